@@ -1,0 +1,53 @@
+#pragma once
+
+#include "rules/rule_lists.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quellix::checking {
+
+struct Classification {
+    bool isSpam = false;
+    // Names the deciding rule, such as " Rule: spam_list=cheap perfect match"; empty when
+    // no rule knows the message. Never empty when isSpam is set.
+    std::string ruleText;
+
+    bool isUnknown() const { return ruleText.empty(); }
+    friend bool operator==(const Classification&, const Classification&) = default;
+};
+
+// Judges messages against the four lists as they are when the matcher is made; make a new
+// one after the lists change. Entries are folded once here, so judging a page of messages
+// costs no folding of the lists per message. `lists` must outlive the matcher.
+class RuleMatcher {
+public:
+    explicit RuleMatcher(const RuleLists& lists);
+    ~RuleMatcher();
+    RuleMatcher(const RuleMatcher&) = delete;
+    RuleMatcher& operator=(const RuleMatcher&) = delete;
+
+    // The four stages in order: spam titles (spam), not-spam titles (not spam), friends
+    // (not spam), not-friends (spam); every stage runs and the last one that matches decides.
+    // Within a stage a perfect match ends the stage; a partial match ends it too when
+    // `partialEndsStage` is set (a page load), and otherwise a later match replaces it
+    // (the "Run" command).
+    Classification classify(std::string_view title, std::string_view sender,
+                            bool partialEndsStage) const;
+
+    // True when any entry of any list matches: titles against the two title lists, the
+    // sender against the two sender lists.
+    bool matchesAny(std::string_view title, std::string_view sender) const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
+};
+
+// One-off forms for a single message; a check of a whole page uses one RuleMatcher.
+Classification classifyMessage(const RuleLists& lists, std::string_view title,
+                               std::string_view sender, bool partialEndsStage);
+bool matchesAnyRule(const RuleLists& lists, std::string_view title, std::string_view sender);
+
+} // namespace quellix::checking

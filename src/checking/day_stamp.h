@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace quellix::checking {
+
+// The calendar day of `when` on the local clock.
+std::chrono::year_month_day localDay(std::chrono::system_clock::time_point when);
+
+// "mm/dd/yyyy", always with "/" whatever the user's regional settings say.
+std::string dayStamp(std::chrono::year_month_day day);
+
+// The day `days` before `day`, by the calendar.
+std::chrono::year_month_day daysBefore(std::chrono::year_month_day day, int days);
+
+} // namespace quellix::checking

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "checking/clock.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quellix::checking {
+
+inline constexpr std::string_view kLogFileName = "log.txt";
+// The log keeps about this many lines: each entry beyond it drops the oldest line (one line
+// per entry, so a longer log edited by hand shrinks no further).
+inline constexpr std::size_t kLogLineCap = 3000;
+
+struct LogEntry {
+    std::string sender;
+    std::string title;
+    std::string ruleText; // never empty: unknown messages are not logged
+    bool isSpam = false;
+};
+
+// "Spam[" or "NoSp[", the day stamp, "]: ", sender, "->", title, " |||", rule text.
+std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp);
+
+// The decision log "log.txt" in the program folder: plain text, every line ending in CR LF.
+class SpamLog {
+public:
+    // `programFolder` ends with a separator.
+    SpamLog(std::string programFolder, Clock clock);
+
+    std::string filePath() const;
+
+    // Loads the log, appends one line, drops the oldest line when the log then holds more
+    // than kLogLineCap lines, and replaces the file atomically. Throws IoError; the file on
+    // disk is then as it was.
+    void write(const LogEntry& entry) const;
+
+    // The same as writing each entry in turn, with one load and one replace of the file.
+    void writeAll(std::span<const LogEntry> entries) const;
+
+private:
+    std::string programFolder_;
+    Clock clock_;
+};
+
+} // namespace quellix::checking

@@ -1,0 +1,17 @@
+#include "mailpage/page_address.h"
+
+#include "text/ascii_case.h"
+
+namespace quellix::mailpage {
+
+bool isInboxAddress(std::string_view address) noexcept
+{
+    return text::containsFoldedWord(address, "inbox");
+}
+
+bool isContactsAddress(std::string_view address) noexcept
+{
+    return text::containsFoldedWord(address, "address");
+}
+
+} // namespace quellix::mailpage

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The scanners read the page text as the browser host serialises it: tag names in upper
+// case, simple attribute values unquoted. Every position of the text is tried as the start
+// of a fragment, so nested and overlapping fragments each count. None reads outside the text,
+// and each runs in time proportional to the page plus what it returns, also on pages whose
+// markers never close.
+namespace quellix::mailpage {
+
+// Message titles in page order, lower-cased (ASCII only). An anchor ("<A", upper-case A
+// only, up to "</A>") yields its text once for every position in it where "id" (any case),
+// one further character and "folderviewmsg" (exact) stand.
+std::vector<std::string> extractTitles(std::string_view page);
+
+// Senders in page order, as the page spells them: the plain cells ("<td>" exactly, any case,
+// through "</td>") of the message rows ("<tr" + one character + "class=msgnew" or
+// "class=msgold", up to "</tr>") that hold no markup and are not empty.
+std::vector<std::string> extractSenders(std::string_view page);
+
+// Contact names in page order, as the page spells them: from every "<span" fragment (up to
+// "</span>", any case) holding "contactname" (any case), the text after the last ">" once
+// the fragment's last four characters are dropped.
+std::vector<std::string> extractContactNames(std::string_view page);
+
+// The text after the last ">" that stands before the fragment's final character (the final
+// character always belongs to it), less one trailing blank. Empty for an empty fragment.
+std::string_view textAfterLastTag(std::string_view fragment) noexcept;
+
+} // namespace quellix::mailpage

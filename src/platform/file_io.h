@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// Whole-file reads and writes. Every write replaces its file atomically: the new bytes go to
+// a temporary file in the same folder, are flushed to the disk, and only then take the old
+// file's name. A failure at any step leaves the old file whole and throws IoError.
+namespace quellix {
+
+enum class ReadAccess {
+    ReadOnly,
+    // Opens for reading and writing, so a file the user may not write fails to open
+    // (the rule lists load this way, so that a list that could not be saved is noticed
+    // at start rather than at the first edit).
+    ReadWrite,
+};
+
+struct ReadResult {
+    std::string bytes;
+    // Set when reading stopped early; `bytes` then holds what was read before the fault.
+    std::optional<int> errnoValue;
+};
+
+// The whole file, or nullopt when no file exists at `path`. Other failures to open throw
+// IoError; a failure partway through is returned in `errnoValue` with the bytes read so far.
+std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access);
+
+struct WriteOptions {
+    // Mode for a file that does not exist yet (masked by the umask); an existing file keeps
+    // its own mode.
+    mode_t newFileMode = 0666;
+};
+
+// Replaces (or creates) the file at `path` with `bytes`. Throws IoError on any failure, and
+// then the file at `path` is exactly as it was before the call.
+void replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const WriteOptions& options = {});
+
+bool fileExists(const std::string& path);
+
+} // namespace quellix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quellix {
+
+// A failed file operation. Its text is what the user reads in the error box: one of the
+// program's short file messages ("File not found", "File access denied", "Disk full", ...)
+// or the system's own message for any other cause.
+class IoError : public std::runtime_error {
+public:
+    explicit IoError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The user-facing text for an errno value.
+std::string fileErrorText(int errnoValue);
+
+// Throws IoError with the text for `errnoValue`.
+[[noreturn]] void throwFileError(int errnoValue);
+
+} // namespace quellix

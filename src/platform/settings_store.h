@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The per-user settings: typed values under backslash key paths ("Software\Quellix",
+// "Form3"), kept in one human-readable file in the registry-export text form. Every change
+// rewrites the file atomically. Key paths and value names are matched without regard to
+// ASCII case, as the registry does, and keep the spelling they were first written with.
+namespace quellix {
+
+using SettingsBytes = std::vector<std::uint8_t>;
+// Text (bytes as given), a 32-bit number, or raw bytes.
+using SettingsValue = std::variant<std::string, std::uint32_t, SettingsBytes>;
+
+class SettingsStore {
+public:
+    // Opens the store kept in `filePath`. A missing file is an empty store. A file that
+    // cannot be understood is renamed aside (never overwritten) and the store starts empty;
+    // loadProblem() then says what happened, for the program to tell the user.
+    explicit SettingsStore(std::string filePath);
+
+    const std::string& filePath() const { return filePath_; }
+    const std::optional<std::string>& loadProblem() const { return loadProblem_; }
+
+    std::optional<SettingsValue> read(std::string_view key, std::string_view name) const;
+    std::optional<std::string> readText(std::string_view key, std::string_view name) const;
+    std::optional<std::uint32_t> readNumber(std::string_view key, std::string_view name) const;
+    std::optional<SettingsBytes> readBytes(std::string_view key, std::string_view name) const;
+
+    // Each write and removal rewrites the file; on IoError the store keeps its old content.
+    void write(std::string_view key, std::string_view name, SettingsValue value);
+    // True when a value was there to remove. Removing a missing value writes nothing.
+    bool remove(std::string_view key, std::string_view name);
+
+    // The file's folder is created (for this user only) at the first write.
+    static std::string defaultFilePath();
+
+private:
+    std::string filePath_;
+    std::optional<std::string> loadProblem_;
+    // The keys and their values; the representation is this class's own.
+};
+
+} // namespace quellix
