@@ -111,6 +111,10 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throwFileError(EISDIR);
+    // Replacing by rename needs no write access to the file itself; a file the user may
+    // not write must still refuse the write, as it would if it were rewritten in place.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throwFileError(errno);
     const mode_t mode = exists ? (existing.st_mode & 07777) : (options.newFileMode & ~currentUmask());
 
     std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
@@ -118,6 +122,12 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
     if (fd.get() < 0)
         throwFileError(errno);
 
+    // The new file takes the old one's place, so it keeps its owner too: a copy run by root
+    // must not leave the user a file they can no longer write. Only root may give a file
+    // away, and not being allowed to is no reason to fail the write.
+    if (exists) {
+        [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
+    }
     int error = ::fchmod(fd.get(), mode) == 0 ? 0 : errno;
     if (error == 0)
         error = writeAll(fd.get(), bytes);

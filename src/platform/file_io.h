@@ -34,8 +34,9 @@ struct WriteOptions {
     mode_t newFileMode = 0666;
 };
 
-// Replaces (or creates) the file at `path` with `bytes`. Throws IoError on any failure, and
-// then the file at `path` is exactly as it was before the call.
+// Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
+// where the process may set it, its owner; one the process may not write is refused.
+// Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});
 

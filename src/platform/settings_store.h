@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/reg_file_format.h"
+
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ public:
     std::optional<SettingsBytes> readBytes(std::string_view key, std::string_view name) const;
 
     // Each write and removal rewrites the file; on IoError the store keeps its old content.
+    // A key path holding a byte below 0x20 or 0x7F cannot be kept and throws
+    // std::invalid_argument.
     void write(std::string_view key, std::string_view name, SettingsValue value);
     // True when a value was there to remove. Removing a missing value writes nothing.
     bool remove(std::string_view key, std::string_view name);
@@ -44,7 +47,17 @@ public:
 private:
     std::string filePath_;
     std::optional<std::string> loadProblem_;
-    // The keys and their values; the representation is this class's own.
+    // Set when the file found at start was not read and is still under its name: every
+    // write then throws IoError with this text rather than replace that file.
+    std::optional<std::string> writeRefusal_;
+    // The keys in the order first written, each with its values; names compared ignoring
+    // ASCII case. The settings are few, so a plain search is enough.
+    std::vector<RegKey> keys_;
+
+    const RegData* find(std::string_view key, std::string_view name) const;
+    void loadFile();
+    // Writes `keys` to the file and, only when that succeeded, makes them the store's keys.
+    void save(std::vector<RegKey> keys);
 };
 
 } // namespace quellix

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace quellix::test {
+
+// The file's bytes, or an empty string when it cannot be opened.
+inline std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void writeFileBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
+}
+
+// A fixture file beside the test that uses it (QUELLIX_TEST_FIXTURES names the folder).
+inline std::string readFixture(const std::string& name)
+{
+    const std::string path = std::string(QUELLIX_TEST_FIXTURES) + "/" + name;
+    EXPECT_TRUE(std::ifstream(path).good()) << path;
+    return readFileBytes(path);
+}
+
+} // namespace quellix::test
