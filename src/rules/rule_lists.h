@@ -18,10 +18,10 @@ inline constexpr std::array<RuleListId, 4> kAllRuleLists{
 std::string_view ruleFileName(RuleListId id) noexcept;
 
 struct RuleLists {
-    RuleList spam;       // titles that mark spam
-    RuleList notSpam;    // titles that mark wanted mail
-    RuleList friends;    // senders who are friends
-    RuleList notFriends; // senders that mark spam
+    RuleList spam{};     // titles that mark spam
+    RuleList notSpam{};  // titles that mark wanted mail
+    RuleList friends{};  // senders who are friends
+    RuleList notFriends{}; // senders that mark spam
 
     RuleList& operator[](RuleListId id) noexcept;
     const RuleList& operator[](RuleListId id) const noexcept;
