@@ -18,7 +18,8 @@ std::vector<std::string> extractTitles(std::string_view page);
 
 // Senders in page order, as the page spells them: the plain cells ("<td>" exactly, any case,
 // through "</td>") of the message rows ("<tr" + one character + "class=msgnew" or
-// "class=msgold", up to "</tr>") that hold no markup and are not empty.
+// "class=msgold", up to "</tr>") that hold no markup, are not empty and close within their
+// row. A row nested in another counts its cells for both.
 std::vector<std::string> extractSenders(std::string_view page);
 
 // Contact names in page order, as the page spells them: from every "<span" fragment (up to
