@@ -1,0 +1,10 @@
+#include "checking/clock.h"
+
+namespace quellix::checking {
+
+Clock systemClock()
+{
+    return [] { return std::chrono::system_clock::now(); };
+}
+
+} // namespace quellix::checking

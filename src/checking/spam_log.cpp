@@ -1,0 +1,96 @@
+#include "checking/spam_log.h"
+
+#include "checking/day_stamp.h"
+#include "platform/file_io.h"
+#include "platform/io_error.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quellix::checking {
+namespace {
+
+// CR, LF and CR LF each end a line; a last line without a break is a line too.
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp)
+{
+    std::string line;
+    line.reserve(24 + entry.sender.size() + entry.title.size() + entry.ruleText.size());
+    line += entry.isSpam ? "Spam[" : "NoSp[";
+    line += dayStamp;
+    line += "]: ";
+    line += entry.sender;
+    line += "->";
+    line += entry.title;
+    line += " |||";
+    line += entry.ruleText;
+    return line;
+}
+
+SpamLog::SpamLog(std::string programFolder, Clock clock)
+    : programFolder_(std::move(programFolder)), clock_(std::move(clock))
+{
+}
+
+std::string SpamLog::filePath() const
+{
+    return programFolder_ + std::string(kLogFileName);
+}
+
+void SpamLog::write(const LogEntry& entry) const
+{
+    writeAll(std::span<const LogEntry>(&entry, 1));
+}
+
+void SpamLog::writeAll(std::span<const LogEntry> entries) const
+{
+    const std::string path = filePath();
+    const auto file = readWholeFile(path, ReadAccess::ReadOnly);
+    // A log that could not be read whole is never written back shortened.
+    if (file && file->errnoValue)
+        throwFileError(*file->errnoValue);
+    std::vector<std::string_view> lines = splitLines(file ? std::string_view(file->bytes) : "");
+
+    std::vector<std::string> added;
+    added.reserve(entries.size());
+    std::size_t first = 0; // lines before this one have been dropped by the cap
+    for (const LogEntry& entry : entries) {
+        added.push_back(formatLogLine(entry, dayStamp(localDay(clock_()))));
+        lines.push_back(added.back());
+        if (lines.size() - first > kLogLineCap)
+            ++first;
+    }
+
+    std::string image;
+    std::size_t size = 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        size += lines[i].size() + 2;
+    image.reserve(size);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        image += lines[i];
+        image += "\r\n";
+    }
+    replaceFileAtomically(path, image);
+}
+
+} // namespace quellix::checking

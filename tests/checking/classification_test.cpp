@@ -1,0 +1,338 @@
+#include "checking/classification.h"
+
+#include "checking/match_entry.h"
+#include "text/ascii_case.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace quellix::checking {
+namespace {
+
+RuleEntry contains(std::string text)
+{
+    return RuleEntry{std::move(text), false};
+}
+
+RuleEntry whole(std::string text)
+{
+    return RuleEntry{std::move(text), true};
+}
+
+Classification spam(std::string ruleText)
+{
+    return Classification{true, std::move(ruleText)};
+}
+
+Classification notSpam(std::string ruleText)
+{
+    return Classification{false, std::move(ruleText)};
+}
+
+std::string describe(const Classification& c)
+{
+    return std::string(c.isSpam ? "spam" : "not spam") + " [" + c.ruleText + "]";
+}
+
+// The four lists by name, for tables; those a case leaves out are empty.
+struct Lists {
+    RuleList spam{};
+    RuleList notSpam{};
+    RuleList friends{};
+    RuleList notFriends{};
+
+    RuleLists toRuleLists() const { return RuleLists{spam, notSpam, friends, notFriends}; }
+};
+
+// The title and sender most cases use.
+constexpr std::string_view kTitle = "buy cheap pills now";
+constexpr std::string_view kSender = "ALICE Smith";
+
+TEST(ClassifyMessage, FollowsTheStagesAndNamesTheDecidingRule)
+{
+    struct Case {
+        const char* what;
+        Lists lists;
+        std::string_view title;
+        std::string_view sender;
+        Classification onPageLoad; // partial matches end their stage
+        Classification onRun;      // a later match in the stage replaces a partial one
+    };
+    const Case cases[] = {
+        {"four empty lists leave the message unknown", {}, kTitle, kSender, {}, {}},
+        {"rules that match nothing leave it unknown",
+         {.spam = {contains("offer"), whole("cheap")},
+          .notSpam = {contains("invoice")},
+          .friends = {whole("alice")},
+          .notFriends = {contains("bulk")}},
+         kTitle,
+         kSender,
+         {},
+         {}},
+
+        // The RuleText forms: a whole-text rule is named as stored; a contains-rule is
+        // lower-cased on the title lists and named as stored on the sender lists.
+        {"spam title, whole text, named as stored",
+         {.spam = {whole("Buy CHEAP Pills Now")}},
+         kTitle,
+         kSender,
+         spam(" Rule: spam_list=Buy CHEAP Pills Now perfect match"),
+         spam(" Rule: spam_list=Buy CHEAP Pills Now perfect match")},
+        {"spam title, contained, named in lower case",
+         {.spam = {contains("CHEAP Pills")}},
+         kTitle,
+         kSender,
+         spam(" Rule: spam_list=cheap pills partial match"),
+         spam(" Rule: spam_list=cheap pills partial match")},
+        {"not-spam title, whole text, named as stored",
+         {.notSpam = {whole("Buy Cheap Pills Now")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: not_spam_list=Buy Cheap Pills Now perfect match"),
+         notSpam(" Rule: not_spam_list=Buy Cheap Pills Now perfect match")},
+        {"not-spam title, contained, named in lower case",
+         {.notSpam = {contains("NOW")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: not_spam_list=now partial match"),
+         notSpam(" Rule: not_spam_list=now partial match")},
+        {"friend sender, whole text, named as stored",
+         {.friends = {whole("Alice SMITH")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: Friends_list=Alice SMITH perfect match"),
+         notSpam(" Rule: Friends_list=Alice SMITH perfect match")},
+        {"friend sender, contained, named as stored",
+         {.friends = {contains("Alice")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: Friends_list=Alice partial match"),
+         notSpam(" Rule: Friends_list=Alice partial match")},
+        {"not-friend sender, whole text, named as stored",
+         {.notFriends = {whole("alice smith")}},
+         kTitle,
+         kSender,
+         spam(" Rule: Not_Friend_list=alice smith perfect match"),
+         spam(" Rule: Not_Friend_list=alice smith perfect match")},
+        {"not-friend sender, contained, named as stored",
+         {.notFriends = {contains("SMith")}},
+         kTitle,
+         kSender,
+         spam(" Rule: Not_Friend_list=SMith partial match"),
+         spam(" Rule: Not_Friend_list=SMith partial match")},
+        {"a title rule is not tried on the sender",
+         {.spam = {contains("alice")}, .notSpam = {contains("smith")}},
+         kTitle,
+         kSender,
+         {},
+         {}},
+        {"a sender rule is not tried on the title",
+         {.friends = {contains("cheap")}, .notFriends = {contains("pills")}},
+         kTitle,
+         kSender,
+         {},
+         {}},
+
+        // The last stage with a match decides.
+        {"a not-spam title saves a spam title",
+         {.spam = {contains("cheap")}, .notSpam = {contains("pills")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: not_spam_list=pills partial match"),
+         notSpam(" Rule: not_spam_list=pills partial match")},
+        {"a friend sender saves a spam title",
+         {.spam = {whole("buy cheap pills now")}, .friends = {contains("alice")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: Friends_list=alice partial match"),
+         notSpam(" Rule: Friends_list=alice partial match")},
+        {"a not-friend sender condemns despite not-spam title and friend sender",
+         {.notSpam = {contains("cheap")},
+          .friends = {whole("alice smith")},
+          .notFriends = {contains("smith")}},
+         kTitle,
+         kSender,
+         spam(" Rule: Not_Friend_list=smith partial match"),
+         spam(" Rule: Not_Friend_list=smith partial match")},
+        {"the not-friend stage runs after a spam title and names its own rule",
+         {.spam = {whole("buy cheap pills now")}, .notFriends = {contains("alice")}},
+         kTitle,
+         kSender,
+         spam(" Rule: Not_Friend_list=alice partial match"),
+         spam(" Rule: Not_Friend_list=alice partial match")},
+        {"only the third not-spam entry matches",
+         {.spam = {contains("offer")},
+          .notSpam = {contains("invoice"), whole("cheap"), contains("pills"), contains("x")},
+          .friends = {contains("bob")},
+          .notFriends = {contains("carol")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: not_spam_list=pills partial match"),
+         notSpam(" Rule: not_spam_list=pills partial match")},
+
+        // Within one stage.
+        {"first and fifth entries contained",
+         {.spam = {contains("cheap"), contains("zzz"), whole("cheap"), contains("qqq"),
+                   contains("pills")}},
+         kTitle,
+         kSender,
+         spam(" Rule: spam_list=cheap partial match"),
+         spam(" Rule: spam_list=pills partial match")},
+        {"first contained, third whole text; the fourth is not tried",
+         {.spam = {contains("cheap"), contains("zzz"), whole("buy cheap pills now"),
+                   contains("pills")}},
+         kTitle,
+         kSender,
+         spam(" Rule: spam_list=cheap partial match"),
+         spam(" Rule: spam_list=buy cheap pills now perfect match")},
+        {"a whole-text match ends the stage on the sender lists too",
+         {.friends = {whole("alice smith"), contains("alice")}},
+         kTitle,
+         kSender,
+         notSpam(" Rule: Friends_list=alice smith perfect match"),
+         notSpam(" Rule: Friends_list=alice smith perfect match")},
+
+        // Empty texts and empty rules.
+        {"an empty title matches only an empty whole-text rule",
+         {.spam = {contains(""), contains("x"), whole("")}},
+         "",
+         kSender,
+         spam(" Rule: spam_list= perfect match"),
+         spam(" Rule: spam_list= perfect match")},
+        {"an empty contains-rule matches any sender",
+         {.notFriends = {contains(""), contains("smith")}},
+         kTitle,
+         kSender,
+         spam(" Rule: Not_Friend_list= partial match"),
+         spam(" Rule: Not_Friend_list=smith partial match")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RuleLists lists = c.lists.toRuleLists();
+        const Classification onPageLoad = classifyMessage(lists, c.title, c.sender, true);
+        const Classification onRun = classifyMessage(lists, c.title, c.sender, false);
+        EXPECT_EQ(describe(onPageLoad), describe(c.onPageLoad));
+        EXPECT_EQ(describe(onRun), describe(c.onRun));
+        EXPECT_EQ(matchesAnyRule(lists, c.title, c.sender), !c.onPageLoad.isUnknown());
+    }
+}
+
+// ---- The matcher against a plain reading of the rules, on random lists and messages ----
+
+constexpr std::array<std::string_view, 4> kPrefixes{
+    " Rule: spam_list=", " Rule: not_spam_list=", " Rule: Friends_list=",
+    " Rule: Not_Friend_list="};
+
+Classification referenceClassify(const RuleLists& lists, std::string_view title,
+                                 std::string_view sender, bool partialEndsStage)
+{
+    Classification result;
+    for (std::size_t s = 0; s < kAllRuleLists.size(); ++s) {
+        const bool onTitle = s < 2;
+        const bool decidesSpam = s == 0 || s == 3;
+        for (const RuleEntry& entry : lists[kAllRuleLists[s]]) {
+            const MatchKind kind = matchEntry(onTitle ? title : sender, entry);
+            if (kind == MatchKind::None)
+                continue;
+            result.isSpam = decidesSpam;
+            if (kind == MatchKind::Perfect) {
+                result.ruleText = std::string(kPrefixes[s]) + entry.text + " perfect match";
+                break;
+            }
+            const std::string name = onTitle ? text::lowerAscii(entry.text) : entry.text;
+            result.ruleText = std::string(kPrefixes[s]) + name + " partial match";
+            if (partialEndsStage)
+                break;
+        }
+    }
+    return result;
+}
+
+class RandomTexts {
+public:
+    explicit RandomTexts(unsigned seed) : engine_(seed) {}
+
+    // Few distinct bytes so that rules and texts overlap often; the case pairs, the bytes
+    // beside the letters and one accented letter in both cases test the folding.
+    std::string text(std::size_t maxLength)
+    {
+        static constexpr std::string_view kBytes = "aAbBcC @`[{\xC9\xE9";
+        std::string out(pick(maxLength + 1), '\0');
+        for (char& c : out)
+            c = kBytes[pick(kBytes.size())];
+        return out;
+    }
+
+    // Often a piece of one of the message texts, with its case changed here and there.
+    std::string ruleText(std::string_view title, std::string_view sender)
+    {
+        if (pick(3) != 0)
+            return text(5);
+        const std::string_view source = pick(2) == 0 ? title : sender;
+        const std::size_t start = pick(source.size() + 1);
+        std::string out(source.substr(start, pick(source.size() - start + 1)));
+        for (char& c : out) {
+            if (c >= 'a' && c <= 'z' && pick(2) == 0)
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
+
+    // A number from 0 to bound - 1.
+    std::size_t pick(std::size_t bound)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
+{
+    RandomTexts random(20240611);
+    std::size_t unknown = 0;
+    std::size_t known = 0;
+    for (int listSet = 0; listSet < 300; ++listSet) {
+        // Rules are drawn partly from a few sample messages so that many of them match.
+        const std::string sampleTitle = random.text(16);
+        const std::string sampleSender = random.text(16);
+        RuleLists lists;
+        for (RuleListId id : kAllRuleLists) {
+            const std::size_t count = random.pick(5);
+            for (std::size_t i = 0; i < count; ++i)
+                lists[id].push_back(
+                    {random.ruleText(sampleTitle, sampleSender), random.pick(2) == 0});
+        }
+
+        // One matcher judges many messages in a row.
+        const RuleMatcher matcher(lists);
+        for (int message = 0; message < 20; ++message) {
+            const std::string title = message % 4 == 0 ? sampleTitle : random.text(16);
+            const std::string sender = message % 4 == 1 ? sampleSender : random.text(16);
+            for (const bool partialEndsStage : {true, false}) {
+                const Classification got = matcher.classify(title, sender, partialEndsStage);
+                const Classification want =
+                    referenceClassify(lists, title, sender, partialEndsStage);
+                ASSERT_EQ(describe(got), describe(want))
+                    << "title [" << title << "] sender [" << sender << "] list set "
+                    << listSet << (partialEndsStage ? " on page load" : " on run");
+                ASSERT_EQ(matcher.matchesAny(title, sender), !want.isUnknown())
+                    << "title [" << title << "] sender [" << sender << "]";
+            }
+            (matcher.classify(title, sender, true).isUnknown() ? unknown : known) += 1;
+        }
+    }
+    // The draw must reach both outcomes often enough to mean something.
+    EXPECT_GT(unknown, 500U);
+    EXPECT_GT(known, 2000U);
+}
+
+} // namespace
+} // namespace quellix::checking

@@ -1,0 +1,154 @@
+#include "checking/spam_log.h"
+
+#include "platform/io_error.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "test_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quellix::checking {
+namespace {
+
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::size_t countLines(const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos + 2))
+        ++count;
+    return count;
+}
+
+const LogEntry kSpam{"Ann Lee", "cheap offer", " Rule: spam_list=cheap partial match", true};
+const LogEntry kWanted{"Bob", "minutes", " Rule: Friends_list=Bob perfect match", false};
+const char* const kSpamLine = "Spam[12/15/2026]: Ann Lee->cheap offer ||| Rule: spam_list=cheap partial match";
+const char* const kWantedLine = "NoSp[12/15/2026]: Bob->minutes ||| Rule: Friends_list=Bob perfect match";
+
+class SpamLogTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::ManualClock clock{test::localTime(2026, 12, 15, 9, 30)};
+    SpamLog log{folder.path(), clock.clock()};
+};
+
+TEST_F(SpamLogTest, FirstEntryCreatesTheFileWithOneLine)
+{
+    EXPECT_EQ(log.filePath(), folder.file("log.txt"));
+    log.write(kSpam);
+    EXPECT_EQ(test::readFileBytes(log.filePath()), std::string(kSpamLine) + "\r\n");
+    log.write(kWanted);
+    log.write(kSpam); // a repeat is logged again
+    EXPECT_EQ(test::readFileBytes(log.filePath()),
+              std::string(kSpamLine) + "\r\n" + kWantedLine + "\r\n" + kSpamLine + "\r\n");
+}
+
+TEST_F(SpamLogTest, ReadsEveryKindOfLineEndAndWritesCrLf)
+{
+    struct Case {
+        const char* before;
+        const char* after; // without the appended line
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"last line without break", "last line without break\r\n"},
+        {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n"},
+        {"\n", "\r\n"},
+        {"caf\xE9 \xC3\xA9\r\n", "caf\xE9 \xC3\xA9\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::writeFileBytes(log.filePath(), c.before);
+        log.write(kWanted);
+        EXPECT_EQ(test::readFileBytes(log.filePath()), std::string(c.after) + kWantedLine + "\r\n")
+            << "log before: " << c.before;
+    }
+}
+
+TEST_F(SpamLogTest, CapDropsOneOldLinePerEntry)
+{
+    struct Case {
+        int linesBefore;
+        std::size_t linesAfter;
+        const char* firstLineAfter;
+    };
+    const Case cases[] = {
+        {2999, 3000, "line 1\r\n"},
+        {3000, 3000, "line 2\r\n"},
+        {5000, 5000, "line 2\r\n"}, // a long log shrinks by no more than one line per entry
+    };
+    for (const auto& c : cases) {
+        test::writeFileBytes(log.filePath(), numberedLines(c.linesBefore));
+        log.write(kSpam);
+        const std::string after = test::readFileBytes(log.filePath());
+        EXPECT_EQ(countLines(after), c.linesAfter) << c.linesBefore;
+        EXPECT_EQ(after.substr(0, after.find("\r\n") + 2), c.firstLineAfter) << c.linesBefore;
+        EXPECT_TRUE(after.ends_with(std::string(kSpamLine) + "\r\n"));
+    }
+}
+
+TEST_F(SpamLogTest, WritingAPassAtOnceEqualsWritingEachEntry)
+{
+    std::vector<LogEntry> pass;
+    for (int i = 0; i < 500; ++i) {
+        LogEntry entry = i % 3 ? kSpam : kWanted;
+        entry.title += " #" + std::to_string(i);
+        pass.push_back(entry);
+    }
+    for (const int linesBefore : {0, 2800, 3000, 4000}) {
+        test::writeFileBytes(log.filePath(), numberedLines(linesBefore));
+        for (const auto& entry : pass)
+            log.write(entry);
+        const std::string oneByOne = test::readFileBytes(log.filePath());
+
+        test::writeFileBytes(log.filePath(), numberedLines(linesBefore));
+        log.writeAll(pass);
+        EXPECT_EQ(test::readFileBytes(log.filePath()), oneByOne) << linesBefore;
+    }
+}
+
+TEST_F(SpamLogTest, EachLineIsDatedWhenItIsWritten)
+{
+    std::vector<LogEntry> pass{kSpam, kSpam};
+    int calls = 0;
+    SpamLog crossing(folder.path(), [&calls] {
+        return ++calls == 1 ? test::localTime(2026, 12, 31, 23, 59) : test::localTime(2027, 1, 1, 0, 0);
+    });
+    crossing.writeAll(pass);
+    const std::string text = test::readFileBytes(crossing.filePath());
+    EXPECT_NE(text.find("Spam[12/31/2026]"), std::string::npos);
+    EXPECT_NE(text.find("Spam[01/01/2027]"), std::string::npos);
+}
+
+TEST_F(SpamLogTest, AFailedWriteReportsAndKeepsTheOldLog)
+{
+    SpamLog nowhere(folder.file("missing/"), clock.clock());
+    try {
+        nowhere.write(kSpam);
+        FAIL() << "no error for a missing folder";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "File not found");
+    }
+
+    ASSERT_EQ(::mkdir(log.filePath().c_str(), 0700), 0); // the log's name taken by a folder
+    try {
+        log.write(kSpam);
+        FAIL() << "no error for a log that is a folder";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "File access denied");
+    }
+}
+
+} // namespace
+} // namespace quellix::checking
