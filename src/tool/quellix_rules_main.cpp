@@ -1,1 +1,13 @@
-int main() { return 0; }
+#include "tool/rules_tool.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    // Texts are bytes: no locale conversion on the way in or out.
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return quellix::tool::runRulesTool(args, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How the rules tool prints texts: bytes as they are, except that a backslash, TAB, CR and
+// LF become "\\", "\t", "\r" and "\n", so every text fits on one line of one column.
+namespace quellix::tool {
+
+std::string escapeText(std::string_view text);
+
+// The text an escaped form stands for; nullopt for an unknown escape, a lone trailing
+// backslash, or a raw TAB, CR or LF (which an escaped form never holds).
+std::optional<std::string> unescapeText(std::string_view escaped);
+
+} // namespace quellix::tool

@@ -1,0 +1,199 @@
+#include "tool/rules_tool.h"
+
+#include "rules/rule_file.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <vector>
+
+namespace quellix::tool {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(std::vector<std::string> args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runRulesTool(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// An inbox page in the browser host's serialized form: three messages, the third without a
+// plain sender cell.
+const char* const kInboxPage =
+    "<HEAD><TITLE>Inbox</TITLE></HEAD><BODY><TABLE><TBODY>"
+    "<TR class=msgnew><TD><INPUT id=folderviewmsg0checkbox type=checkbox></TD><TD>Ann Lee</TD>"
+    "<TD class=s><A id=folderviewmsg0 href=\"/r?m=0\">Cheap Pills Offer </A></TD></TR>"
+    "<TR class=msgold><TD><INPUT id=folderviewmsg1checkbox type=checkbox></TD><TD>Bob\tKay</TD>"
+    "<TD class=s><A id=folderviewmsg1 href=\"/r?m=1\">Team minutes</A></TD></TR>"
+    "<TR class=msgnew><TD><INPUT id=folderviewmsg2checkbox type=checkbox></TD><TD class=x>Eve</TD>"
+    "<TD class=s><A id=folderviewmsg2 href=\"/r?m=2\">Hello there</A></TD></TR>"
+    "</TBODY></TABLE><SPAN class=contactname>Ann Lee<BR></SPAN></BODY>\r\n";
+
+class RulesToolTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_F(RulesToolTest, ExportPrintsOneEscapedLinePerEntry)
+{
+    const RuleList list{{"Cheap", false},
+                        {"exact\\one", true},
+                        {"tab\there\r\nend", false},
+                        {"caf\xE9 \xC3\xA9", true},
+                        {"", false}};
+    writeRuleFile(list, folder.file("spam_list.dat"));
+    const ToolRun run = runTool({"export", folder.file("spam_list.dat")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "contains\tCheap\n"
+                       "exact\texact\\\\one\n"
+                       "contains\ttab\\there\\r\\nend\n"
+                       "exact\tcaf\xE9 \xC3\xA9\n"
+                       "contains\t\n");
+
+    // Importing what was exported gives the same file, byte for byte.
+    const ToolRun back = runTool({"import", folder.file("copy.dat")}, run.out);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(test::readFileBytes(folder.file("copy.dat")), test::readFileBytes(folder.file("spam_list.dat")));
+}
+
+TEST_F(RulesToolTest, ImportAcceptsWindowsLineEndsAndAnEmptyList)
+{
+    EXPECT_EQ(runTool({"import", folder.file("a.dat")}, "exact\tBob\r\ncontains\tviagra").status, 0);
+    RuleList list;
+    loadRuleFile(list, folder.file("a.dat"));
+    EXPECT_EQ(list, (RuleList{{"Bob", true}, {"viagra", false}}));
+
+    EXPECT_EQ(runTool({"import", folder.file("empty.dat")}, "").status, 0);
+    EXPECT_EQ(test::readFileBytes(folder.file("empty.dat")), "");
+}
+
+TEST_F(RulesToolTest, AMalformedImportLineIsNamedAndLeavesTheFileUntouched)
+{
+    const std::string path = folder.file("friends.dat");
+    writeRuleFile({{"Keep me", true}}, path);
+    const std::string before = test::readFileBytes(path);
+    struct Case {
+        std::string input;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"exact Bob\n", "line 1: "},
+        {"exact\tBob\nmaybe\tAnn\n", "line 2: "},
+        {"exact\tBob\nExact\tAnn\n", "line 2: "},
+        {"\n", "line 1: "},
+        {"contains\ta\\qb\n", "line 1: "},
+        {"contains\tends with\\\n", "line 1: "},
+        {"contains\tone\ttwo\n", "line 1: "},
+        {"contains\tx\rinside\n", "line 1: "},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool({"import", path}, c.input);
+        EXPECT_EQ(run.status, 2) << c.input;
+        EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+        EXPECT_EQ(test::readFileBytes(path), before) << c.input;
+    }
+}
+
+TEST_F(RulesToolTest, ScanPrintsWhatEachScannerFinds)
+{
+    test::writeFileBytes(folder.file("inbox.html"), kInboxPage);
+    struct Case {
+        const char* what;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"titles", "cheap pills offer\nteam minutes\nhello there\n"},
+        {"senders", "Ann Lee\nBob\\tKay\n"},
+        {"contacts", "Ann Lee\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool({"scan", c.what, folder.file("inbox.html")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected) << c.what;
+    }
+}
+
+TEST_F(RulesToolTest, CheckJudgesEveryTitleAsThePassWould)
+{
+    test::writeFileBytes(folder.file("inbox.html"), kInboxPage);
+    writeRuleFile({{"pills", false}, {"offer", false}}, folder.file("spam_list.dat"));
+    writeRuleFile({{"Bob\tKay", true}}, folder.file("friends.dat"));
+    // No not-spam or not-friend file: those lists are empty.
+
+    const ToolRun load = runTool({"check", folder.path(), folder.file("inbox.html")});
+    EXPECT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.out,
+              "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\n"
+              "1\tnot-spam\tBob\\tKay\tteam minutes\t Rule: Friends_list=Bob\\tKay perfect match\n"
+              "2\tunknown\t\thello there\t\n");
+
+    // "Run" lets a later partial match name the rule.
+    const ToolRun run = runTool({"check", "--run", folder.path(), folder.file("inbox.html")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=offer partial match");
+
+    // Judging writes neither a log nor anything else into the folder.
+    EXPECT_FALSE(std::ifstream(folder.file("log.txt")).good());
+    EXPECT_FALSE(std::ifstream(folder.file("not_spam_list.dat")).good());
+}
+
+TEST_F(RulesToolTest, ErrorsExitWithStatusTwo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        bool usage;
+    };
+    const Case cases[] = {
+        {{}, "no command given", true},
+        {{"frobnicate"}, "unknown command", true},
+        {{"export"}, "wrong number of arguments", true},
+        {{"scan", "words", "x.html"}, "expected titles, senders or contacts", true},
+        {{"check", "--run", "page.html"}, "wrong number of arguments", true},
+        {{"export", folder.file("missing.dat")}, "missing.dat: File not found", false},
+        {{"scan", "titles", folder.file("missing.html")}, "missing.html: File not found", false},
+        {{"import", folder.file("no/such/folder.dat")}, "folder.dat: File not found", false},
+        {{"check", folder.path(), folder.path()}, "File access denied", false},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("usage:") != std::string::npos, c.usage) << run.err;
+    }
+}
+
+TEST_F(RulesToolTest, TheProgramPrintsBytesUnconverted)
+{
+    writeRuleFile({{"caf\xE9", true}}, folder.file("spam_list.dat"));
+    const std::string command = std::string(QUELLIX_RULES_BINARY) + " export '" +
+                                folder.file("spam_list.dat") + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(out, "exact\tcaf\xE9\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(QUELLIX_RULES_BINARY) + " 2>/dev/null").c_str())), 2);
+}
+
+} // namespace
+} // namespace quellix::tool
