@@ -1,0 +1,28 @@
+#pragma once
+
+#include "rules/rule_lists.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Realistic generated data for the benchmarks: inbox pages in the browser host's serialized
+// form, the messages on them, and rule lists of a given size. Seeded, so every run measures
+// the same bytes.
+namespace quellix::bench {
+
+struct GeneratedMessage {
+    std::string sender;
+    std::string title; // as the page shows it
+};
+
+std::vector<GeneratedMessage> generateMessages(std::size_t count, unsigned seed = 1);
+
+// A whole inbox page: head, toolbar, one message row per message, contacts side bar.
+std::string generateInboxPage(const std::vector<GeneratedMessage>& messages);
+
+// Four lists of `perList` entries each, half exact and half contains, drawn from the same
+// vocabulary as the messages so that some match and most do not.
+RuleLists generateRuleLists(std::size_t perList, unsigned seed = 2);
+
+} // namespace quellix::bench
