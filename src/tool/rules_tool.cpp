@@ -6,7 +6,7 @@
 #include "platform/io_error.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
-#include "tool/tool_text_escape.h"
+#include "text/text_escape.h"
 
 #include <cerrno>
 #include <istream>
@@ -68,7 +68,7 @@ RuleList loadRules(const std::string& path, bool missingIsEmpty)
 void exportRules(const std::string& path, std::ostream& out)
 {
     for (const RuleEntry& entry : loadRules(path, false))
-        out << (entry.exact ? "exact" : "contains") << '\t' << escapeText(entry.text) << '\n';
+        out << (entry.exact ? "exact" : "contains") << '\t' << text::escapeText(entry.text) << '\n';
 }
 
 RuleEntry parseRuleLine(std::string_view line, std::size_t number)
@@ -80,7 +80,7 @@ RuleEntry parseRuleLine(std::string_view line, std::size_t number)
     const auto where = "line " + std::to_string(number) + ": ";
     if (tab == std::string_view::npos || (kind != "exact" && kind != "contains"))
         throw std::runtime_error(where + "expected \"exact\" or \"contains\", a TAB and the text");
-    auto text = unescapeText(line.substr(tab + 1));
+    auto text = text::unescapeText(line.substr(tab + 1));
     if (!text)
         throw std::runtime_error(where + "the text holds a raw TAB or CR, or an escape other "
                                          "than \\\\, \\t, \\r and \\n");
@@ -103,7 +103,7 @@ void importRules(const std::string& path, std::istream& in)
 void printLines(const std::vector<std::string>& items, std::ostream& out)
 {
     for (const auto& item : items)
-        out << escapeText(item) << '\n';
+        out << text::escapeText(item) << '\n';
 }
 
 void scanPage(const std::string& what, const std::string& path, std::ostream& out)
@@ -139,8 +139,8 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
         const std::string_view sender = n < senders.size() ? std::string_view(senders[n]) : "";
         const auto verdict = matcher.classify(titles[n], sender, partialEndsStage);
         const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
-        out << n << '\t' << outcome << '\t' << escapeText(sender) << '\t' << escapeText(titles[n])
-            << '\t' << escapeText(verdict.ruleText) << '\n';
+        out << n << '\t' << outcome << '\t' << text::escapeText(sender) << '\t' << text::escapeText(titles[n])
+            << '\t' << text::escapeText(verdict.ruleText) << '\n';
     }
 }
 

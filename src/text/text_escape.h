@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// How the rules tool prints texts: bytes as they are, except that a backslash, TAB, CR and
+// Texts on one line: bytes as they are, except that a backslash, TAB, CR and
 // LF become "\\", "\t", "\r" and "\n", so every text fits on one line of one column.
-namespace quellix::tool {
+namespace quellix::text {
 
 std::string escapeText(std::string_view text);
 
@@ -14,4 +14,4 @@ std::string escapeText(std::string_view text);
 // backslash, or a raw TAB, CR or LF (which an escaped form never holds).
 std::optional<std::string> unescapeText(std::string_view escaped);
 
-} // namespace quellix::tool
+} // namespace quellix::text

@@ -1,6 +1,6 @@
-#include "tool/tool_text_escape.h"
+#include "text/text_escape.h"
 
-namespace quellix::tool {
+namespace quellix::text {
 
 std::string escapeText(std::string_view text)
 {
@@ -61,4 +61,4 @@ std::optional<std::string> unescapeText(std::string_view escaped)
     return text;
 }
 
-} // namespace quellix::tool
+} // namespace quellix::text

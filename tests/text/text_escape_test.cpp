@@ -1,11 +1,11 @@
-#include "tool/tool_text_escape.h"
+#include "text/text_escape.h"
 
 #include <gtest/gtest.h>
 
-namespace quellix::tool {
+namespace quellix::text {
 namespace {
 
-TEST(ToolTextEscape, EscapesExactlyBackslashTabCrLfAndReadsThemBack)
+TEST(TextEscape, EscapesExactlyBackslashTabCrLfAndReadsThemBack)
 {
     struct Case {
         std::string text;
@@ -25,11 +25,11 @@ TEST(ToolTextEscape, EscapesExactlyBackslashTabCrLfAndReadsThemBack)
     }
 }
 
-TEST(ToolTextEscape, RefusesWhatNoEscapedTextHolds)
+TEST(TextEscape, RefusesWhatNoEscapedTextHolds)
 {
     for (const char* bad : {"a\\", "a\\x41", "\\T", "raw\ttab", "raw\rcr", "raw\nlf"})
         EXPECT_EQ(unescapeText(bad), std::nullopt) << bad;
 }
 
 } // namespace
-} // namespace quellix::tool
+} // namespace quellix::text
