@@ -221,6 +221,13 @@ std::optional<SettingsBytes> SettingsStore::readBytes(std::string_view key,
 
 void SettingsStore::write(std::string_view key, std::string_view name, SettingsValue value)
 {
+    std::vector<std::pair<std::string, SettingsValue>> one;
+    one.emplace_back(std::string(name), std::move(value));
+    write(key, std::move(one));
+}
+
+void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values)
+{
     std::string path = normalizeRegKeyPath(key);
     if (!isWritableRegKeyPath(path))
         throw std::invalid_argument("a settings key path may not hold control characters");
@@ -232,11 +239,13 @@ void SettingsStore::write(std::string_view key, std::string_view name, SettingsV
         keyAt = keys.size();
         keys.push_back(RegKey{std::move(path), {}});
     }
-    auto& values = keys[keyAt].values;
-    if (const auto valueAt = valueIndex(keys[keyAt], name))
-        values[*valueAt].data = std::move(value);
-    else
-        values.push_back(RegValue{std::string(name), std::move(value)});
+    for (auto& [name, value] : values) {
+        auto& stored = keys[keyAt].values;
+        if (const auto valueAt = valueIndex(keys[keyAt], name))
+            stored[*valueAt].data = std::move(value);
+        else
+            stored.push_back(RegValue{std::move(name), std::move(value)});
+    }
     save(std::move(keys));
 }
 

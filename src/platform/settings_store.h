@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     // A key path holding a byte below 0x20 or 0x7F cannot be kept and throws
     // std::invalid_argument.
     void write(std::string_view key, std::string_view name, SettingsValue value);
+    // Several values of one key in one rewrite of the file, all or none.
+    void write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values);
     // True when a value was there to remove. Removing a missing value writes nothing.
     bool remove(std::string_view key, std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -317,32 +318,6 @@ TEST(SettingsStore, FailedWriteLeavesTheStoreAsItWas)
 }
 
 // Sets an environment variable for one scope, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(SettingsStore, DefaultFileFollowsTheConfigFolder)
 {
     struct Case {
@@ -356,9 +331,9 @@ TEST(SettingsStore, DefaultFileFollowsTheConfigFolder)
         {"", "/home/ann/.config/Quellix/settings.reg"},
         {"relative/cfg", "/home/ann/.config/Quellix/settings.reg"},
     };
-    const ScopedEnv home("HOME", "/home/ann");
+    const test::ScopedEnvironment home("HOME", "/home/ann");
     for (const auto& c : cases) {
-        const ScopedEnv config("XDG_CONFIG_HOME", c.xdgConfigHome);
+        const test::ScopedEnvironment config("XDG_CONFIG_HOME", c.xdgConfigHome);
         EXPECT_EQ(SettingsStore::defaultFilePath(), c.expected)
             << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
     }
