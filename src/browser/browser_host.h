@@ -1,0 +1,52 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quellix::browser {
+
+// A browser operation that failed, such as asking for the address when no HTML document is
+// loaded ("It's not html document") or going back with no earlier page.
+class BrowserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the program needs of the embedded browser; every operation acts on the top-level
+// document, never on a frame's. Each one is synchronous to its caller: it returns when the
+// engine has answered (or a bound has passed), and an event that arrives meanwhile is
+// handled after the operation.
+class BrowserHost {
+public:
+    virtual ~BrowserHost() = default;
+
+    // The live top-level document in the form the page scanners read (tag names in upper
+    // case, simple attribute values unquoted), as UTF-8, followed by one CR LF; empty when no
+    // HTML document is loaded.
+    virtual std::string documentText() = 0;
+
+    // The top-level document's address. Throws BrowserError("It's not html document") when
+    // no HTML document is loaded.
+    virtual std::string documentUrl() = 0;
+
+    // Clicks the element with this id in the top-level document; false when there is none.
+    virtual bool clickElementById(std::string_view id) = 0;
+
+    // True while a page is loading.
+    virtual bool isBusy() const = 0;
+
+    // Starts loading the address; a blank address does nothing.
+    virtual void navigate(std::string_view address) = 0;
+
+    // Shows a local file's bytes as the document, at the address about:blank (so its links
+    // to web addresses work). Throws IoError when the file cannot be read.
+    virtual void loadDocumentFromFile(const std::string& path) = 0;
+
+    // Each throws BrowserError when it cannot be done (no earlier or later page).
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual void stop() = 0;
+};
+
+} // namespace quellix::browser

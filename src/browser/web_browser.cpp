@@ -1,0 +1,275 @@
+#include "browser/web_browser.h"
+
+#include "platform/file_io.h"
+#include "platform/io_error.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <cerrno>
+#include <memory>
+
+// The page reader lives in a static library; naming its resource here keeps it linked in.
+static void initPageReaderResource()
+{
+    Q_INIT_RESOURCE(browser_resources);
+}
+
+namespace quellix::browser {
+namespace {
+
+const char* const kNotHtml = "It's not html document";
+
+// How often a read is tried again when the document it ran in went away before answering
+// (a navigation that replaced the page's process).
+constexpr int kReadAttempts = 3;
+
+// The longest address the engine loads; content handed over becomes one such address.
+constexpr qsizetype kContentAddressLimit = 2 * 1024 * 1024;
+
+std::string toUtf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString loadPageReader()
+{
+    initPageReaderResource();
+    QFile file(QStringLiteral(":/quellix/browser/page_serializer.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw BrowserError("The page reader is missing from the program");
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+WebBrowser::WebBrowser(OperationGate& gate, QWebEngineProfile* profile, QWidget* parent)
+    : QWebEngineView(parent), gate_(gate), serializerSource_(loadPageReader())
+{
+    // The page is the view's child, so it goes before the profile, which outlives the view.
+    if (profile != nullptr)
+        setPage(new QWebEnginePage(profile, this));
+    // The page object reports the top-level document's loads only; frames never reach here.
+    connect(page(), &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
+}
+
+void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    bool documentShown = false;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        busy_ = true;
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // Stopped before it showed anything: the page that was there stays, and no document
+        // completed. This may also be an older load ending after a file was handed over, so
+        // it does not end the wait for the file's document.
+        busy_ = false;
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        documentShown = true;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        // A failed address shows the engine's error page, which is a document like any other;
+        // content the engine refuses outright shows nothing.
+        documentShown = info.isErrorPage();
+        break;
+    }
+    busy_ = false;
+    // The engine joins a load handed over while another runs into that one, so the first
+    // load to end after the hand-over is the one that shows the file.
+    fileDocumentPending_ = false;
+    if (!documentShown)
+        return;
+    hasDocument_ = true;
+    const QString address = info.url().toString();
+    const QPointer<WebBrowser> self(this);
+    gate_.deliver([self, address] {
+        if (self)
+            emit self->documentComplete(address);
+    });
+}
+
+void WebBrowser::waitForFileDocument()
+{
+    if (!fileDocumentPending_)
+        return;
+    OperationGate::Hold hold(gate_);
+    const QDeadlineTimer deadline(answerBound_);
+    while (fileDocumentPending_) {
+        if (deadline.hasExpired()) {
+            // Waiting again on every later call would only repeat the delay.
+            fileDocumentPending_ = false;
+            throw BrowserError("The page did not finish loading in time");
+        }
+        QEventLoop loop;
+        connect(page(), &QWebEnginePage::loadingChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+QVariant WebBrowser::runInOwnWorld(const QString& script)
+{
+    struct Answer {
+        bool arrived = false;
+        QVariant value;
+        QPointer<QEventLoop> loop;
+    };
+    // The engine may answer after the bound has passed and this call has returned; the
+    // answer then lands here and is dropped.
+    const auto answer = std::make_shared<Answer>();
+    OperationGate::Hold hold(gate_);
+    QEventLoop loop;
+    answer->loop = &loop;
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [answer](const QVariant& value) {
+                              answer->arrived = true;
+                              answer->value = value;
+                              if (answer->loop)
+                                  answer->loop->quit();
+                          });
+    if (!answer->arrived) {
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(answerBound_);
+        // The user's clicks and keys wait too: they must not land in the middle of this.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!answer->arrived)
+        throw BrowserError("The browser did not answer in time");
+    return answer->value;
+}
+
+WebBrowser::PageAnswer WebBrowser::readPage(const char* want)
+{
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    if (!hasDocument_)
+        return {};
+    const QString script = serializerSource_ + QStringLiteral("('%1')").arg(QLatin1String(want));
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const QVariant value = runInOwnWorld(script);
+        const QVariantMap fields = value.toMap();
+        // No answer at all: the document went away while it was being read.
+        if (!fields.contains(QStringLiteral("html")))
+            continue;
+        PageAnswer result;
+        result.html = fields.value(QStringLiteral("html")).toBool();
+        result.url = fields.value(QStringLiteral("url")).toString();
+        result.text = fields.value(QStringLiteral("text")).toString();
+        return result;
+    }
+    throw BrowserError("The page changed while it was being read");
+}
+
+std::string WebBrowser::documentText()
+{
+    const PageAnswer answer = readPage("text");
+    return answer.html ? toUtf8(answer.text) : std::string();
+}
+
+std::string WebBrowser::documentUrl()
+{
+    const PageAnswer answer = readPage("url");
+    if (!answer.html)
+        throw BrowserError(kNotHtml);
+    return toUtf8(answer.url);
+}
+
+bool WebBrowser::clickElementById(std::string_view id)
+{
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    // The id goes in as a JSON string inside an array, never as code of its own.
+    const QByteArray idArgument =
+        QJsonDocument(QJsonArray{fromUtf8(id)}).toJson(QJsonDocument::Compact);
+    const QString script =
+        QStringLiteral("(function (id) {"
+                       " var element = document.getElementById(id);"
+                       " if (!element) return false;"
+                       " element.click();"
+                       " return true;"
+                       " }).apply(null, %1)")
+            .arg(QString::fromUtf8(idArgument));
+    // A page that went away before answering clicked nothing.
+    return runInOwnWorld(script).toBool();
+}
+
+void WebBrowser::navigate(std::string_view address)
+{
+    const QString text = fromUtf8(address).trimmed();
+    if (text.isEmpty())
+        return;
+    const QUrl target = QUrl::fromUserInput(text);
+    if (!target.isValid())
+        throw BrowserError("Invalid address");
+    // A file's document that has not shown yet is replaced by this load.
+    fileDocumentPending_ = false;
+    load(target);
+}
+
+void WebBrowser::loadDocumentFromFile(const std::string& path)
+{
+    const auto file = readWholeFile(path, ReadAccess::ReadOnly);
+    if (!file)
+        throwFileError(ENOENT);
+    if (file->errnoValue)
+        throwFileError(*file->errnoValue);
+    const QByteArray bytes(file->bytes.data(), static_cast<qsizetype>(file->bytes.size()));
+
+    const QString type = QStringLiteral("text/html;charset=UTF-8");
+    // The engine takes content as one data address and shows nothing when that address
+    // passes its length limit; refuse such a file here, while the page before it stays.
+    const qsizetype addressLength =
+        static_cast<qsizetype>(sizeof "data:" - 1) + type.size() + 1 + bytes.toPercentEncoding().size();
+    if (addressLength > kContentAddressLimit)
+        throw BrowserError("The page is too large to show");
+
+    fileDocumentPending_ = true;
+    // The bytes become a blank document's content, so the page's address is about:blank and
+    // its links to web addresses work (a file:// page could not reach the web).
+    setContent(bytes, type, QUrl(QStringLiteral("about:blank")));
+}
+
+void WebBrowser::goBack()
+{
+    if (!history()->canGoBack())
+        throw BrowserError("There is no earlier page");
+    fileDocumentPending_ = false;
+    back();
+}
+
+void WebBrowser::goForward()
+{
+    if (!history()->canGoForward())
+        throw BrowserError("There is no later page");
+    fileDocumentPending_ = false;
+    forward();
+}
+
+void WebBrowser::stop()
+{
+    // A file's document that is stopped before it shows would otherwise be waited for.
+    fileDocumentPending_ = false;
+    QWebEngineView::stop();
+}
+
+} // namespace quellix::browser

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "browser/browser_host.h"
+#include "browser/operation_gate.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+namespace quellix::browser {
+
+// The main window's browser, `mWB`: a web view that answers the program's browser operations.
+//
+// Operations that need the page's answer (documentText, documentUrl, clickElementById) hold
+// the operation gate and wait in a local event loop that takes no user input, for at most
+// answerBound(); past it they throw BrowserError. A page load that completes meanwhile is
+// reported after the operation, never inside it.
+//
+// A document counts as loaded once a top-level load has finished with one (the engine's own
+// empty start document does not count, nor a load that was stopped before it showed
+// anything). loadDocumentFromFile does not wait for its document; instead, until that
+// document is showing, documentText and documentUrl wait for it (within the bound), so they
+// never answer from the page it replaces.
+class WebBrowser : public QWebEngineView, public BrowserHost {
+    Q_OBJECT
+
+public:
+    // With a `profile`, pages keep what it keeps (the webmail's sign-in between runs);
+    // without, the engine's default profile, which keeps nothing on disk.
+    explicit WebBrowser(OperationGate& gate, QWebEngineProfile* profile = nullptr,
+                        QWidget* parent = nullptr);
+
+    std::string documentText() override;
+    std::string documentUrl() override;
+    bool clickElementById(std::string_view id) override;
+    bool isBusy() const override { return busy_; }
+    void navigate(std::string_view address) override;
+    void loadDocumentFromFile(const std::string& path) override;
+    void goBack() override;
+    void goForward() override;
+    void stop() override;
+
+    std::chrono::milliseconds answerBound() const { return answerBound_; }
+    void setAnswerBound(std::chrono::milliseconds bound) { answerBound_ = bound; }
+
+signals:
+    // A top-level document finished loading (frames are not reported); emitted through the
+    // operation gate, so never in the middle of an operation.
+    void documentComplete(const QString& url);
+
+private:
+    struct PageAnswer {
+        bool html = false;
+        QString url;
+        QString text;
+    };
+
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void waitForFileDocument();
+    PageAnswer readPage(const char* want);
+    QVariant runInOwnWorld(const QString& script);
+
+    OperationGate& gate_;
+    std::chrono::milliseconds answerBound_{10000};
+    QString serializerSource_;
+    bool busy_ = false;
+    bool hasDocument_ = false;
+    // Set from loadDocumentFromFile until the engine shows that document (or the program
+    // starts another load, which replaces it).
+    bool fileDocumentPending_ = false;
+};
+
+} // namespace quellix::browser
