@@ -1,0 +1,48 @@
+#include "ui/message_boxes.h"
+
+#include <QApplication>
+
+namespace quellix::ui {
+namespace {
+
+std::function<void(const ShownBox&)>& interceptor()
+{
+    static std::function<void(const ShownBox&)> current;
+    return current;
+}
+
+} // namespace
+
+QString withFullStop(const QString& text)
+{
+    if (!text.isEmpty() && text.back() > QChar(u'.'))
+        return text + u'.';
+    return text;
+}
+
+void showBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon)
+{
+    if (interceptor()) {
+        interceptor()({caption, text, icon});
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void showErrorBox(QWidget* parent, const QString& text)
+{
+    showBox(parent, QApplication::applicationDisplayName(), withFullStop(text), QMessageBox::Critical);
+}
+
+void showNotice(QWidget* parent, const QString& text)
+{
+    showBox(parent, QApplication::applicationDisplayName(), text, QMessageBox::NoIcon);
+}
+
+void setMessageBoxInterceptor(std::function<void(const ShownBox&)> replacement)
+{
+    interceptor() = std::move(replacement);
+}
+
+} // namespace quellix::ui

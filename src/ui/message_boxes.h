@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box the program shows goes through here, so that tests can read a box's
+// caption and text instead of being blocked by it.
+namespace quellix::ui {
+
+// The error text as the error box shows it: a full stop is added when the last character
+// sorts after "." (so none after ".", "!" or ")").
+QString withFullStop(const QString& text);
+
+// The standard error box: the text with the full-stop rule, the application title as caption,
+// the error icon and an OK button.
+void showErrorBox(QWidget* parent, const QString& text);
+
+// A plain notice: the application title as caption, no icon, an OK button.
+void showNotice(QWidget* parent, const QString& text);
+
+// A box with its own caption and icon (the second instance's "Error" box).
+void showBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon);
+
+struct ShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// While set, boxes are handed to `interceptor` instead of being shown; an empty function
+// shows them again.
+void setMessageBoxInterceptor(std::function<void(const ShownBox&)> interceptor);
+
+} // namespace quellix::ui

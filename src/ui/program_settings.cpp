@@ -1,0 +1,24 @@
+#include "ui/program_settings.h"
+
+namespace quellix::ui {
+namespace {
+
+std::string textOr(const SettingsStore& settings, std::string_view name, std::string_view fallback)
+{
+    const auto text = settings.readText(kProgramKey, name);
+    return text && !text->empty() ? *text : std::string(fallback);
+}
+
+} // namespace
+
+std::string webmailStartPage(const SettingsStore& settings)
+{
+    return textOr(settings, "WebmailStartPage", "https://mail.yahoo.com/");
+}
+
+std::string makerWebSite(const SettingsStore& settings)
+{
+    return textOr(settings, "MakerWebSite", "https://quellix.example.org/");
+}
+
+} // namespace quellix::ui

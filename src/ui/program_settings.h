@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/settings_store.h"
+
+#include <string>
+#include <string_view>
+
+// The program's own settings beside the window layout and the day counters.
+namespace quellix::ui {
+
+inline constexpr std::string_view kProgramKey = "Software\\Quellix";
+
+// "WebmailStartPage": where the "Yahoo" button goes to sign in.
+std::string webmailStartPage(const SettingsStore& settings);
+
+// "MakerWebSite": opened by "Update" and the About box's link.
+std::string makerWebSite(const SettingsStore& settings);
+
+} // namespace quellix::ui

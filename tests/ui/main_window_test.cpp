@@ -1,0 +1,274 @@
+#include "ui/main_window.h"
+
+#include "rules/rule_file.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "ui/entry_list_view.h"
+#include "ui/message_boxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+    }
+    ~MainWindowTest() override { setMessageBoxInterceptor({}); }
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        MainWindowSetup setup;
+        setup.programFolder = folder.path();
+        setup.settings = &settings;
+        setup.autostart = Autostart(folder.file("autostart"));
+        return std::make_unique<MainWindow>(std::move(setup));
+    }
+
+    void showAndSettle(MainWindow& window)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+    }
+
+    std::string ruleFile(RuleListId id) const { return folder.file(std::string(ruleFileName(id))); }
+
+    test::TempFolder folder;
+    SettingsStore settings{folder.file("config/settings.reg")};
+    std::vector<ShownBox> boxes;
+};
+
+TEST_F(MainWindowTest, EveryControlIsThereByName)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    EXPECT_EQ(window->objectName(), "Form1");
+    EXPECT_EQ(window->windowTitle(), "Quellix");
+    for (const char* name : {"mWB", "lv", "sender_lv", "spam_lv", "ListView1", "ListView2", "ListView3",
+                             "Panel1", "Panel2", "Panel3", "Splitter1", "Splitter2", "Splitter3",
+                             "Splitter4", "Splitter5", "Splitter6", "ToolBar1", "StatusBar1", "MainMenu1",
+                             "Timer1", "StatusBarTimer", "JvTrayIcon1", "TrayMenu", "PopupMenu1",
+                             "PopupMenu2", "PopupMenu3", "PopupMenu4", "ToolButton8"})
+        EXPECT_NE(window->findChild<QObject*>(name), nullptr) << name;
+
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    } buttons[] = {
+        {"ToolButton1", "Yahoo", "Go to Yahoo mail page."},
+        {"ToolButton3", "Get info", "Get emails info from inbox page or if you are in address list page this will get all your contact names."},
+        {"ToolButton14", "Unkn Only", "Show only  unknown senders and emails."},
+        {"ToolButton4", "Add", "Add a spam filter"},
+        {"ToolButton2", "Run", "Delete spam from current web page."},
+        {"ToolButton6", "Back", "Go back."},
+        {"ToolButton7", "Forward", "Go forward."},
+        {"ToolButton13", "Refresh", "Refresh browser page."},
+        {"ToolButton9", "Stop", "Stop."},
+        {"ToolButton10", "Start Chk", "Start anti-spam loop."},
+        {"ToolButton12", "Stop Chk", "Stop anti-spam loop"},
+        {"ToolButton11", "Tools", ""},
+    };
+    for (const auto& b : buttons) {
+        const auto* button = window->findChild<QToolButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->text(), b.caption);
+        EXPECT_EQ(button->toolTip(), b.hint) << b.name;
+        EXPECT_EQ(button->size(), QSize(56, 36)) << b.name;
+    }
+    EXPECT_TRUE(window->findChild<QToolButton*>("ToolButton10")->isCheckable());
+    EXPECT_FALSE(window->findChild<QToolButton*>("ToolButton10")->isChecked());
+    EXPECT_FALSE(window->findChild<QToolButton*>("ToolButton12")->isEnabled());
+
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox3")->title(), "Friends list  ");
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox4")->title(), "Not Friend list  ");
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title(), "Spam");
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title(), "Not Spam");
+    EXPECT_EQ(window->ruleList(RuleListId::Friends).headerItem()->text(0), "Sender name");
+    EXPECT_EQ(window->ruleList(RuleListId::Spam).headerItem()->text(0), "Title");
+    EXPECT_EQ(window->findChild<QTreeWidget*>("lv")->headerItem()->text(0),
+              "Titles - Double click or drag and drop to add to Spam section.");
+    EXPECT_EQ(window->findChild<QTreeWidget*>("sender_lv")->headerItem()->text(0),
+              "Senders - Double click or drag and drop to add to Friends section.");
+
+    EXPECT_EQ(window->statusText(0), "Yesterday: 0");
+    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(2), "");
+    QStringList trayItems;
+    for (const QAction* action : window->findChild<QMenu*>("TrayMenu")->actions())
+        trayItems << action->text();
+    EXPECT_EQ(trayItems, QStringList({"Show", "Hide", "Exit"}));
+    QStringList popupItems;
+    for (const QAction* action : window->findChild<QMenu*>("PopupMenu3")->actions())
+        popupItems << action->objectName();
+    EXPECT_EQ(popupItems, QStringList({"Add2", "Edit3", "Delete3"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, StartLoadsTheListsAndWritesNothing)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    writeRuleFile({{"cheap", false}, {"Viagra Now", true}}, ruleFile(RuleListId::Spam));
+    writeRuleFile({{"Ann Lee", true}}, ruleFile(RuleListId::Friends));
+    const auto before = test::fileNamesIn(folder.path());
+    const std::string spamBytes = test::readFileBytes(ruleFile(RuleListId::Spam));
+
+    const auto window = makeWindow();
+    showAndSettle(*window);
+
+    EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), (RuleList{{"cheap", false}, {"Viagra Now", true}}));
+    EXPECT_EQ(window->ruleList(RuleListId::Friends).entries(), (RuleList{{"Ann Lee", true}}));
+    EXPECT_TRUE(window->ruleList(RuleListId::NotSpam).entries().empty());
+    EXPECT_TRUE(window->ruleList(RuleListId::NotFriends).entries().empty());
+    EXPECT_EQ(test::fileNamesIn(folder.path()), before); // no list file created
+    EXPECT_EQ(test::readFileBytes(ruleFile(RuleListId::Spam)), spamBytes);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, ListChangesRewriteTheFileOnlyWhileTheWindowShows)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    writeRuleFile({{"cheap", false}, {"offer", false}}, ruleFile(RuleListId::Spam));
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    EntryListView& spam = window->ruleList(RuleListId::Spam);
+
+    spam.topLevelItem(1)->setCheckState(0, Qt::Checked);
+    RuleList onDisk;
+    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
+    EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
+
+    window->Hide1Click();
+    spam.topLevelItem(0)->setCheckState(0, Qt::Checked);
+    spam.appendEntry({"added while hidden", false});
+    onDisk.clear();
+    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
+    EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
+
+    window->Show1Click();
+    spam.setCurrentItem(spam.topLevelItem(2)); // a focus move is a change too
+    onDisk.clear();
+    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
+    EXPECT_EQ(onDisk, spam.entries());
+    EXPECT_EQ(onDisk.size(), 3U);
+}
+
+TEST_F(MainWindowTest, AHeaderClickSortsOnceAndWritesARuleList)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    writeRuleFile({{"pills", false}, {"Cheap", true}, {"offer", false}}, ruleFile(RuleListId::Spam));
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    EntryListView& spam = window->ruleList(RuleListId::Spam);
+
+    emit spam.header()->sectionClicked(0);
+    const RuleList sorted{{"Cheap", true}, {"offer", false}, {"pills", false}};
+    EXPECT_EQ(spam.entries(), sorted);
+    RuleList onDisk;
+    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
+    EXPECT_EQ(onDisk, sorted);
+
+    spam.appendEntry({"a later one", false}); // goes to the end, unsorted
+    EXPECT_EQ(spam.entries().back().text, "a later one");
+
+    auto* titles = window->findChild<EntryListView*>("lv");
+    titles->appendCaption("zebra");
+    titles->appendCaption("apple");
+    const auto namesBefore = test::fileNamesIn(folder.path());
+    emit titles->header()->sectionClicked(0);
+    EXPECT_EQ(titles->captions(), (std::vector<std::string>{"apple", "zebra"}));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), namesBefore);
+}
+
+TEST_F(MainWindowTest, StartFailuresAreShownAndTheProgramRunsOn)
+{
+    // No start page.
+    {
+        const auto window = makeWindow();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].caption, "Quellix");
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].text.toStdString(),
+                  "Cannot open file \"" + folder.file("index.html") + "\". File not found.");
+    }
+    // A list file that cannot be read stops the loading there: the lists after it and the
+    // start page are not loaded.
+    boxes.clear();
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    writeRuleFile({{"kept", false}}, ruleFile(RuleListId::Spam));
+    writeRuleFile({{"Ann", true}}, ruleFile(RuleListId::Friends));
+    ASSERT_EQ(::mkdir(ruleFile(RuleListId::NotSpam).c_str(), 0700), 0);
+    const auto window = makeWindow();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "File access denied.");
+    EXPECT_EQ(window->ruleList(RuleListId::Spam).entries().size(), 1U);
+    EXPECT_TRUE(window->ruleList(RuleListId::Friends).entries().empty());
+}
+
+TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    {
+        const auto window = makeWindow();
+        showAndSettle(*window);
+        window->close();
+        QTest::qWait(20);
+        // No tray here (headless): the window is minimized rather than lost.
+        EXPECT_TRUE(window->isMinimized() || !window->isVisible());
+        EXPECT_FALSE(settings.readNumber("Software\\Quellix", "Panel2_Width")); // hiding saves nothing
+
+        window->Show1Click();
+        window->resize(900, 700);
+        QTest::qWait(20);
+        auto* left = window->findChild<QSplitter*>("Splitter5");
+        left->setSizes({230, left->sizes().value(0) + left->sizes().value(1) - 230});
+        auto* right = window->findChild<QSplitter*>("Splitter6");
+        right->setSizes({200, right->sizes().value(0) + right->sizes().value(1) - 200});
+        window->Exit1Click();
+    }
+    EXPECT_EQ(settings.readNumber("Software\\Quellix", "Panel2_Width"), 230U);
+    EXPECT_EQ(settings.readNumber("Software\\Quellix", "GroupBox1_Height"), 200U);
+    EXPECT_EQ(settings.readNumber("Software\\Quellix", "FormVersion"), 0U);
+
+    const auto again = makeWindow();
+    showAndSettle(*again);
+    EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
+    EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
+    EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+}
+
+TEST(MessageBoxes, AFullStopFollowsWhatSortsAfterAFullStop)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Disk full", "Disk full."},   {"Done.", "Done."},     {"Wait !", "Wait !"},
+        {"(see log)", "(see log)"},    {"file 7", "file 7."},  {"", ""},
+        {"a,", "a,"},                  {"path/", "path/."},    {"caf\u00e9", "caf\u00e9."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withFullStop(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+}
+
+} // namespace
+} // namespace quellix::ui
