@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quellix::app {
+
+// The program: one running copy per user, the main window and its dialogs, the event loop.
+// Returns the process's exit status.
+int runQuellix(int argc, char** argv);
+
+} // namespace quellix::app
