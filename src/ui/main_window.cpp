@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace quellix::ui {
 namespace {
 
@@ -355,6 +357,27 @@ RuleLists MainWindow::currentRuleLists() const
 QString MainWindow::statusText(int panel) const
 {
     return statusPanels_.at(static_cast<std::size_t>(panel))->text();
+}
+
+void MainWindow::setStatusText(int panel, const QString& text)
+{
+    statusPanels_.at(static_cast<std::size_t>(panel))->setText(text);
+}
+
+QToolButton& MainWindow::toolButton(const QString& name)
+{
+    auto* button = findChild<QToolButton*>(name);
+    if (button == nullptr)
+        throw std::logic_error("the main window has no button " + name.toStdString());
+    return *button;
+}
+
+QAction& MainWindow::menuItem(const QString& name)
+{
+    auto* action = findChild<QAction*>(name);
+    if (action == nullptr)
+        throw std::logic_error("the main window has no menu item " + name.toStdString());
+    return *action;
 }
 
 void MainWindow::update_status()

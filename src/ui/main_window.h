@@ -51,12 +51,24 @@ public:
     explicit MainWindow(MainWindowSetup setup, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // What the commands of the window work with.
     const std::string& programFolder() const { return setup_.programFolder; }
+    SettingsStore& settings() { return *setup_.settings; }
+    const checking::Clock& clock() const { return setup_.clock; }
+    const Autostart& autostart() const { return setup_.autostart; }
     browser::OperationGate& gate() { return gate_; }
     browser::WebBrowser& browser() { return *mWB; }
     EntryListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
     RuleLists currentRuleLists() const;
+    EntryListView& titlesPane() { return *lv; }        // `lv`
+    EntryListView& sendersPane() { return *sender_lv; } // `sender_lv`
+    QTimer& loopTimer() { return *Timer1; }
+    QTimer& countdownTimer() { return *StatusBarTimer; }
+    // A toolbar button ("ToolButton10") or a menu item ("Startwithwindows1", "Edit3") by name.
+    QToolButton& toolButton(const QString& name);
+    QAction& menuItem(const QString& name);
     QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
 
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void update_status();

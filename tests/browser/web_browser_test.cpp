@@ -3,10 +3,9 @@
 
 #include "mailpage/page_scanners.h"
 #include "platform/io_error.h"
+#include "support/event_loop.h"
+#include "support/page_loads.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QString>
 #include <QTcpServer>
@@ -18,7 +17,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,26 +27,10 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using test::runFor;
+using test::runUntil;
 
 const std::string kFixtures = QUELLIX_TEST_FIXTURES;
-
-// Runs the event loop until `done` holds; false when the bound passed first.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 15s)
-{
-    const QDeadlineTimer deadline(bound);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Lets the engine work for a while, for checks that something did NOT happen.
-void runFor(std::chrono::milliseconds span)
-{
-    runUntil([] { return false; }, span);
-}
 
 // A value as it must be written inside a double-quoted attribute of a page's source.
 std::string escapeAttribute(const std::string& value)
@@ -75,8 +57,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QObject::connect(&browser, &WebBrowser::documentComplete,
-                         [this](const QString& url) { completed.push_back(url.toStdString()); });
     }
 
     std::string writeFile(const std::string& name, const std::string& bytes)
@@ -89,22 +69,15 @@ protected:
     // Shows `html` as the program shows its start page and waits until it has completed.
     void show(const std::string& html)
     {
-        const std::size_t before = completed.size();
-        browser.loadDocumentFromFile(writeFile("page.html", html));
-        ASSERT_TRUE(runUntil([&] { return completed.size() > before; }));
+        ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(writeFile("page.html", html)); }));
     }
 
-    void open(const std::string& address)
-    {
-        const std::size_t before = completed.size();
-        browser.navigate(address);
-        ASSERT_TRUE(runUntil([&] { return completed.size() > before; })) << address;
-    }
+    void open(const std::string& address) { ASSERT_TRUE(pages.navigate(address)) << address; }
 
     QTemporaryDir dir;
     OperationGate gate;
     WebBrowser browser{gate};
-    std::vector<std::string> completed;
+    test::PageLoads pages{browser};
 };
 
 // --- the page text ---------------------------------------------------------------------
@@ -287,10 +260,10 @@ TEST_F(WebBrowserTest, LoadDocumentFromFileRefusesFilesItCannotShow)
 TEST_F(WebBrowserTest, OnlyTheTopDocumentReportsItsCompletion)
 {
     browser.loadDocumentFromFile(kFixtures + "/frames.html");
-    ASSERT_TRUE(runUntil([&] { return !completed.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return pages.count() > 0; }));
     // The frames load too; give any late report of theirs the chance to show.
     runFor(500ms);
-    EXPECT_THAT(completed, ElementsAre("about:blank"));
+    EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
     // The frames' documents are not part of the page text either.
     EXPECT_THAT(browser.documentText(),
                 HasSubstr("<IFRAME srcdoc=\"<p>Inner one</p>\"></IFRAME>"));
@@ -299,27 +272,27 @@ TEST_F(WebBrowserTest, OnlyTheTopDocumentReportsItsCompletion)
 TEST_F(WebBrowserTest, ACompletionDuringAnOperationIsReportedAfterIt)
 {
     show("<p>Old</p>");
-    completed.clear();
+    pages.clear();
 
     // The read waits for the new document; its completion arrives during that wait.
     browser.loadDocumentFromFile(writeFile("new.html", "<p>New</p>"));
     const std::string text = browser.documentText();
     EXPECT_EQ(text, "<HEAD></HEAD><BODY><P>New</P></BODY>\r\n");
-    EXPECT_THAT(completed, IsEmpty());
-    ASSERT_TRUE(runUntil([&] { return !completed.empty(); }));
-    EXPECT_THAT(completed, ElementsAre("about:blank"));
+    EXPECT_THAT(pages.completed(), IsEmpty());
+    ASSERT_TRUE(runUntil([&] { return pages.count() > 0; }));
+    EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
 
     // A load that ends while someone else holds the gate waits for the hold to end.
-    completed.clear();
+    pages.clear();
     {
         OperationGate::Hold hold(gate);
         browser.loadDocumentFromFile(writeFile("third.html", "<p>Third</p>"));
         EXPECT_EQ(browser.documentText(), "<HEAD></HEAD><BODY><P>Third</P></BODY>\r\n");
         runFor(200ms);
-        EXPECT_THAT(completed, IsEmpty());
+        EXPECT_THAT(pages.completed(), IsEmpty());
     }
-    ASSERT_TRUE(runUntil([&] { return !completed.empty(); }));
-    EXPECT_THAT(completed, ElementsAre("about:blank"));
+    ASSERT_TRUE(runUntil([&] { return pages.count() > 0; }));
+    EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
 }
 
 // --- navigation ------------------------------------------------------------------------
@@ -334,7 +307,7 @@ TEST_F(WebBrowserTest, NavigationFollowsTheHistoryAndRefusesWhatCannotBeDone)
     EXPECT_FALSE(browser.isBusy());
     runFor(300ms);
     EXPECT_FALSE(browser.isBusy());
-    EXPECT_THAT(completed, IsEmpty());
+    EXPECT_THAT(pages.completed(), IsEmpty());
     EXPECT_THROW(browser.documentUrl(), BrowserError);
 
     const std::string first = fileUrl(writeFile("first.html", "<p>First</p>"));
@@ -346,15 +319,11 @@ TEST_F(WebBrowserTest, NavigationFollowsTheHistoryAndRefusesWhatCannotBeDone)
     EXPECT_FALSE(browser.isBusy());
     EXPECT_THROW(browser.goForward(), BrowserError);
 
-    std::size_t before = completed.size();
-    browser.goBack();
-    ASSERT_TRUE(runUntil([&] { return completed.size() > before; }));
+    ASSERT_TRUE(pages.load([&] { browser.goBack(); }));
     EXPECT_EQ(browser.documentUrl(), first);
     EXPECT_THAT(browser.documentText(), HasSubstr("<P>First</P>"));
 
-    before = completed.size();
-    browser.goForward();
-    ASSERT_TRUE(runUntil([&] { return completed.size() > before; }));
+    ASSERT_TRUE(pages.load([&] { browser.goForward(); }));
     EXPECT_EQ(browser.documentUrl(), second);
 }
 
@@ -370,7 +339,7 @@ TEST_F(WebBrowserTest, StopEndsALoadThatHangsWithoutACompletion)
     });
 
     show("<p>Before</p>");
-    completed.clear();
+    pages.clear();
     browser.navigate("http://127.0.0.1:" + std::to_string(server.serverPort()) + "/inbox");
     ASSERT_TRUE(runUntil([&] { return requests > 0 && browser.isBusy(); }));
     // The page that was there stays readable while the next one loads.
@@ -379,7 +348,7 @@ TEST_F(WebBrowserTest, StopEndsALoadThatHangsWithoutACompletion)
     browser.stop();
     ASSERT_TRUE(runUntil([&] { return !browser.isBusy(); }));
     runFor(200ms);
-    EXPECT_THAT(completed, IsEmpty());
+    EXPECT_THAT(pages.completed(), IsEmpty());
     EXPECT_EQ(browser.documentText(), "<HEAD></HEAD><BODY><P>Before</P></BODY>\r\n");
 }
 
