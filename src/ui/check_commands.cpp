@@ -1,0 +1,290 @@
+#include "ui/check_commands.h"
+
+#include "browser/web_browser.h"
+#include "checking/check_pass.h"
+#include "checking/day_counters.h"
+#include "checking/spam_log.h"
+#include "mailpage/page_address.h"
+#include "ui/entry_list_view.h"
+#include "ui/icon_set.h"
+#include "ui/interval_dialog.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace quellix::ui {
+namespace {
+
+const QString kSendersCaption =
+    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
+const QString kNotInbox =
+    QStringLiteral("You are not in the Yahoo classic inbox, not the Yahoo beta inbox !");
+const QString kNoSpamTitles = QStringLiteral("You should add some spam titles before start process !");
+const QString kStartCaption = QStringLiteral("Start Chk");
+// The image "Start Chk" shows at start.
+constexpr int kStartImage = 8;
+
+// The panes of unknown senders and titles across the top of the window.
+class WindowPanes : public checking::HarvestPanes {
+public:
+    explicit WindowPanes(MainWindow& window) : window_(window) {}
+
+    void clear() override
+    {
+        window_.sendersPane().clear();
+        window_.titlesPane().clear();
+    }
+
+    void appendRow(const std::string& sender, const std::string& title) override
+    {
+        window_.sendersPane().appendCaption(sender);
+        window_.titlesPane().appendCaption(title);
+    }
+
+private:
+    MainWindow& window_;
+};
+
+QAction& buttonAction(MainWindow& window, const char* name)
+{
+    return *window.toolButton(QString::fromLatin1(name)).defaultAction();
+}
+
+} // namespace
+
+// Runs one handler of the commands on a timer turn of its own, with the operation gate free.
+// The engine pumps its work, and so answers the page reads and clicks of a check, only while
+// the wait for it runs from such a turn: not inside the engine's own report of a load, and not
+// inside a posted event. Requests made before the turn comes are one, as the system's timer
+// messages are.
+class CheckCommands::HandlerTurn {
+public:
+    HandlerTurn(browser::OperationGate& gate, std::function<void()> handler)
+        : gate_(gate), handler_(std::move(handler))
+    {
+        timer_.setSingleShot(true);
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTurn(); });
+    }
+
+    void request() { timer_.start(); }
+
+private:
+    void onTurn()
+    {
+        if (gate_.isHeld()) {
+            // After the work in hand, and again from a turn of its own.
+            gate_.deliver([timer = QPointer<QTimer>(&timer_)] {
+                if (timer)
+                    timer->start();
+            });
+            return;
+        }
+        handler_();
+    }
+
+    browser::OperationGate& gate_;
+    std::function<void()> handler_;
+    QTimer timer_;
+};
+
+CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int millisecondsPerMinute,
+                             browser::BrowserHost* pages)
+    : window_(window), dialog_(dialog),
+      pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
+      startCheck_(buttonAction(window, "ToolButton10")), stopCheck_(buttonAction(window, "ToolButton12")),
+      pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { mWBDocumentComplete(); })),
+      // A tick that waited while its timer was switched off is dropped.
+      loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
+                                              [this] {
+                                                  if (window_.loopTimer().isActive())
+                                                      Timer1Timer();
+                                              })),
+      countdownTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] {
+          if (window_.countdownTimer().isActive())
+              StatusBarTimerTimer();
+      }))
+{
+    window_.countdownTimer().setInterval(std::max(1, millisecondsPerMinute_ / 60));
+
+    connect(&buttonAction(window, "ToolButton2"), &QAction::triggered, this, &CheckCommands::ToolButton2Click);
+    connect(&startCheck_, &QAction::triggered, this, &CheckCommands::ToolButton10Click);
+    connect(&stopCheck_, &QAction::triggered, this, &CheckCommands::ToolButton12Click);
+    connect(&buttonAction(window, "ToolButton13"), &QAction::triggered, this, &CheckCommands::ToolButton13Click);
+    connect(&window_.loopTimer(), &QTimer::timeout, this, [this] { loopTurn_->request(); });
+    connect(&window_.countdownTimer(), &QTimer::timeout, this, [this] { countdownTurn_->request(); });
+    connect(&window_.browser(), &browser::WebBrowser::documentComplete, this, [this] { pageLoadTurn_->request(); });
+}
+
+CheckCommands::~CheckCommands() = default;
+
+template <typename Body>
+void CheckCommands::reportingErrors(Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        showErrorBox(&window_, QString::fromUtf8(error.what()));
+    }
+}
+
+bool CheckCommands::isInboxPage()
+{
+    return mailpage::isInboxAddress(pages_.documentUrl());
+}
+
+std::string CheckCommands::checkPage(const std::string& pageText, bool partialEndsStage)
+{
+    WindowPanes panes(window_);
+    const checking::SpamLog log(window_.programFolder(), window_.clock());
+    checking::DayCounters counters(window_.settings(), window_.clock());
+    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.update_status(); }};
+    const checking::CheckPassOutcome outcome =
+        checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
+    return outcome.problemReport(log.filePath());
+}
+
+void CheckCommands::showProblems(const std::string& problems)
+{
+    if (!problems.empty())
+        showErrorBox(&window_, QString::fromUtf8(problems.c_str()));
+}
+
+void CheckCommands::mWBDocumentComplete()
+{
+    reportingErrors([this] {
+        std::string problems;
+        {
+            const browser::OperationGate::Hold hold(window_.gate());
+            const std::string pageText = pages_.documentText();
+            if (!isInboxPage())
+                return; // the loop, if on, goes on
+            if (startCheck_.isChecked()) {
+                problems = checkPage(pageText, true);
+                window_.update_status();
+            } else {
+                // The inbox loaded with the loop off: the loop's controls show it off.
+                window_.loopTimer().stop();
+                startCheck_.setChecked(false);
+                startCheck_.setIcon(imageListIcon(kStartImage));
+            }
+        }
+        showProblems(problems);
+    });
+}
+
+void CheckCommands::ToolButton2Click()
+{
+    reportingErrors([this] {
+        std::string problems;
+        {
+            const browser::OperationGate::Hold hold(window_.gate());
+            const std::string pageText = pages_.documentText();
+            window_.update_status();
+            if (isInboxPage()) {
+                window_.sendersPane().headerItem()->setText(0, kSendersCaption);
+                problems = checkPage(pageText, false);
+            }
+        }
+        showProblems(problems);
+        if (!isInboxPage())
+            showNotice(&window_, kNotInbox);
+        window_.update_status();
+    });
+}
+
+void CheckCommands::ToolButton10Click()
+{
+    // The click has already put the button down or up; each test sees what the one before
+    // it left, and asks for the page afresh.
+    reportingErrors([this] {
+        if (window_.ruleList(RuleListId::Spam).topLevelItemCount() == 0 && isInboxPage()) {
+            showNotice(&window_, kNoSpamTitles);
+            startCheck_.setChecked(false);
+        }
+        if (startCheck_.isChecked() && isInboxPage()) {
+            if (dialog_.exec() == IntervalDialog::kYes) {
+                window_.sendersPane().headerItem()->setText(0, kSendersCaption);
+                startCheck_.setEnabled(false);
+                stopCheck_.setEnabled(true);
+                window_.loopTimer().setInterval(checking::kFirstPressMilliseconds);
+                window_.loopTimer().start();
+            } else {
+                startCheck_.setText(kStartCaption);
+                startCheck_.setChecked(false);
+                stopCheck_.setEnabled(false);
+                window_.loopTimer().stop();
+            }
+        }
+        if (!isInboxPage()) {
+            showNotice(&window_, kNotInbox);
+            startCheck_.setIcon(imageListIcon(kStartImage));
+            startCheck_.setText(kStartCaption);
+            startCheck_.setChecked(false);
+            stopCheck_.setEnabled(false);
+            window_.loopTimer().stop();
+        }
+    });
+}
+
+void CheckCommands::ToolButton12Click()
+{
+    if (!startCheck_.isChecked())
+        return;
+    startCheck_.setChecked(false);
+    startCheck_.setEnabled(true);
+    stopCheck_.setEnabled(false);
+    window_.loopTimer().stop();
+    window_.countdownTimer().stop();
+    window_.setStatusText(2, QString());
+}
+
+void CheckCommands::ToolButton13Click()
+{
+    try {
+        pages_.clickElementById("checkmailbutton");
+    } catch (const std::exception&) {
+        // A page without the button, or one that fails to press it, is left as it is.
+    }
+}
+
+void CheckCommands::Timer1Timer()
+{
+    // While the page loads the press waits for the next tick.
+    if (pages_.isBusy())
+        return;
+    try {
+        // Without a press the timer keeps its interval and tries again at the next tick.
+        if (!pages_.clickElementById("checkmailbutton"))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const int interval = dialog_.minutes() * millisecondsPerMinute_;
+    if (window_.loopTimer().interval() != interval)
+        window_.loopTimer().setInterval(interval);
+    countdown_.restart(dialog_.minutes());
+    if (!window_.countdownTimer().isActive())
+        window_.countdownTimer().start();
+}
+
+void CheckCommands::StatusBarTimerTimer()
+{
+    const checking::Countdown::Step step = countdown_.tick();
+    window_.setStatusText(2, QString::fromStdString(step.text));
+    if (step.finished) {
+        window_.setStatusText(2, QString());
+        window_.countdownTimer().stop();
+    }
+}
+
+} // namespace quellix::ui

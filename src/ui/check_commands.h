@@ -1,0 +1,74 @@
+#pragma once
+
+#include "checking/check_loop.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class QAction;
+
+namespace quellix::browser {
+class BrowserHost;
+}
+
+namespace quellix::ui {
+
+class IntervalDialog;
+class MainWindow;
+
+// Checking the inbox for spam: "Run" checks the page shown now; "Start Chk" starts the loop
+// that presses the page's check-mail button every N minutes, and while it is down every
+// completed load of the inbox is checked; "Stop Chk" ends the loop; "Refresh" presses the
+// check-mail button once. Made once, it wires itself to the window's buttons, its two timers
+// and its browser.
+//
+// A check holds the window's operation gate from reading the page to its last click. A page
+// load or a timer tick is handled on a turn of its own once the gate is free, so never in the
+// middle of a check; a tick that is waiting is not doubled by later ones, and is dropped when
+// its timer was switched off meanwhile. Problems are shown in the error box; none leaves a
+// handler.
+class CheckCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // `millisecondsPerMinute` (at most 60000): how long one minute of the loop lasts; one
+    // second of its countdown is a sixtieth of it. Tests shorten it. `pages`: the browser the
+    // commands read and click; the window's own when none is given.
+    CheckCommands(MainWindow& window, IntervalDialog& dialog,
+                  int millisecondsPerMinute = checking::kMillisecondsPerMinute,
+                  browser::BrowserHost* pages = nullptr);
+    ~CheckCommands() override;
+
+    void ToolButton2Click();  // "Run"
+    void ToolButton10Click(); // "Start Chk"
+    void ToolButton12Click(); // "Stop Chk"
+    void ToolButton13Click(); // "Refresh"
+    void Timer1Timer();
+    void StatusBarTimerTimer();
+    // The browser's top-level document finished loading.
+    void mWBDocumentComplete();
+
+private:
+    bool isInboxPage();
+    // One check of `pageText`; the text of the problems it met, empty when none.
+    std::string checkPage(const std::string& pageText, bool partialEndsStage);
+    void showProblems(const std::string& problems);
+    template <typename Body>
+    void reportingErrors(Body&& body);
+
+    MainWindow& window_;
+    IntervalDialog& dialog_;
+    browser::BrowserHost& pages_;
+    int millisecondsPerMinute_;
+    QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
+    QAction& stopCheck_;  // "Stop Chk", ToolButton12
+    checking::Countdown countdown_;
+    class HandlerTurn;
+    std::unique_ptr<HandlerTurn> pageLoadTurn_;
+    std::unique_ptr<HandlerTurn> loopTurn_;
+    std::unique_ptr<HandlerTurn> countdownTurn_;
+};
+
+} // namespace quellix::ui

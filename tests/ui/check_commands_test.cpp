@@ -1,0 +1,541 @@
+// The check commands and the loop on the real main window, reading and clicking a page that
+// the test controls; the last test runs them on the real browser engine.
+#include "ui/check_commands.h"
+
+#include "browser/web_browser.h"
+#include "checking/test_clock.h"
+#include "support/browser_host_stub.h"
+#include "support/dialog_answers.h"
+#include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/page_loads.h"
+#include "support/temp_folder.h"
+#include "ui/entry_list_view.h"
+#include "ui/icon_set.h"
+#include "ui/interval_dialog.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const QString kNotInbox = "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !";
+const QString kSendersCaption = "Senders - Double click or drag and drop to add to Friends section.";
+const std::string kInbox = "http://mail.example/ym/ShowFolder?box=Inbox";
+
+using test::runFor;
+using test::runUntil;
+
+// Lets the handler of an event that was just raised take its turn.
+void settle()
+{
+    runFor(50ms);
+}
+
+// A page the test sets up: its address (none: no HTML document), its text, whether it is
+// loading, and which clicks find no element or fail outright.
+class FakePage : public test::BrowserHostStub {
+public:
+    std::optional<std::string> url;
+    std::string text;
+    bool busy = false;
+    std::set<std::string> missing;
+    std::set<std::string> failing;
+    std::vector<std::string> clicks;
+
+    std::string documentText() override { return url ? text : std::string(); }
+    std::string documentUrl() override
+    {
+        if (!url)
+            throw browser::BrowserError("It's not html document");
+        return *url;
+    }
+    bool clickElementById(std::string_view id) override
+    {
+        clicks.emplace_back(id);
+        if (failing.count(clicks.back()))
+            throw browser::BrowserError("The browser did not answer in time");
+        return missing.count(clicks.back()) == 0;
+    }
+    bool isBusy() const override { return busy; }
+};
+
+// Two spam messages (0 and 3), one wanted (1), two unknown (2 and 4).
+const char* const kInboxText =
+    "<HEAD></HEAD><BODY><TABLE><TBODY>"
+    "<TR class=msgnew><TD class=c><INPUT id=folderviewmsg0checkbox type=checkbox></TD><TD>Eve</TD>"
+    "<TD class=s><A id=folderviewmsg0 href=\"/m0\">Cheap pills </A></TD></TR>"
+    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg1checkbox type=checkbox></TD><TD>Ann Lee</TD>"
+    "<TD class=s><A id=folderviewmsg1 href=\"/m1\">Lunch </A></TD></TR>"
+    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg2checkbox type=checkbox></TD><TD>Carl</TD>"
+    "<TD class=s><A id=folderviewmsg2 href=\"/m2\">Holiday photos </A></TD></TR>"
+    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg3checkbox type=checkbox></TD><TD>Bob</TD>"
+    "<TD class=s><A id=folderviewmsg3 href=\"/m3\">Free pills </A></TD></TR>"
+    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg4checkbox type=checkbox></TD><TD>Dana</TD>"
+    "<TD class=s><A id=folderviewmsg4 href=\"/m4\">Budget </A></TD></TR>"
+    "</TBODY></TABLE></BODY>\r\n";
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+class CheckCommandsTest : public ::testing::Test {
+protected:
+    CheckCommandsTest()
+    {
+        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+        MainWindowSetup setup;
+        setup.programFolder = folder.path();
+        setup.settings = &settings;
+        setup.autostart = Autostart(folder.file("autostart"));
+        setup.clock = clock.clock();
+        // No start page: the window's own browser loads nothing, so every page event here is
+        // the test's.
+        window = std::make_unique<MainWindow>(std::move(setup));
+        boxes.clear();
+        dialog = std::make_unique<IntervalDialog>(settings);
+        commands = std::make_unique<CheckCommands>(*window, *dialog, checking::kMillisecondsPerMinute, &page);
+        window->ruleList(RuleListId::Spam).appendEntry({"cheap", false});
+        window->ruleList(RuleListId::Spam).appendEntry({"pills", false});
+        window->ruleList(RuleListId::Friends).appendEntry({"Ann Lee", true});
+        page.url = kInbox;
+        page.text = kInboxText;
+    }
+    ~CheckCommandsTest() override { setMessageBoxInterceptor({}); }
+
+    QAction& action(const char* name) { return *window->toolButton(QString::fromLatin1(name)).defaultAction(); }
+    QAction& startCheck() { return action("ToolButton10"); }
+    QAction& stopCheck() { return action("ToolButton12"); }
+    QTimer& loopTimer() { return window->loopTimer(); }
+    QTimer& countdownTimer() { return window->countdownTimer(); }
+    QString sendersCaption() { return window->sendersPane().headerItem()->text(0); }
+    Rows paneRows()
+    {
+        const auto senders = window->sendersPane().captions();
+        const auto titles = window->titlesPane().captions();
+        Rows rows;
+        for (std::size_t i = 0; i < std::max(senders.size(), titles.size()); ++i)
+            rows.emplace_back(i < senders.size() ? senders[i] : "<none>", i < titles.size() ? titles[i] : "<none>");
+        return rows;
+    }
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const ShownBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
+    static QImage iconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
+
+    // Clicks "Start Chk" and, when the interval dialog opens, answers it with `answer`.
+    // Whether the dialog opened.
+    bool clickStart(const std::function<void(IntervalDialog&)>& answer)
+    {
+        test::DialogAnswers answers{dialog.get()};
+        answers.then([&answer](QDialog& shown) { answer(static_cast<IntervalDialog&>(shown)); });
+        window->toolButton("ToolButton10").click();
+        return answers.dropWaitingSteps() == 0;
+    }
+    static void clickOk(IntervalDialog& d)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    }
+    static void clickCancel(IntervalDialog& d)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    }
+    static std::function<void(IntervalDialog&)> okWith(int minutes)
+    {
+        return [minutes](IntervalDialog& d) {
+            d.findChild<QSpinBox*>("SpinEdit1")->setValue(minutes);
+            clickOk(d);
+        };
+    }
+
+    void expectIdle(const char* what)
+    {
+        EXPECT_FALSE(startCheck().isChecked()) << what;
+        EXPECT_TRUE(startCheck().isEnabled()) << what;
+        EXPECT_EQ(startCheck().text(), "Start Chk") << what;
+        EXPECT_FALSE(stopCheck().isEnabled()) << what;
+        EXPECT_FALSE(loopTimer().isActive()) << what;
+        EXPECT_FALSE(countdownTimer().isActive()) << what;
+        EXPECT_EQ(window->statusText(2), "") << what;
+    }
+
+    test::TempFolder folder;
+    SettingsStore settings{folder.file("config/settings.reg")};
+    test::ManualClock clock{test::localTime(2026, 12, 15, 9, 30)};
+    std::vector<ShownBox> boxes;
+    FakePage page;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<IntervalDialog> dialog;
+    std::unique_ptr<CheckCommands> commands;
+};
+
+// --- the page-load trigger and "Run" ----------------------------------------------------
+
+TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
+{
+    struct Case {
+        const char* what;
+        std::string url;
+        bool loopOn;
+        std::vector<std::string> clicks;
+        bool checked;       // the pass ran: log, count, panes
+        bool loopLeftAlone; // Timer1 and "Start Chk" as they were
+    };
+    const Case cases[] = {
+        {"inbox, loop on", kInbox, true,
+         {"folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"}, true, true},
+        {"another page, loop on", "http://mail.example/ym/Compose", true, {}, false, true},
+        {"inbox, loop off", kInbox, false, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        page.url = c.url;
+        page.clicks.clear();
+        std::remove(folder.file("log.txt").c_str());
+        settings.remove("Software\\Quellix", "12/15/2026");
+        window->update_status();
+        window->sendersPane().clear();
+        window->titlesPane().clear();
+        window->sendersPane().appendCaption("from before");
+        window->titlesPane().appendCaption("from before");
+        startCheck().setChecked(c.loopOn);
+        startCheck().setIcon(imageListIcon(1));
+        loopTimer().start(60000);
+
+        emit window->browser().documentComplete(QString::fromStdString(c.url));
+        settle();
+
+        EXPECT_EQ(page.clicks, c.clicks) << c.what;
+        if (c.checked) {
+            EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}})) << c.what;
+            EXPECT_EQ(logText(),
+                      "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
+                      "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
+                      "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n")
+                << c.what;
+            EXPECT_EQ(window->statusText(1), "Current day: 2") << c.what;
+        } else {
+            EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}})) << c.what;
+            EXPECT_EQ(logText(), "") << c.what;
+            EXPECT_EQ(window->statusText(1), "Current day: 0") << c.what;
+        }
+        EXPECT_EQ(loopTimer().isActive(), c.loopLeftAlone) << c.what;
+        EXPECT_EQ(startCheck().isChecked(), c.loopOn && c.loopLeftAlone) << c.what;
+        EXPECT_EQ(iconImage(startCheck().icon()) == iconImage(imageListIcon(8)), !c.loopLeftAlone) << c.what;
+        EXPECT_THAT(boxes, IsEmpty()) << c.what;
+    }
+}
+
+TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
+{
+    window->sendersPane().headerItem()->setText(0, "Contacts");
+    window->toolButton("ToolButton2").click();
+    EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
+    EXPECT_EQ(sendersCaption(), kSendersCaption);
+    EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}}));
+    // As "Run" judges, a later partial match names the rule.
+    EXPECT_NE(logText().find("Eve->cheap pills ||| Rule: spam_list=pills partial match"), std::string::npos)
+        << logText();
+    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_THAT(boxes, IsEmpty());
+
+    // Another page: only the message; panes, caption and log stay as they are.
+    window->sendersPane().headerItem()->setText(0, "Contacts");
+    page.url = "http://mail.example/ym/Addresses";
+    page.clicks.clear();
+    const std::string logBefore = logText();
+    window->toolButton("ToolButton2").click();
+    EXPECT_THAT(page.clicks, IsEmpty());
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, kNotInbox);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(sendersCaption(), "Contacts");
+    EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}}));
+    EXPECT_EQ(logText(), logBefore);
+
+    // No HTML document: the error box.
+    boxes.clear();
+    page.url.reset();
+    window->toolButton("ToolButton2").click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "It's not html document.");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
+{
+    page.missing = {"folderviewmsg3checkbox"};
+    startCheck().setChecked(true);
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
+    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].text, "The page has no element \"folderviewmsg3checkbox\": that spam message was logged "
+                             "but not ticked, counted or deleted.");
+
+    // The same from "Run", where the page is the inbox: no message about the page.
+    boxes.clear();
+    page.failing = {"folderviewmsg0checkbox"};
+    window->toolButton("ToolButton2").click();
+    EXPECT_THAT(boxTexts(), ElementsAre("Ticking \"folderviewmsg0checkbox\" failed (The browser did not answer in "
+                                        "time): the check stopped there and deleted nothing."));
+}
+
+// --- starting and stopping the loop -----------------------------------------------------
+
+TEST_F(CheckCommandsTest, StartRefusesOutsideTheInboxAndWithoutSpamTitles)
+{
+    struct Case {
+        const char* what;
+        std::string url;
+        bool spamTitles;
+        QString message;
+    };
+    const Case cases[] = {
+        {"inbox, empty spam list", kInbox, false, "You should add some spam titles before start process !"},
+        {"another page, empty spam list", "http://mail.example/ym/Compose", false, kNotInbox},
+        {"another page, spam titles", "http://mail.example/ym/Compose", true, kNotInbox},
+    };
+    const RuleList spamTitles = window->ruleList(RuleListId::Spam).entries();
+    for (const auto& c : cases) {
+        boxes.clear();
+        page.url = c.url;
+        window->ruleList(RuleListId::Spam).clear();
+        if (c.spamTitles)
+            for (const RuleEntry& entry : spamTitles)
+                window->ruleList(RuleListId::Spam).appendEntry(entry);
+        startCheck().setIcon(imageListIcon(1));
+
+        EXPECT_FALSE(clickStart(clickOk)) << c.what;
+
+        EXPECT_THAT(boxTexts(), ElementsAre(c.message)) << c.what;
+        expectIdle(c.what);
+        if (c.message == kNotInbox) {
+            EXPECT_TRUE(iconImage(startCheck().icon()) == iconImage(imageListIcon(8))) << c.what;
+        }
+    }
+
+    // No HTML document: the first test that asks fails, and the button keeps what the click
+    // gave it.
+    boxes.clear();
+    page.url.reset();
+    EXPECT_FALSE(clickStart(clickOk));
+    EXPECT_THAT(boxTexts(), ElementsAre("It's not html document."));
+    EXPECT_TRUE(startCheck().isChecked());
+    EXPECT_FALSE(loopTimer().isActive());
+}
+
+TEST_F(CheckCommandsTest, OnlyOkInTheDialogStartsTheLoop)
+{
+    window->sendersPane().headerItem()->setText(0, "Contacts");
+    EXPECT_TRUE(clickStart(clickCancel));
+    expectIdle("CANCEL");
+    EXPECT_TRUE(clickStart([](IntervalDialog& d) { d.close(); }));
+    expectIdle("close box");
+    EXPECT_EQ(sendersCaption(), "Contacts");
+    EXPECT_THAT(page.clicks, IsEmpty());
+
+    EXPECT_TRUE(clickStart(clickOk));
+    EXPECT_TRUE(startCheck().isChecked());
+    EXPECT_FALSE(startCheck().isEnabled());
+    EXPECT_TRUE(stopCheck().isEnabled());
+    EXPECT_TRUE(loopTimer().isActive());
+    EXPECT_EQ(loopTimer().interval(), 100);
+    EXPECT_FALSE(countdownTimer().isActive());
+    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(sendersCaption(), kSendersCaption);
+    EXPECT_THAT(boxes, IsEmpty());
+
+    window->toolButton("ToolButton12").click();
+    expectIdle("Stop Chk");
+}
+
+TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
+{
+    ASSERT_TRUE(clickStart(okWith(15)));
+
+    // Busy, no button, a failed press: tried again at the next tick, no countdown.
+    page.busy = true;
+    commands->Timer1Timer();
+    EXPECT_THAT(page.clicks, IsEmpty());
+    page.busy = false;
+    for (auto* refusal : {&page.missing, &page.failing}) {
+        refusal->insert("checkmailbutton");
+        commands->Timer1Timer();
+        refusal->clear();
+        EXPECT_EQ(loopTimer().interval(), 100);
+        EXPECT_FALSE(countdownTimer().isActive());
+    }
+    EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton", "checkmailbutton"));
+
+    // The press: the next one in N minutes, the countdown from N x 60 seconds.
+    page.clicks.clear();
+    commands->Timer1Timer();
+    EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton"));
+    EXPECT_TRUE(loopTimer().isActive());
+    EXPECT_EQ(loopTimer().interval(), 15 * 60000);
+    EXPECT_TRUE(countdownTimer().isActive());
+    EXPECT_EQ(countdownTimer().interval(), 1000);
+    commands->StatusBarTimerTimer();
+    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    commands->StatusBarTimerTimer();
+    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 14 minutes 59 seconds.");
+    commands->Timer1Timer(); // the next press starts the count again
+    commands->StatusBarTimerTimer();
+    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    EXPECT_TRUE(startCheck().isChecked());
+    EXPECT_FALSE(startCheck().isEnabled());
+
+    // "Stop Chk" during the countdown empties the panel at once; pressed again with the loop
+    // off it changes nothing.
+    window->toolButton("ToolButton12").click();
+    expectIdle("stopped");
+    window->setStatusText(2, "unrelated");
+    commands->ToolButton12Click();
+    EXPECT_EQ(window->statusText(2), "unrelated");
+    EXPECT_FALSE(startCheck().isChecked());
+    EXPECT_THAT(boxes, IsEmpty());
+}
+
+TEST_F(CheckCommandsTest, TheTickThatReachesZeroEmptiesThePanelAndStopsTheCount)
+{
+    ASSERT_TRUE(clickStart(okWith(1)));
+    commands->Timer1Timer();
+    EXPECT_EQ(loopTimer().interval(), 60000);
+    for (int i = 0; i < 59; ++i)
+        commands->StatusBarTimerTimer();
+    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 0 minutes 2 seconds.");
+    EXPECT_TRUE(countdownTimer().isActive());
+    commands->StatusBarTimerTimer();
+    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_FALSE(countdownTimer().isActive());
+    EXPECT_TRUE(loopTimer().isActive()); // the loop goes on
+}
+
+TEST_F(CheckCommandsTest, TicksWaitForTheWorkInHandAndAreNotDoubled)
+{
+    ASSERT_TRUE(clickStart(clickOk)); // the first tick in 100 ms
+    {
+        const browser::OperationGate::Hold hold(window->gate());
+        runFor(350ms); // several ticks come and wait
+        EXPECT_THAT(page.clicks, IsEmpty());
+    }
+    ASSERT_TRUE(runUntil([this] { return !page.clicks.empty(); }));
+    runFor(100ms);
+    EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton"));
+    EXPECT_EQ(loopTimer().interval(), 15 * 60000);
+
+    // A tick that waits while the loop is stopped is dropped.
+    window->toolButton("ToolButton12").click();
+    ASSERT_TRUE(clickStart(clickOk));
+    page.clicks.clear();
+    {
+        const browser::OperationGate::Hold hold(window->gate());
+        runFor(250ms);
+        window->toolButton("ToolButton12").click();
+    }
+    runFor(200ms);
+    EXPECT_THAT(page.clicks, IsEmpty());
+    expectIdle("stopped while a tick waited");
+}
+
+TEST_F(CheckCommandsTest, RefreshPressesCheckMailOnceAndSaysNothing)
+{
+    for (const char* refusal : {"", "missing", "failing"}) {
+        page.clicks.clear();
+        page.missing.clear();
+        page.failing.clear();
+        if (std::string(refusal) == "missing")
+            page.missing.insert("checkmailbutton");
+        if (std::string(refusal) == "failing")
+            page.failing.insert("checkmailbutton");
+        page.busy = true; // no busy test
+        window->toolButton("ToolButton13").click();
+        EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton")) << refusal;
+    }
+    EXPECT_THAT(boxes, IsEmpty());
+    expectIdle("refresh");
+}
+
+// --- on the real engine -----------------------------------------------------------------
+
+// A message row of a page that records every click on its elements, in order, in #clicks.
+std::string recordingRow(int n, const std::string& sender, const std::string& title)
+{
+    const std::string id = "folderviewmsg" + std::to_string(n);
+    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id + "checkbox onclick=record(this)></td><td>" +
+           sender + "</td><td class=s><a id=" + id + " href=#" + id + ">" + title + "</a></td></tr>";
+}
+
+TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
+{
+    std::vector<ShownBox> boxes;
+    setMessageBoxInterceptor([&boxes](const ShownBox& box) { boxes.push_back(box); });
+    test::TempFolder folder;
+    SettingsStore settings(folder.file("config/settings.reg"));
+    MainWindowSetup setup;
+    setup.programFolder = folder.path();
+    setup.settings = &settings;
+    setup.autostart = Autostart(folder.file("autostart"));
+    const test::ManualClock clock(test::localTime(2026, 12, 15, 9, 30));
+    setup.clock = clock.clock();
+    MainWindow window(std::move(setup));
+    IntervalDialog dialog(settings);
+    const CheckCommands commands(window, dialog);
+    window.ruleList(RuleListId::Spam).appendEntry({"cheap", false});
+    boxes.clear(); // no start page here
+
+    // The inbox holds a frame that is an inbox page too; only the page's own load counts.
+    const std::string rows = recordingRow(0, "Eve", "Cheap pills") + recordingRow(1, "Carl", "Holiday photos");
+    test::writeFileBytes(folder.file("inbox-frame.html"), "<table>" + rows + "</table>");
+    test::writeFileBytes(folder.file("inbox.html"),
+                         "<script>function record(e) { document.getElementById('clicks').textContent += e.id + ' '; }"
+                         "</script><div id=clicks></div><input type=button id=deletetop onclick=record(this)>"
+                         "<table>" + rows + "</table><iframe src=inbox-frame.html></iframe>");
+    const test::PageLoads pages(window.browser());
+    window.toolButton("ToolButton10").defaultAction()->setChecked(true);
+    const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));
+    window.browser().navigate(inbox.toString().toStdString());
+
+    ASSERT_TRUE(runUntil([&] { return pages.count() > 0 && window.statusText(1) == "Current day: 1"; }));
+    runFor(1s); // the frame loads too; any check it started would show by now
+    EXPECT_EQ(pages.count(), 1U);
+    EXPECT_EQ(test::readFileBytes(folder.file("log.txt")),
+              "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n");
+    EXPECT_EQ(window.statusText(1), "Current day: 1");
+    EXPECT_THAT(window.titlesPane().captions(), ElementsAre("holiday photos"));
+    EXPECT_NE(window.browser().documentText().find("folderviewmsg0checkbox deletetop "), std::string::npos);
+    EXPECT_THAT(boxes, IsEmpty());
+    setMessageBoxInterceptor({});
+}
+
+} // namespace
+} // namespace quellix::ui
