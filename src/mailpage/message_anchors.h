@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mailpage/marker_search.h"
+#include "text/ascii_case.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// The anchors that name messages, as extractTitles and extractShownTitles both find them: an
+// anchor runs from "<A" (upper-case A only) to "</A>", and "id" (any case), one further
+// character and "folderviewmsg" (exact) inside it name a message.
+namespace quellix::mailpage::detail {
+
+inline constexpr std::string_view kAnchorStart = "<A";
+inline constexpr std::string_view kAnchorEnd = "</A>";
+inline constexpr std::string_view kMessageIdValue = "folderviewmsg";
+// "id", the one character not examined (the equals sign of an unquoted id), the value.
+inline constexpr std::size_t kIdValueOffset = 3;
+inline constexpr std::size_t kMessageIdLength = kIdValueOffset + kMessageIdValue.size();
+
+// Adds to `ids`, in page order, where "id" stands before a message id value that lies wholly
+// in [from, limit); `from` is at least kIdValueOffset.
+inline void collectMessageIds(std::string_view page, std::size_t from, std::size_t limit,
+                              std::vector<std::size_t>& ids)
+{
+    const std::string_view searched = page.substr(0, limit);
+    for (std::size_t value = findMarker(searched, from, kMessageIdValue, false);
+         value != std::string_view::npos;
+         value = findMarker(searched, value + 1, kMessageIdValue, false)) {
+        if (text::hasFoldedWordAt(page, value - kIdValueOffset, "id"))
+            ids.push_back(value - kIdValueOffset);
+    }
+}
+
+// Calls `visit(start, end)` for every anchor of the page in page order, `start` where its
+// "<A" stands and `end` where its "</A>" does (the page's size when none follows), until
+// `visit` returns false.
+template <typename Visit>
+void forEachAnchor(std::string_view page, Visit visit)
+{
+    MarkerCursor ends(page, kAnchorEnd, false);
+    for (std::size_t start = findMarker(page, 0, kAnchorStart, false);
+         start != std::string_view::npos;
+         start = findMarker(page, start + 1, kAnchorStart, false)) {
+        if (!visit(start, ends.nextFrom(start + 1)))
+            return;
+    }
+}
+
+} // namespace quellix::mailpage::detail

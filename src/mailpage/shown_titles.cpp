@@ -1,0 +1,32 @@
+#include "mailpage/shown_titles.h"
+
+#include "mailpage/marker_search.h"
+#include "mailpage/message_anchors.h"
+#include "mailpage/page_scanners.h"
+
+namespace quellix::mailpage {
+
+std::vector<std::string> extractShownTitles(std::string_view page)
+{
+    std::vector<std::string> titles;
+    // Where "id" stands before a message id value, in page order.
+    std::vector<std::size_t> ids;
+    detail::collectMessageIds(page, detail::kIdValueOffset, page.size(), ids);
+    detail::TextStartFinder textStarts(page);
+    std::size_t first = 0; // the first id at or after the current anchor's start
+    detail::forEachAnchor(page, [&](std::size_t start, std::size_t end) {
+        if (first == ids.size())
+            return false;
+        while (first < ids.size() && ids[first] < start)
+            ++first;
+        // Only the anchor's first id counts, and it must lie wholly inside the anchor.
+        if (first == ids.size() || ids[first] + detail::kMessageIdLength > end)
+            return true;
+        const std::size_t textStart = textStarts.textStart(start, end - 1);
+        titles.emplace_back(textAfterLastTag(page.substr(textStart, end - textStart)));
+        return true;
+    });
+    return titles;
+}
+
+} // namespace quellix::mailpage

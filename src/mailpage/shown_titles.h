@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quellix::mailpage {
+
+// The message titles as "Get info" lists them, in page order: one per anchor ("<A", upper-case
+// A only, up to "</A>") that names a message, with the page's letter case. An anchor names a
+// message when "id" (any case), one further character and "folderviewmsg" (exact) stand in
+// it; unlike extractTitles, an anchor holding that more than once still gives one title. The
+// title is the anchor's text after its last tag, less one trailing blank.
+std::vector<std::string> extractShownTitles(std::string_view page);
+
+} // namespace quellix::mailpage

@@ -1,0 +1,120 @@
+#include "ui/page_info_commands.h"
+
+#include "browser/web_browser.h"
+#include "checking/classification.h"
+#include "mailpage/contacts_listing.h"
+#include "mailpage/page_address.h"
+#include "mailpage/page_scanners.h"
+#include "mailpage/shown_titles.h"
+#include "ui/entry_list_view.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+const QString kSendersCaption =
+    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
+const QString kContactsCaption =
+    QStringLiteral("Contact list - Double click or drag and drop to add to Friends section.");
+
+void fill(EntryListView& pane, const std::vector<std::string>& captions)
+{
+    pane.clear();
+    for (const std::string& caption : captions)
+        pane.appendCaption(caption);
+}
+
+} // namespace
+
+PageInfoCommands::PageInfoCommands(MainWindow& window, QObject* parent)
+    : QObject(parent), window_(window)
+{
+    connect(&window_.toolButton(QStringLiteral("ToolButton3")), &QToolButton::clicked, this,
+            &PageInfoCommands::ToolButton3Click);
+    connect(&window_.toolButton(QStringLiteral("ToolButton14")), &QToolButton::clicked, this,
+            &PageInfoCommands::ToolButton14Click);
+}
+
+bool PageInfoCommands::isInboxPage()
+{
+    return mailpage::isInboxAddress(window_.browser().documentUrl());
+}
+
+bool PageInfoCommands::isContactsPage()
+{
+    return mailpage::isContactsAddress(window_.browser().documentUrl());
+}
+
+void PageInfoCommands::listContacts()
+{
+    EntryListView& senders = window_.sendersPane();
+    senders.clear();
+    window_.titlesPane().clear();
+    senders.headerItem()->setText(0, kContactsCaption);
+    const std::string page = window_.browser().documentText();
+    fill(senders, mailpage::unknownContactNames(page, window_.ruleList(RuleListId::Friends).entries(),
+                                                window_.ruleList(RuleListId::NotFriends).entries()));
+}
+
+void PageInfoCommands::ToolButton3Click()
+{
+    try {
+        if (isInboxPage()) {
+            window_.titlesPane().clear();
+            const std::string page = window_.browser().documentText();
+            // The senders column keeps its caption, even one left by a contacts listing.
+            fill(window_.sendersPane(), mailpage::extractSenders(page));
+            fill(window_.titlesPane(), mailpage::extractShownTitles(page));
+        }
+        if (isContactsPage())
+            listContacts();
+        if (!isInboxPage() && !isContactsPage())
+            showNotice(&window_, QStringLiteral("You need to be in ether the Yahoo classics inbox or the contacts page !"));
+    } catch (const browser::BrowserError& error) {
+        showErrorBox(&window_, QString::fromStdString(error.what()));
+    }
+}
+
+void PageInfoCommands::ToolButton14Click()
+{
+    try {
+        const std::string page = window_.browser().documentText();
+        window_.update_status();
+        if (isInboxPage()) {
+            EntryListView& senderPane = window_.sendersPane();
+            senderPane.headerItem()->setText(0, kSendersCaption);
+            const std::vector<std::string> titles = mailpage::extractTitles(page);
+            const std::vector<std::string> senders = mailpage::extractSenders(page);
+            const checking::RuleMatcher rules(window_.currentRuleLists());
+            std::vector<std::string> unknownSenders;
+            std::vector<std::string> unknownTitles;
+            for (std::size_t n = 0; n < titles.size(); ++n) {
+                // A page with fewer sender cells than titles gives the later titles no
+                // sender, as a check of the page does.
+                const std::string sender = n < senders.size() ? senders[n] : std::string();
+                if (!rules.matchesAny(titles[n], sender)) {
+                    unknownSenders.push_back(sender);
+                    unknownTitles.push_back(titles[n]);
+                }
+            }
+            // Row j of both panes is the same message.
+            fill(senderPane, unknownSenders);
+            fill(window_.titlesPane(), unknownTitles);
+        }
+        if (isContactsPage())
+            listContacts();
+        if (!isInboxPage() && !isContactsPage())
+            showNotice(&window_, QStringLiteral("You need to be in either the yahoo classic inbox or the contacts page !"));
+        window_.update_status();
+    } catch (const browser::BrowserError& error) {
+        showErrorBox(&window_, QString::fromStdString(error.what()));
+    }
+}
+
+} // namespace quellix::ui

@@ -1,0 +1,498 @@
+// Editing the rule lists on the main window as the user does it: the popup commands with
+// their dialogs, the keys, drops, double clicks and the toolbar "Add", and the files they
+// leave on disk.
+#include "ui/rule_edit_commands.h"
+
+#include "rules/rule_file.h"
+#include "support/dialog_answers.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "ui/add_dialog.h"
+#include "ui/add_filter_dialog.h"
+#include "ui/edit_dialog.h"
+#include "ui/entry_list_view.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+using test::child;
+using test::click;
+using test::DialogAnswers;
+
+QLineEdit& field(QWidget& dialog)
+{
+    return child<QLineEdit>(dialog, "Edit1");
+}
+
+void type(QWidget& dialog, const QString& text)
+{
+    QTest::keyClicks(&field(dialog), text);
+}
+
+void enter(QWidget& dialog)
+{
+    QTest::keyClick(&field(dialog), Qt::Key_Return);
+}
+
+class RuleEditCommandsTest : public ::testing::Test {
+protected:
+    RuleEditCommandsTest()
+    {
+        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box.text); });
+        test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    }
+    ~RuleEditCommandsTest() override { setMessageBoxInterceptor({}); }
+
+    // The window with these lists loaded from their files, showing, and its commands.
+    void start(const RuleLists& lists = {})
+    {
+        for (const RuleListId id : kAllRuleLists) {
+            if (!lists[id].empty())
+                writeRuleFile(lists[id], ruleFile(id));
+        }
+        MainWindowSetup setup;
+        setup.programFolder = folder.path();
+        setup.settings = &settings;
+        setup.autostart = Autostart(folder.file("autostart"));
+        window = std::make_unique<MainWindow>(std::move(setup));
+        commands = std::make_unique<RuleEditCommands>(*window, addDialog, editDialog, addFilterDialog);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    std::string ruleFile(RuleListId id) const { return folder.file(std::string(ruleFileName(id))); }
+
+    RuleList onDisk(RuleListId id) const
+    {
+        RuleList list;
+        loadRuleFile(list, ruleFile(id));
+        return list;
+    }
+
+    EntryListView& list(RuleListId id) { return window->ruleList(id); }
+
+    static void select(EntryListView& view, std::initializer_list<int> rows)
+    {
+        view.clearSelection();
+        for (const int row : rows)
+            view.topLevelItem(row)->setSelected(true);
+    }
+
+    // A double click with the mouse on an item of the view.
+    static void doubleClickItem(EntryListView& view, int row)
+    {
+        const QRect rect = view.visualItemRect(view.topLevelItem(row));
+        // Away from the check box.
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+    }
+
+    test::TempFolder folder;
+    SettingsStore settings{folder.file("config/settings.reg")};
+    AddDialog addDialog;
+    EditDialog editDialog;
+    AddFilterDialog addFilterDialog;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<RuleEditCommands> commands;
+    std::vector<QString> boxes;
+};
+
+// --- popup "Add" ---------------------------------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, PopupAddOfEachListRefusesADuplicateThenAppendsLowerCasedAndWrites)
+{
+    const struct {
+        RuleListId id;
+        const char* menuItem;
+        const char* caption;
+        const char* duplicate;
+    } cases[] = {
+        {RuleListId::Spam, "Addcustom1", "Add spam title.", "Title known already exist !"},
+        {RuleListId::NotSpam, "Add1", "Add not spam title.", "Title known already exist !"},
+        {RuleListId::Friends, "Add2", "Add friend name.", "Name known already exist !"},
+        {RuleListId::NotFriends, "Add3", "Add not friend name.", "Name known already exist !"},
+    };
+    RuleLists lists;
+    for (const RuleListId id : kAllRuleLists)
+        lists[id] = {{"known", false}};
+    start(lists);
+
+    for (const auto& c : cases) {
+        boxes.clear();
+        DialogAnswers answers{&addDialog};
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), c.caption);
+            type(dialog, "KNOWN");
+            enter(dialog);
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_TRUE(field(dialog).text().isEmpty()); // back again, emptied
+            type(dialog, "Hello World");
+            click(dialog, "Button1");
+        });
+        window->menuItem(c.menuItem).trigger();
+
+        EXPECT_EQ(boxes, std::vector<QString>{c.duplicate}) << c.menuItem;
+        const RuleList expected{{"known", false}, {"hello world", true}};
+        EXPECT_EQ(list(c.id).entries(), expected) << c.menuItem;
+        EXPECT_EQ(onDisk(c.id), expected) << c.menuItem;
+    }
+}
+
+TEST_F(RuleEditCommandsTest, PopupAddComparesBytesSoAnEntryInOtherCaseIsNoDuplicate)
+{
+    start({.spam = {{"Hello", false}}});
+    DialogAnswers answers{&addDialog};
+    answers.then([](QDialog& dialog) {
+        click(dialog, "CheckBox1"); // partial match this time
+        type(dialog, "hello");
+        enter(dialog);
+    });
+    window->menuItem("Addcustom1").trigger();
+    EXPECT_TRUE(boxes.empty());
+    const RuleList expected{{"Hello", false}, {"hello", false}};
+    EXPECT_EQ(list(RuleListId::Spam).entries(), expected);
+    EXPECT_EQ(onDisk(RuleListId::Spam), expected);
+}
+
+TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBox)
+{
+    start();
+    {
+        DialogAnswers answers{&addDialog};
+        answers.then([](QDialog& dialog) {
+            click(dialog, "CheckBox2");
+            type(dialog, "One");
+            enter(dialog);
+        });
+        answers.then([](QDialog& dialog) {
+            type(dialog, "Two");
+            enter(dialog);
+        });
+        answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
+        window->menuItem("Add2").trigger();
+    }
+    EXPECT_FALSE(addDialog.repeat()); // "Cancel" unticks it
+    {
+        DialogAnswers answers{&addDialog};
+        answers.then([](QDialog& dialog) {
+            click(dialog, "CheckBox2");
+            type(dialog, "Three");
+            enter(dialog);
+        });
+        answers.then([](QDialog& dialog) { dialog.close(); });
+        window->menuItem("Add3").trigger();
+    }
+    EXPECT_TRUE(addDialog.repeat()); // the close box leaves it ticked
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"one", true}, {"two", true}}));
+    EXPECT_EQ(onDisk(RuleListId::NotFriends), (RuleList{{"three", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RuleEditCommandsTest, AFailedWriteEndsTheAddLoopAndKeepsTheEntry)
+{
+    start();
+    ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
+    DialogAnswers answers{&addDialog};
+    answers.then([](QDialog& dialog) {
+        if (!child<QCheckBox>(dialog, "CheckBox2").isChecked())
+            click(dialog, "CheckBox2");
+        type(dialog, "lost");
+        enter(dialog);
+    });
+    window->menuItem("Addcustom1").trigger(); // a second opening would fail the test
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "File access denied.");
+    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"lost", true}}));
+}
+
+// --- the toolbar "Add" ---------------------------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
+{
+    start({.friends = {{"Ann", true}}});
+    {
+        DialogAnswers answers{&addFilterDialog};
+        answers.then([this](QDialog& dialog) {
+            type(dialog, "Ann");
+            click(dialog, "Button1");
+            EXPECT_EQ(boxes, std::vector<QString>{"Please select filter list !"});
+            EXPECT_EQ(field(dialog).text(), "Ann");
+            click(dialog, "Label4"); // "Friends list"
+            click(dialog, "CheckBox1");
+            click(dialog, "Button1");
+        });
+        // "ann" differs from "Ann" byte for byte, so it is taken.
+        window->toolButton("ToolButton4").click();
+    }
+    EXPECT_EQ(list(RuleListId::Friends).entries(), (RuleList{{"Ann", true}, {"ann", false}}));
+    boxes.clear();
+    {
+        DialogAnswers answers{&addFilterDialog};
+        answers.then([](QDialog& dialog) {
+            EXPECT_TRUE(field(dialog).text().isEmpty());
+            EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton3").isChecked());
+            EXPECT_FALSE(child<QCheckBox>(dialog, "CheckBox1").isChecked());
+            type(dialog, "ANN");
+            enter(dialog);
+        });
+        answers.then([](QDialog& dialog) {
+            EXPECT_TRUE(field(dialog).text().isEmpty());
+            click(dialog, "Label2"); // "Spam list"
+            type(dialog, "Cheap");
+            enter(dialog);
+        });
+        window->toolButton("ToolButton4").click();
+    }
+    EXPECT_EQ(boxes, std::vector<QString>{"Name ann already exist !"});
+    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"cheap", false}}));
+    // No writer of its own: the window saves what changed while it shows.
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"Ann", true}, {"ann", false}}));
+    EXPECT_EQ(onDisk(RuleListId::Spam), (RuleList{{"cheap", false}}));
+}
+
+TEST_F(RuleEditCommandsTest, ToolbarAddRepeatsUntilCancelWhichLeavesRepeatTicked)
+{
+    start();
+    DialogAnswers answers{&addFilterDialog};
+    answers.then([](QDialog& dialog) {
+        click(dialog, "Label3"); // "Not spam list"
+        click(dialog, "CheckBox2");
+        type(dialog, "Invoice");
+        enter(dialog);
+    });
+    answers.then([](QDialog& dialog) {
+        type(dialog, "Meeting");
+        enter(dialog);
+    });
+    answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
+    window->toolButton("ToolButton4").click();
+    EXPECT_TRUE(addFilterDialog.repeat());
+    EXPECT_EQ(onDisk(RuleListId::NotSpam), (RuleList{{"invoice", true}, {"meeting", true}}));
+}
+
+// --- "Edit" --------------------------------------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, TheEditWalkGoesOnAfterCancelAndStopsAtTheCloseBox)
+{
+    const RuleList entries{{"a", false}, {"b", true}, {"c", true}, {"d", false}};
+    start({.notSpam = entries});
+    select(list(RuleListId::NotSpam), {3, 0, 2});
+    test::writeFileBytes(ruleFile(RuleListId::NotSpam), "stale");
+
+    DialogAnswers answers{&editDialog};
+    answers.then([](QDialog& dialog) {
+        EXPECT_EQ(field(dialog).text(), "a");
+        EXPECT_FALSE(child<QCheckBox>(dialog, "CheckBox1").isChecked());
+        type(dialog, "changed");
+        click(dialog, "Button2");
+    });
+    answers.then([](QDialog& dialog) {
+        EXPECT_EQ(field(dialog).text(), "c");
+        EXPECT_TRUE(child<QCheckBox>(dialog, "CheckBox1").isChecked());
+        type(dialog, "changed");
+        dialog.close();
+    });
+    window->menuItem("Edit2").trigger(); // "d" never comes
+
+    EXPECT_EQ(list(RuleListId::NotSpam).entries(), entries);
+    EXPECT_TRUE(list(RuleListId::NotSpam).selectedItems().isEmpty());
+    EXPECT_EQ(onDisk(RuleListId::NotSpam), entries);
+}
+
+TEST_F(RuleEditCommandsTest, EditOkTakesTheTextAsTypedAndTheFlag)
+{
+    // An entry of an older copy in Windows-1252 keeps its bytes when its text is not touched.
+    const std::string windows1252 = "Caf\xE9";
+    start({.friends = {{"ann", false}, {windows1252, false}, {"bob", true}}});
+    select(list(RuleListId::Friends), {0, 1});
+
+    DialogAnswers answers{&editDialog};
+    answers.then([](QDialog& dialog) {
+        QTest::keyClick(&field(dialog), Qt::Key_Backspace); // the whole text is selected on opening
+        click(dialog, "Button1");
+        enter(dialog);
+        ASSERT_TRUE(dialog.isVisible()); // an emptied field is refused
+        type(dialog, "Ann LEE");
+        click(dialog, "CheckBox1");
+        enter(dialog);
+    });
+    answers.then([](QDialog& dialog) {
+        EXPECT_EQ(field(dialog).text(), QStringLiteral("Café"));
+        click(dialog, "CheckBox1");
+        click(dialog, "Button1");
+    });
+    window->menuItem("Edit3").trigger();
+
+    const RuleList expected{{"Ann LEE", true}, {windows1252, true}, {"bob", true}};
+    EXPECT_EQ(list(RuleListId::Friends).entries(), expected);
+    EXPECT_EQ(onDisk(RuleListId::Friends), expected);
+}
+
+TEST_F(RuleEditCommandsTest, ADoubleClickOnARuleListEditsAndWithNothingSelectedStillWrites)
+{
+    start({.spam = {{"cheap", false}, {"pills", true}}});
+    std::filesystem::remove(ruleFile(RuleListId::Spam));
+    list(RuleListId::Spam).clearSelection();
+    emit list(RuleListId::Spam).listDoubleClicked(); // no dialog may open
+    EXPECT_EQ(onDisk(RuleListId::Spam), (RuleList{{"cheap", false}, {"pills", true}}));
+    EXPECT_TRUE(std::filesystem::exists(ruleFile(RuleListId::Spam)));
+
+    DialogAnswers answers{&editDialog};
+    answers.then([](QDialog& dialog) {
+        EXPECT_EQ(field(dialog).text(), "pills");
+        type(dialog, "Pills Now");
+        enter(dialog);
+    });
+    doubleClickItem(list(RuleListId::Spam), 1);
+    EXPECT_EQ(onDisk(RuleListId::Spam), (RuleList{{"cheap", false}, {"Pills Now", true}}));
+}
+
+// --- "Delete" and keys ---------------------------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, DeleteRemovesTheSelectedEntriesAndWrites)
+{
+    start({.notFriends = {{"a", false}, {"b", true}, {"c", false}, {"d", true}}});
+    select(list(RuleListId::NotFriends), {1, 3});
+    window->menuItem("Delete4").trigger();
+    const RuleList expected{{"a", false}, {"c", false}};
+    EXPECT_EQ(list(RuleListId::NotFriends).entries(), expected);
+    EXPECT_EQ(onDisk(RuleListId::NotFriends), expected);
+}
+
+TEST_F(RuleEditCommandsTest, TheDeleteKeyRemovesTheSelectionAndAnyKeyWritesTheList)
+{
+    start({.spam = {{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"e", false}}});
+    EntryListView& spam = list(RuleListId::Spam);
+    select(spam, {0, 2, 3});
+    QTest::keyClick(&spam, Qt::Key_Delete, Qt::ShiftModifier); // modifiers are not looked at
+    const RuleList expected{{"b", true}, {"e", false}};
+    EXPECT_EQ(spam.entries(), expected);
+    EXPECT_EQ(onDisk(RuleListId::Spam), expected);
+
+    // A key that changes nothing still rewrites the file.
+    test::writeFileBytes(ruleFile(RuleListId::Spam), "stale");
+    QTest::keyClick(&spam, Qt::Key_Control);
+    EXPECT_EQ(onDisk(RuleListId::Spam), expected);
+    EXPECT_EQ(spam.entries(), expected);
+}
+
+// --- drag and drop -------------------------------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder)
+{
+    start({.spam = {{"hello", true}}, .notSpam = {{"Invoice", false}, {"skip", true}, {"Meeting", true}}});
+    EntryListView& titles = window->titlesPane();
+    for (const char* title : {"Cheap Offer", "other", "hello"})
+        titles.appendCaption(title);
+    EntryListView& senders = window->sendersPane();
+    senders.appendCaption("Ann LEE");
+    EntryListView& spam = list(RuleListId::Spam);
+    EntryListView& notSpam = list(RuleListId::NotSpam);
+    EntryListView& friends = list(RuleListId::Friends);
+
+    // From the titles pane, selected last to first: exact entries, case and duplicates kept.
+    select(titles, {2, 0});
+    EXPECT_TRUE(spam.dropFrom(&titles, *titles.dragData()));
+    EXPECT_EQ(spam.entries(), (RuleList{{"hello", true}, {"Cheap Offer", true}, {"hello", true}}));
+    // From the senders pane.
+    select(senders, {0});
+    EXPECT_TRUE(friends.dropFrom(&senders, *senders.dragData()));
+    EXPECT_EQ(friends.entries(), (RuleList{{"Ann LEE", true}}));
+    // From another rule list: flags travel, the source keeps its entries.
+    select(notSpam, {2, 0});
+    EXPECT_TRUE(spam.dropFrom(&notSpam, *notSpam.dragData()));
+    EXPECT_EQ(spam.entries().back(), (RuleEntry{"Meeting", true}));
+    EXPECT_EQ(spam.entries().at(3), (RuleEntry{"Invoice", false}));
+    EXPECT_EQ(notSpam.entries().size(), 3U);
+    // Onto itself: copies appended.
+    select(notSpam, {0});
+    EXPECT_TRUE(notSpam.dropFrom(&notSpam, *notSpam.dragData()));
+    EXPECT_EQ(notSpam.entries(), (RuleList{{"Invoice", false}, {"skip", true}, {"Meeting", true}, {"Invoice", false}}));
+
+    // The window saved every change.
+    EXPECT_EQ(onDisk(RuleListId::Spam), spam.entries());
+    EXPECT_EQ(onDisk(RuleListId::Friends), friends.entries());
+    EXPECT_EQ(onDisk(RuleListId::NotSpam), notSpam.entries());
+}
+
+TEST_F(RuleEditCommandsTest, HarvestPanesAndForeignDragsAreRefused)
+{
+    start({.spam = {{"cheap", true}}});
+    EntryListView& spam = list(RuleListId::Spam);
+    EntryListView& titles = window->titlesPane();
+    select(spam, {0});
+    const std::unique_ptr<QMimeData> fromSpam = spam.dragData();
+
+    EXPECT_FALSE(titles.acceptsDrop(&spam, *fromSpam));
+    EXPECT_FALSE(titles.dropFrom(&spam, *fromSpam));
+    EXPECT_FALSE(window->sendersPane().dropFrom(&spam, *fromSpam));
+    EXPECT_TRUE(titles.captions().empty());
+
+    // Not a list view of the program: another widget, or a drag from outside (no source).
+    EXPECT_FALSE(spam.acceptsDrop(window.get(), *fromSpam));
+    EXPECT_FALSE(spam.acceptsDrop(nullptr, *fromSpam));
+    QMimeData text;
+    text.setText("plain text");
+    EXPECT_FALSE(spam.acceptsDrop(&titles, text));
+
+    // What such a drop does through the view's own events: nothing.
+    const QPoint at = spam.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, fromSpam.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(spam.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, fromSpam.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(spam.viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(spam.entries(), (RuleList{{"cheap", true}}));
+}
+
+// --- double clicks in the harvest panes -----------------------------------------------------
+
+TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAnyCaseIsKnown)
+{
+    start({.spam = {{"Hello", false}}});
+    EntryListView& titles = window->titlesPane();
+    for (const char* title : {"Cheap OFFER", "hello", "Other"})
+        titles.appendCaption(title);
+    EntryListView& senders = window->sendersPane();
+    senders.appendCaption("Ann Lee");
+
+    titles.clearSelection();
+    commands->lvDblClick(); // nothing selected: nothing happens
+    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}}));
+
+    doubleClickItem(titles, 1); // "hello" is known as "Hello"
+    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}}));
+
+    select(titles, {2, 0}); // the first selected in list order counts
+    emit titles.listDoubleClicked();
+    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}, {"cheap offer", true}}));
+    emit titles.listDoubleClicked();
+    EXPECT_EQ(list(RuleListId::Spam).entries().size(), 2U);
+
+    doubleClickItem(senders, 0);
+    EXPECT_EQ(list(RuleListId::Friends).entries(), (RuleList{{"ann lee", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Spam), list(RuleListId::Spam).entries());
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace quellix::ui
