@@ -1,12 +1,21 @@
 #include "app/application.h"
 
 #include "browser/engine_environment.h"
+#include "platform/desktop_services.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
-#include "ui/dialog_shells.h"
+#include "ui/about_box.h"
+#include "ui/add_dialog.h"
+#include "ui/add_filter_dialog.h"
+#include "ui/check_commands.h"
+#include "ui/edit_dialog.h"
 #include "ui/icon_set.h"
+#include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/page_info_commands.h"
+#include "ui/rule_edit_commands.h"
+#include "ui/shell_commands.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,11 +70,16 @@ int runQuellix(int argc, char** argv)
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     setup.settings = &settings;
     ui::MainWindow window(std::move(setup));
-    const ui::IntervalDialog intervalDialog;
-    const ui::AddDialog addDialog;
-    const ui::EditDialog editDialog;
-    const ui::AboutBox aboutBox;
-    const ui::AddFilterDialog addFilterDialog;
+    ui::IntervalDialog intervalDialog(settings);
+    ui::AddDialog addDialog;
+    ui::EditDialog editDialog;
+    ui::AboutBox aboutBox;
+    ui::AddFilterDialog addFilterDialog;
+    const ui::RuleEditCommands ruleEditCommands(window, addDialog, editDialog, addFilterDialog);
+    const ui::PageInfoCommands pageInfoCommands(window);
+    const ui::CheckCommands checkCommands(window, intervalDialog);
+    SystemDesktopServices desktop;
+    const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
 

@@ -52,15 +52,13 @@ std::string quotedExecArgument(std::string_view path)
     return quoted;
 }
 
-// The entry file reads backslash escapes in every value, so each backslash of the Exec
-// quoting is written twice, and a line break or tab in the path cannot break the line.
 std::string entryText(const std::string& executablePath)
 {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Quellix\n"
            "Comment=Removes spam from the webmail inbox\n"
-           "Exec=" + text::escapeText(quotedExecArgument(executablePath)) + "\n"
+           "Exec=" + desktopExecValue(executablePath) + "\n"
            "Icon=quellix\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -81,6 +79,13 @@ void createFolders(const std::filesystem::path& folder)
 }
 
 } // namespace
+
+// The entry file reads backslash escapes in every value, so each backslash of the Exec
+// quoting is written twice, and a line break or tab in the path cannot break the line.
+std::string desktopExecValue(std::string_view executablePath)
+{
+    return text::escapeText(quotedExecArgument(executablePath));
+}
 
 Autostart::Autostart(std::string folder) : folder_(std::move(folder)) {}
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quellix {
 
@@ -10,6 +11,11 @@ class AutostartError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The Exec value of a desktop entry that starts this executable without arguments: the path
+// quoted as one argument (blanks, quotes and "%" in it stay part of the path), then escaped
+// as the entry file escapes its values.
+std::string desktopExecValue(std::string_view executablePath);
 
 // Starting Quellix at login: the desktop's autostart entry "QVRSpam.desktop" in the system
 // autostart folder (the first folder of $XDG_CONFIG_DIRS, /etc/xdg by default, + "/autostart").

@@ -1,13 +1,9 @@
 #include "ui/icon_set.h"
 
-#include <QColor>
-#include <QFont>
-#include <QPainter>
 #include <QSize>
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -92,50 +88,6 @@ TEST(ExitMenuIcon, IsAPictureOfItsOwn)
     EXPECT_GE(opaquePixels(exit), 20);
     for (int number = 0; number < kImageListCount; ++number)
         EXPECT_NE(exit, asArgb(imageListPixmap(number))) << number;
-}
-
-// The whole list enlarged four times, pixel for pixel, each with its number, and the two
-// pictures of their own after it: a sheet to look the pictures over by eye.
-QImage imageSheet()
-{
-    constexpr int zoom = 4;
-    constexpr int perRow = 13;
-    constexpr int cell = kImageListSize * zoom + 16;
-    constexpr int label = 18;
-    const int rows = (kImageListCount + perRow - 1) / perRow + 1;
-    QImage sheet(perRow * cell + 8, rows * (cell + label) + 8, QImage::Format_ARGB32);
-    sheet.fill(QColor(0xf2, 0xf3, 0xf5));
-    QPainter painter(&sheet);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
-    const auto place = [&](int slot, const QImage& image, const QString& caption) {
-        const int x = 8 + (slot % perRow) * cell;
-        const int y = 8 + (slot / perRow) * (cell + label);
-        painter.fillRect(x, y, kImageListSize * zoom, kImageListSize * zoom, Qt::white);
-        painter.drawImage(QRect(x, y, kImageListSize * zoom, kImageListSize * zoom), image);
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(x, y + kImageListSize * zoom, kImageListSize * zoom, label),
-                         Qt::AlignCenter, caption);
-    };
-    for (int number = 0; number < kImageListCount; ++number)
-        place(number, imageListImage(number), QString::number(number));
-    const int extras = (rows - 1) * perRow;
-    place(extras, exitMenuIcon().pixmap(QSize(16, 16)).toImage(), QStringLiteral("Exit"));
-    place(extras + 1, applicationIcon().pixmap(QSize(16, 16)).toImage(), QStringLiteral("App"));
-    painter.drawImage(QPoint(8 + 2 * cell, 8 + (rows - 1) * (cell + label)),
-                      applicationIcon().pixmap(QSize(64, 64)).toImage());
-    painter.end();
-    return sheet;
-}
-
-// Writes the sheet where QUELLIX_IMAGE_SHEET names, for example docs/image-list.png.
-TEST(ImageListSheet, WrittenWhenAskedFor)
-{
-    const char* path = std::getenv("QUELLIX_IMAGE_SHEET");
-    if (path == nullptr || *path == '\0')
-        GTEST_SKIP() << "set QUELLIX_IMAGE_SHEET to a PNG path to write the sheet";
-    EXPECT_TRUE(imageSheet().save(QString::fromLocal8Bit(path), "PNG"));
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/program_dialog.h"
+
+class QLabel;
+class QPushButton;
+
+namespace quellix::ui {
+
+// "About": the program's name, version and maker on a blue-to-black gradient, a line that
+// sends the user to the maker's web site for a newer version, and "OK".
+class AboutBox : public ProgramDialog {
+    Q_OBJECT
+
+public:
+    explicit AboutBox(QWidget* parent = nullptr);
+
+    // The address the link opens; the link shows its site name.
+    void setMakerWebSite(const QString& address);
+
+signals:
+    // The link to the maker's web site was clicked (`TntLabel1Click`).
+    void linkClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitLinkLine();
+
+    QLabel* Label1 = nullptr; // "Visit"
+    QLabel* TntLabel1 = nullptr;
+    QLabel* Label2 = nullptr; // "to check for a newer version."
+    QPushButton* OKButton = nullptr;
+};
+
+} // namespace quellix::ui

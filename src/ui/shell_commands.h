@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+namespace quellix {
+class DesktopServices;
+}
+
+namespace quellix::ui {
+
+class AboutBox;
+class MainWindow;
+
+// The simple commands of the main window: browsing from the toolbar, the program's folder,
+// the maker's web site, the log, starting at login, the help and the About box. Each runs to
+// its end and keeps nothing between runs. Made once, it wires itself to the window's
+// buttons and menu items and to the About box's link.
+class ShellCommands : public QObject {
+    Q_OBJECT
+
+public:
+    ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServices& desktop);
+
+    // The help document beside the executable.
+    static constexpr const char* kHelpFileName = "quellix-help.html";
+
+    void ToolButton1Click();  // "Yahoo"
+    void ToolButton6Click();  // "Back"
+    void ToolButton7Click();  // "Forward"
+    void ToolButton9Click();  // "Stop"
+    void ToolButton11Click(); // "Tools"
+    void ToolButton5Click();  // "Update"
+    void Logfile1Click();
+    void Startwithwindows1Click();
+    void Help2Click();
+    void About1Click();
+    void TntLabel1Click();
+
+private:
+    void openMakerWebSite();
+
+    MainWindow& window_;
+    AboutBox& aboutBox_;
+    DesktopServices& desktop_;
+};
+
+} // namespace quellix::ui

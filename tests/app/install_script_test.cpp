@@ -1,0 +1,124 @@
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellix {
+namespace {
+
+const std::string kBuild = QUELLIX_BUILD_DIR;
+const std::vector<std::string> kProgramFiles = {"index.html", "quellix", "quellix-help.html", "quellix-rules"};
+constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
+
+// Runs scripts/install or scripts/uninstall for a user whose home is `home`, with
+// XDG_DATA_HOME as given (nullopt: not set). Returns what it printed.
+std::string runScript(const std::string& script, const QStringList& arguments, const std::string& home,
+                      const std::optional<std::string>& dataHome)
+{
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("HOME", QString::fromStdString(home));
+    if (dataHome)
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(*dataHome));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(QUELLIX_SOURCE_DIR "/scripts/") + QString::fromStdString(script), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << script;
+    const std::string output = process.readAll().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(process.exitCode(), 0) << output;
+    return output;
+}
+
+std::string lineStartingWith(const std::string& text, const std::string& start)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(start, 0) == 0)
+            return line;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return "(no line " + start + ")";
+}
+
+bool exists(const std::string& path)
+{
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFiles)
+{
+    const test::TempFolder home;
+    const struct {
+        const char* how;
+        std::optional<std::string> dataHome;
+        std::string dataFolder;
+        // The launcher's Exec value: the program's path quoted, "%" doubled.
+        std::string exec;
+    } cases[] = {
+        {"data folder with a blank and a %", home.file("my data 100%"), home.file("my data 100%"),
+         "\"" + home.file("my data 100%%/quellix/quellix") + "\""},
+        {"no data folder set", std::nullopt, home.file(".local/share"),
+         "\"" + home.file(".local/share/quellix/quellix") + "\""},
+        {"a relative data folder is ignored", "relative/data", home.file(".local/share"),
+         "\"" + home.file(".local/share/quellix/quellix") + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string folder = c.dataFolder + "/quellix/";
+        const std::string launcher = c.dataFolder + "/applications/quellix.desktop";
+        const auto icon = [&](int pixels) {
+            return c.dataFolder + "/icons/hicolor/" + std::to_string(pixels) + "x" + std::to_string(pixels) +
+                   "/apps/quellix.png";
+        };
+
+        runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
+
+        // The program's own files and nothing else from the build's program folder.
+        EXPECT_EQ(test::fileNamesIn(folder), kProgramFiles);
+        for (const std::string& name : kProgramFiles)
+            EXPECT_EQ(test::readFileBytes(folder + name), test::readFileBytes(kBuild + "/program/" + name)) << name;
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix")).isExecutable());
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix-rules")).isExecutable());
+
+        const std::string entry = test::readFileBytes(launcher);
+        EXPECT_EQ(lineStartingWith(entry, "Exec="), "Exec=" + c.exec);
+        EXPECT_EQ(lineStartingWith(entry, "Icon="), "Icon=quellix");
+        EXPECT_EQ(lineStartingWith(entry, "Type="), "Type=Application");
+        for (const int pixels : kIconSizes) {
+            const QImage picture(QString::fromStdString(icon(pixels)));
+            EXPECT_EQ(picture.size(), QSize(pixels, pixels)) << icon(pixels);
+        }
+
+        // The user's rules and log survive installing again and uninstalling.
+        test::writeFileBytes(folder + "spam_list.dat", "rules");
+        test::writeFileBytes(folder + "log.txt", "log");
+        runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
+        runScript("uninstall", {}, home.path(), c.dataHome);
+        EXPECT_EQ(test::fileNamesIn(folder), (std::vector<std::string>{"log.txt", "spam_list.dat"}));
+        EXPECT_EQ(test::readFileBytes(folder + "spam_list.dat"), "rules");
+        EXPECT_FALSE(exists(launcher));
+        for (const int pixels : kIconSizes)
+            EXPECT_FALSE(exists(icon(pixels))) << pixels;
+
+        // Asked to, it takes them too.
+        runScript("uninstall", {"--all"}, home.path(), c.dataHome);
+        EXPECT_FALSE(exists(folder));
+    }
+}
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,238 @@
+#include "ui/shell_commands.h"
+
+#include "browser/web_browser.h"
+#include "platform/desktop_services.h"
+#include "platform/file_io.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+#include "ui/program_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+// Records what the commands hand to the desktop instead of starting its programs.
+class RecordingDesktop : public DesktopServices {
+public:
+    void openUrl(const QUrl& url) override { urls.push_back(url); }
+    void openLocalFile(const std::string& path) override { files.push_back(path); }
+
+    std::vector<QUrl> urls;
+    std::vector<std::string> files;
+};
+
+class ShellCommandsTest : public ::testing::Test {
+protected:
+    ShellCommandsTest()
+    {
+        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+        test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    }
+    ~ShellCommandsTest() override { setMessageBoxInterceptor({}); }
+
+    // The window and its commands, made on first use so that a test can prepare the
+    // settings and the autostart folder first.
+    MainWindow& window()
+    {
+        if (!window_) {
+            MainWindowSetup setup;
+            setup.programFolder = folder.path();
+            setup.settings = &settings;
+            setup.autostart = Autostart(autostartFolder);
+            window_ = std::make_unique<MainWindow>(std::move(setup));
+            commands_ = std::make_unique<ShellCommands>(*window_, aboutBox, desktop);
+        }
+        return *window_;
+    }
+
+    QAction& startAtLogin() { return window().menuItem(QStringLiteral("Startwithwindows1")); }
+
+    void setProgramValue(const char* name, const std::string& value)
+    {
+        settings.write(kProgramKey, name, SettingsValue(value));
+    }
+
+    test::TempFolder folder;
+    SettingsStore settings{folder.file("config/settings.reg")};
+    std::string autostartFolder = folder.file("xdg/autostart");
+    RecordingDesktop desktop;
+    AboutBox aboutBox;
+    std::vector<ShownBox> boxes;
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ShellCommands> commands_;
+};
+
+TEST_F(ShellCommandsTest, ToolsShowsTheProgramFolderWithItsSeparatorInAPlainNotice)
+{
+    window().toolButton(QStringLiteral("ToolButton11")).click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
+    EXPECT_TRUE(boxes[0].text.endsWith(u'/'));
+    EXPECT_EQ(boxes[0].caption, "Quellix");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+}
+
+TEST_F(ShellCommandsTest, StartWithWindowsWritesTheQuotedProgramPathAndRemovesItAgain)
+{
+    const std::string entry = autostartFolder + "/QVRSpam.desktop";
+    ASSERT_FALSE(startAtLogin().isChecked());
+
+    startAtLogin().trigger();
+    EXPECT_TRUE(startAtLogin().isChecked());
+    const std::string text = test::readFileBytes(entry);
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    EXPECT_NE(text.find("\nExec=\"" + program + "\"\n"), std::string::npos) << text;
+
+    startAtLogin().trigger();
+    EXPECT_FALSE(startAtLogin().isChecked());
+    EXPECT_FALSE(fileExists(entry));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, StartWithWindowsRefusedWhereTheFolderCannotBeMade)
+{
+    // A regular file where a folder above the autostart folder must be: no user, root
+    // included, can create the folder there.
+    test::writeFileBytes(folder.file("xdg"), "not a folder");
+
+    startAtLogin().trigger();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "Failed to create key Software\\Microsoft\\Windows\\CurrentVersion\\Run.");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(startAtLogin().isChecked());
+
+    // Switching off where nothing can be removed still clears the mark, silently.
+    startAtLogin().setChecked(true);
+    startAtLogin().trigger();
+    EXPECT_FALSE(startAtLogin().isChecked());
+    EXPECT_EQ(boxes.size(), 1U);
+}
+
+TEST_F(ShellCommandsTest, BackForwardAndStopOnTheFirstPageShowNothing)
+{
+    for (const char* name : {"ToolButton6", "ToolButton7", "ToolButton9"})
+        window().toolButton(QString::fromLatin1(name)).click();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, YahooGoesToTheWebmailStartPageOfTheSettings)
+{
+    test::writeFileBytes(folder.file("signin.html"), "<title>sign in</title><p>sign in</p>");
+    const QUrl signIn = QUrl::fromLocalFile(QString::fromStdString(folder.file("signin.html")));
+    setProgramValue("WebmailStartPage", signIn.toString().toStdString());
+
+    window().toolButton(QStringLiteral("ToolButton1")).click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().browser().url() == signIn; }, 20000))
+        << window().browser().url().toString().toStdString();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, YahooShowsWhyAnAddressCannotBeOpened)
+{
+    setProgramValue("WebmailStartPage", "not an address");
+    window().toolButton(QStringLiteral("ToolButton1")).click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "Invalid address.");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
+{
+    const struct {
+        std::optional<std::string> setting;
+        QUrl opened;
+        QString linkText;
+    } cases[] = {
+        {std::nullopt, QUrl(QStringLiteral("https://quellix.example.org/")), QStringLiteral("quellix.example.org")},
+        {"https://www.example.net/quellix/", QUrl(QStringLiteral("https://www.example.net/quellix/")),
+         QStringLiteral("www.example.net")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("(default)"));
+        if (c.setting)
+            setProgramValue("MakerWebSite", *c.setting);
+        desktop.urls.clear();
+
+        window().toolButton(QStringLiteral("ToolButton5")).click();
+        auto* link = aboutBox.findChild<QLabel*>(QStringLiteral("TntLabel1"));
+        ASSERT_NE(link, nullptr);
+        // The box shows the address of the moment it is opened.
+        QTimer::singleShot(0, &aboutBox, [&] {
+            QTest::mouseClick(link, Qt::LeftButton);
+            aboutBox.accept();
+        });
+        window().menuItem(QStringLiteral("About1")).trigger();
+        EXPECT_EQ(link->text(), c.linkText);
+
+        EXPECT_EQ(desktop.urls, (std::vector<QUrl>{c.opened, c.opened}));
+        EXPECT_TRUE(desktop.files.empty());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
+{
+    const test::TempFolder elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
+    window().menuItem(QStringLiteral("Logfile1")).trigger();
+    QDir::setCurrent(before);
+
+    // A log not written yet is still handed over: the editor says it is missing.
+    EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("log.txt")}));
+    EXPECT_TRUE(desktop.urls.empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)
+{
+    window().menuItem(QStringLiteral("Help2")).trigger();
+    EXPECT_TRUE(desktop.files.empty());
+    EXPECT_TRUE(boxes.empty());
+
+    test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Help</h1>");
+    window().menuItem(QStringLiteral("Help2")).trigger();
+    EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("quellix-help.html")}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, AboutIsModalAndReturnsWhenClosed)
+{
+    bool wasModal = false;
+    bool closedByOk = false;
+    QTimer::singleShot(0, &aboutBox, [&] {
+        wasModal = aboutBox.isVisible() && QApplication::activeModalWidget() == &aboutBox;
+        aboutBox.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        closedByOk = !aboutBox.isVisible();
+        if (!closedByOk)
+            aboutBox.reject(); // so that a failure does not hold the test in the box
+    });
+    window().menuItem(QStringLiteral("About1")).trigger();
+    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(closedByOk);
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace quellix::ui
