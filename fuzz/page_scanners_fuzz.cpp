@@ -1,0 +1,67 @@
+// The three page scanners and textAfterLastTag on arbitrary page text: they never throw or
+// read outside the text (the sanitizers watch), and what they return comes from the page.
+#include "fuzz/fuzz_check.h"
+#include "mailpage/page_scanners.h"
+#include "text/ascii_case.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using quellix::fuzz::require;
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+
+void checkTextAfterLastTag(std::string_view fragment)
+{
+    const std::string_view text = quellix::mailpage::textAfterLastTag(fragment);
+    if (fragment.empty()) {
+        require(text.empty(), "an empty fragment has no text");
+        return;
+    }
+    // A view into the fragment that runs to its end, less at most one trailing blank.
+    const char* fragmentEnd = fragment.data() + fragment.size();
+    require(text.data() >= fragment.data() && text.data() + text.size() <= fragmentEnd,
+            "the text lies inside the fragment");
+    const std::size_t cutOff = static_cast<std::size_t>(fragmentEnd - (text.data() + text.size()));
+    require(cutOff == 0 || (cutOff == 1 && isBlank(fragment.back())),
+            "the text runs to the fragment's end, less one trailing blank");
+    // No ">" in it, except the fragment's own final character.
+    const std::size_t tag = text.find('>');
+    require(tag == std::string_view::npos
+                || (text.data() + tag == fragmentEnd - 1 && tag + 1 == text.size()),
+            "the text holds no '>' before the fragment's final character");
+    require(text.data() == fragment.data() || *(text.data() - 1) == '>',
+            "the text starts right after a '>' or at the fragment's start");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view page(reinterpret_cast<const char*>(data), size);
+    const std::string folded = quellix::text::lowerAscii(page);
+
+    for (const std::string& title : quellix::mailpage::extractTitles(page)) {
+        require(title == quellix::text::lowerAscii(title), "every title is ASCII-lower-cased");
+        require(folded.find(title) != std::string::npos, "every title comes from the page");
+    }
+    for (const std::string& sender : quellix::mailpage::extractSenders(page)) {
+        require(!sender.empty(), "no sender is empty");
+        require(sender.find('<') == std::string::npos, "a sender cell holds no markup");
+        require(page.find(sender) != std::string_view::npos, "every sender comes from the page");
+    }
+    for (const std::string& name : quellix::mailpage::extractContactNames(page))
+        require(page.find(name) != std::string_view::npos, "every contact name comes from the page");
+
+    // The whole page and every suffix as a fragment, as the scanners cut them.
+    for (std::size_t start = 0; start <= page.size(); start += 1 + start / 8)
+        checkTextAfterLastTag(page.substr(start));
+    return 0;
+}
