@@ -3,6 +3,7 @@
 // checkboxes and the delete button. The parts are timed on their own too, to show the
 // share of our own code against the engine's.
 #include "inbox_page_generator.h"
+#include "support/browser_host_stub.h"
 
 #include "browser/engine_environment.h"
 #include "browser/web_browser.h"
@@ -41,17 +42,9 @@ public:
 };
 
 // Clicks that find their element at once, without the engine: our code alone.
-class NoClicks : public browser::BrowserHost {
+class NoClicks : public test::BrowserHostStub {
 public:
-    std::string documentText() override { return {}; }
-    std::string documentUrl() override { return {}; }
     bool clickElementById(std::string_view) override { return true; }
-    bool isBusy() const override { return false; }
-    void navigate(std::string_view) override {}
-    void loadDocumentFromFile(const std::string&) override {}
-    void goBack() override {}
-    void goForward() override {}
-    void stop() override {}
 };
 
 // The engine's clicks, with the time they take.
