@@ -1,8 +1,13 @@
 #include "browser/operation_gate.h"
 
-#include <QTimer>
-
 namespace quellix::browser {
+
+OperationGate::OperationGate(QObject* parent) : QObject(parent)
+{
+    runTimer_.setSingleShot(true);
+    runTimer_.setInterval(0);
+    connect(&runTimer_, &QTimer::timeout, this, &OperationGate::runWaiting);
+}
 
 OperationGate::Hold::Hold(OperationGate& gate) : gate_(gate)
 {
@@ -22,23 +27,18 @@ void OperationGate::deliver(std::function<void()> event)
     }
     // Keep the order: an event never overtakes one that is already waiting.
     waiting_.push_back(std::move(event));
-    if (!isHeld() && !runScheduled_) {
-        runScheduled_ = true;
-        QTimer::singleShot(0, this, &OperationGate::runWaiting);
-    }
+    if (!isHeld())
+        runTimer_.start();
 }
 
 void OperationGate::release()
 {
-    if (--depth_ == 0 && !waiting_.empty() && !runScheduled_) {
-        runScheduled_ = true;
-        QTimer::singleShot(0, this, &OperationGate::runWaiting);
-    }
+    if (--depth_ == 0 && !waiting_.empty())
+        runTimer_.start();
 }
 
 void OperationGate::runWaiting()
 {
-    runScheduled_ = false;
     // Each event may hold the gate itself; what it leaves waiting runs on a later turn.
     while (!isHeld() && !waiting_.empty()) {
         auto event = std::move(waiting_.front());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -25,12 +26,14 @@ public:
         OperationGate& gate_;
     };
 
-    using QObject::QObject;
+    explicit OperationGate(QObject* parent = nullptr);
 
     bool isHeld() const { return depth_ > 0; }
 
-    // Runs `event` now when the gate is free; otherwise after the outermost hold ends, from
-    // the event loop (never inside the operation that held the gate).
+    // Runs `event` now when the gate is free; otherwise after the outermost hold ends, on a
+    // timer turn of the event loop (never inside the operation that held the gate). A timer
+    // turn, not a posted event: the engine answers a wait started from a posted event only
+    // now and then, and waiting events often start browser operations.
     void deliver(std::function<void()> event);
 
 private:
@@ -38,7 +41,7 @@ private:
     void runWaiting();
 
     int depth_ = 0;
-    bool runScheduled_ = false;
+    QTimer runTimer_;
     std::deque<std::function<void()>> waiting_;
 };
 

@@ -67,6 +67,9 @@ WebBrowser::WebBrowser(OperationGate& gate, QWebEngineProfile* profile, QWidget*
         setPage(new QWebEnginePage(profile, this));
     // The page object reports the top-level document's loads only; frames never reach here.
     connect(page(), &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
+    completionTurn_.setSingleShot(true);
+    completionTurn_.setInterval(0);
+    connect(&completionTurn_, &QTimer::timeout, this, &WebBrowser::reportCompletions);
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -98,12 +101,23 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     if (!documentShown)
         return;
     hasDocument_ = true;
-    const QString address = info.url().toString();
+    // Reported from a timer turn of its own, not from inside the engine's report: a handler
+    // that reads the page would otherwise wait for an engine that cannot answer yet.
+    completedAddresses_.push_back(info.url().toString());
+    completionTurn_.start();
+}
+
+void WebBrowser::reportCompletions()
+{
     const QPointer<WebBrowser> self(this);
-    gate_.deliver([self, address] {
-        if (self)
-            emit self->documentComplete(address);
-    });
+    while (!completedAddresses_.empty()) {
+        QString address = std::move(completedAddresses_.front());
+        completedAddresses_.pop_front();
+        gate_.deliver([self, address] {
+            if (self)
+                emit self->documentComplete(address);
+        });
+    }
 }
 
 void WebBrowser::waitForFileDocument()

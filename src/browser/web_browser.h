@@ -4,10 +4,12 @@
 #include "browser/operation_gate.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWebEngineView>
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,7 @@ private:
     };
 
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void reportCompletions();
     void waitForFileDocument();
     PageAnswer readPage(const char* want);
     QVariant runInOwnWorld(const QString& script);
@@ -75,6 +78,9 @@ private:
     // Set from loadDocumentFromFile until the engine shows that document (or the program
     // starts another load, which replaces it).
     bool fileDocumentPending_ = false;
+    // Loads that completed and wait for their timer turn to be reported.
+    std::deque<QString> completedAddresses_;
+    QTimer completionTurn_;
 };
 
 } // namespace quellix::browser

@@ -295,6 +295,34 @@ TEST_F(WebBrowserTest, ACompletionDuringAnOperationIsReportedAfterIt)
     EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
 }
 
+// Handlers of a completion, and events that waited behind the gate, go on to read the page
+// and click in it: the engine must answer them there.
+TEST_F(WebBrowserTest, HandlersOfACompletionCanReadThePageAndClick)
+{
+    std::vector<std::string> texts;
+    std::vector<bool> clicks;
+    QObject::connect(&browser, &WebBrowser::documentComplete, [&] {
+        texts.push_back(browser.documentText());
+        clicks.push_back(browser.clickElementById("box"));
+    });
+    for (int load = 0; load < 3; ++load) {
+        browser.loadDocumentFromFile(writeFile("page" + std::to_string(load) + ".html",
+                                               "<p>Load " + std::to_string(load) +
+                                                   "</p><input type=checkbox id=box>"));
+        ASSERT_TRUE(runUntil([&] { return texts.size() == static_cast<std::size_t>(load) + 1; }))
+            << "load " << load;
+        EXPECT_THAT(texts.back(), HasSubstr("<P>Load " + std::to_string(load) + "</P>"));
+        EXPECT_TRUE(clicks.back());
+    }
+
+    bool read = false;
+    {
+        OperationGate::Hold hold(gate);
+        gate.deliver([&] { read = browser.documentText().find("Load 2") != std::string::npos; });
+    }
+    EXPECT_TRUE(runUntil([&] { return read; }));
+}
+
 // --- navigation ------------------------------------------------------------------------
 
 TEST_F(WebBrowserTest, NavigationFollowsTheHistoryAndRefusesWhatCannotBeDone)
