@@ -48,6 +48,18 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A script that calls `function` (a function expression) with `arguments`, written as a JSON
+// array: whatever the texts hold, they reach the function as strings, never as code.
+QString scriptCall(const QString& function, const QJsonArray& arguments)
+{
+    QByteArray json = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    // The line and paragraph separators may stand in a JSON string but ended a string in
+    // older JavaScript; as escapes they are the same characters to any reader.
+    json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
+    return QLatin1Char('(') + function + QStringLiteral(").apply(null, ") + QString::fromUtf8(json)
+           + QLatin1Char(')');
+}
+
 QString loadPageReader()
 {
     initPageReaderResource();
@@ -178,7 +190,7 @@ WebBrowser::PageAnswer WebBrowser::readPage(const char* want)
     waitForFileDocument();
     if (!hasDocument_)
         return {};
-    const QString script = serializerSource_ + QStringLiteral("('%1')").arg(QLatin1String(want));
+    const QString script = scriptCall(serializerSource_, QJsonArray{QLatin1String(want)});
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         const QVariant value = runInOwnWorld(script);
         const QVariantMap fields = value.toMap();
@@ -212,17 +224,13 @@ bool WebBrowser::clickElementById(std::string_view id)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
-    // The id goes in as a JSON string inside an array, never as code of its own.
-    const QByteArray idArgument =
-        QJsonDocument(QJsonArray{fromUtf8(id)}).toJson(QJsonDocument::Compact);
-    const QString script =
-        QStringLiteral("(function (id) {"
-                       " var element = document.getElementById(id);"
-                       " if (!element) return false;"
-                       " element.click();"
-                       " return true;"
-                       " }).apply(null, %1)")
-            .arg(QString::fromUtf8(idArgument));
+    const QString script = scriptCall(QStringLiteral("function (id) {"
+                                                     " var element = document.getElementById(id);"
+                                                     " if (!element) return false;"
+                                                     " element.click();"
+                                                     " return true;"
+                                                     " }"),
+                                      QJsonArray{fromUtf8(id)});
     // A page that went away before answering clicked nothing.
     return runInOwnWorld(script).toBool();
 }

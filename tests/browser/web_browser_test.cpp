@@ -182,6 +182,12 @@ TEST_F(WebBrowserTest, ClickActsOnTheElementWithThatIdAndTheIdIsOnlyData)
         R"(x"]); document.title = "hacked"; (["x)",
         R"(\"); document.title = \"hacked\"; //)",
         R"(</script><script>document.title = 'hacked'</script>)",
+        R"(\)",
+        R"(\\'"\u0022); document.title = 'hacked'; //)",
+        "`${document.title = 'hacked'}`",
+        // The line and paragraph separators ended a string literal in older JavaScript.
+        "a\u2028'); document.title = 'hacked'; //\u2029b",
+        "zo\u00EB \u2018\u00FC\u2019 \u65E5\u672C",
     };
     std::string buttons;
     for (std::size_t i = 0; i < hostileIds.size(); ++i) {
@@ -202,10 +208,13 @@ TEST_F(WebBrowserTest, ClickActsOnTheElementWithThatIdAndTheIdIsOnlyData)
     EXPECT_FALSE(browser.clickElementById("folderviewmsg9checkbox"));
     EXPECT_FALSE(browser.clickElementById(""));
 
-    for (const std::string& id : hostileIds)
-        EXPECT_TRUE(browser.clickElementById(id)) << id;
+    std::string clicked;
+    for (std::size_t i = 0; i < hostileIds.size(); ++i) {
+        EXPECT_TRUE(browser.clickElementById(hostileIds[i])) << hostileIds[i];
+        clicked += std::to_string(i);
+    }
     const std::string text = browser.documentText();
-    EXPECT_THAT(text, HasSubstr("<P id=log>0123</P>"));
+    EXPECT_THAT(text, HasSubstr("<P id=log>" + clicked + "</P>"));
     EXPECT_THAT(text, HasSubstr("<TITLE>clicks</TITLE>"));
 }
 
