@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"TrailingBackslash", "/opt/folder\\"},
         ExecCase{"Percent", "/opt/100%/%f/quellix"},
         ExecCase{"NonAscii", "/home/jos\xC3\xA9/Programme f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC/quellix"},
+        ExecCase{"NonAsciiBlanksAndCurlyQuotes",
+                 "/home/zo\u00EB/Mes Programmes/Quellix \u2018\u00FC\u2019/quellix"},
+        ExecCase{"EveryKindOfQuote",
+                 "/opt/'single' \"double\" \u2018curly\u2019 \u201Cdouble curly\u201D "
+                 "\u00ABguillemets\u00BB/quellix"},
         ExecCase{"LineBreakAndTab", "/opt/two\nlines\tand tab/quellix"},
         ExecCase{"Everything", "/opt/a \" ` $ \\ % \xC3\xBC ; & | * ? ~ # = [x]/quellix"}),
     [](const ::testing::TestParamInfo<ExecCase>& row) { return std::string(row.param.name); });

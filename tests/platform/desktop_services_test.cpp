@@ -1,6 +1,7 @@
 #include "platform/desktop_services.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QObject>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -41,11 +42,19 @@ protected:
 
 TEST_F(DesktopServicesTest, ALocalFileGoesOutAsAFileAddressOfExactlyThatPath)
 {
-    // Characters that mean something in an address, and blanks, in the folder names.
+    // Characters that mean something in an address, to a shell or to a desktop entry, blanks,
+    // and letters beyond ASCII, in the folder names.
     const std::vector<std::string> paths = {
         "/home/ann/.local/share/quellix/log.txt",
         "/home/ann/My Programs/quellix #2/log.txt",
         "/opt/100% spam-free?/a&b=c/quellix-help.html",
+        "/home/zo\u00EB/Mes Programmes/Quellix \u2018\u00FC\u2019/log.txt",
+        "/opt/say \"hi\" o'brien/log.txt",
+        "/opt/back\\slash\\/log.txt",
+        "/opt/$HOME/`id`/$(id)/log.txt",
+        "/opt/%41%20%2F%%/log.txt",
+        "/opt/;|&<>*~=[]{}!/log.txt",
+        "/home/\u65E5\u672C/\u00C5ngstr\u00F6m \U0001F600/log.txt",
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -53,9 +62,14 @@ TEST_F(DesktopServicesTest, ALocalFileGoesOutAsAFileAddressOfExactlyThatPath)
         desktop.openLocalFile(path);
         ASSERT_EQ(recorder.opened.size(), 1U);
         EXPECT_EQ(recorder.opened[0].scheme(), "file");
+        EXPECT_TRUE(recorder.opened[0].host().isEmpty());
         EXPECT_TRUE(recorder.opened[0].query().isEmpty());
         EXPECT_TRUE(recorder.opened[0].fragment().isEmpty());
-        EXPECT_EQ(recorder.opened[0].toLocalFile().toStdString(), path);
+        // Byte for byte, as the file system names the file.
+        EXPECT_EQ(QFile::encodeName(recorder.opened[0].toLocalFile()).toStdString(), path);
+        // And the same again for a program that reads the address as text.
+        const QUrl asText(recorder.opened[0].toString(QUrl::FullyEncoded));
+        EXPECT_EQ(QFile::encodeName(asText.toLocalFile()).toStdString(), path);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "support/user_nobody.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,9 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,35 +162,54 @@ TEST_F(SingleInstanceTest, LockAndSocketAreThisUsersOnly)
     EXPECT_EQ(info.st_uid, ::geteuid());
 }
 
-TEST_F(SingleInstanceTest, AnotherUserCannotConnect)
+TEST_F(SingleInstanceTest, AnotherUserCannotConnectNorOpenTheLock)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     auto first = make();
     ASSERT_TRUE(first->claim());
-    // The folder is opened to everyone, so that only the socket's own mode can refuse.
+    // The folder is opened to everyone, so that only the socket's and the lock's own modes
+    // can refuse.
     ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
     const std::string socketPath = file(kSocketName);
+    const std::string lockPath = file(kLockName);
 
-    const auto connectAs = [&](bool asNobody) {
+    // What `attempt` gives, run by this user or by another one.
+    const auto as = [](bool nobody, const std::function<std::string()>& attempt) {
         return test::reportFromChild([&]() -> std::string {
-            if (asNobody
-                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                    || ::setresuid(65534, 65534, 65534) != 0))
-                return std::string("becoming nobody: ") + std::strerror(errno);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-            const int result =
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-            const int error = errno;
-            ::close(fd);
-            return result == 0 ? std::string("connected") : std::string(std::strerror(error));
+            if (nobody) {
+                if (const std::string why = test::becomeUserNobody(); !why.empty())
+                    return why;
+            }
+            return attempt();
         });
     };
-    EXPECT_EQ(connectAs(false), "connected");
-    EXPECT_EQ(connectAs(true), std::strerror(EACCES));
+    const auto connectToSocket = [&]() -> std::string {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        const int result =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int error = errno;
+        ::close(fd);
+        return result == 0 ? std::string("connected") : std::string(std::strerror(error));
+    };
+    const auto openLock = [&](int flags) {
+        return [&lockPath, flags]() -> std::string {
+            const int fd = ::open(lockPath.c_str(), flags | O_CLOEXEC);
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return fd >= 0 ? std::string("opened") : std::string(std::strerror(error));
+        };
+    };
+    EXPECT_EQ(as(false, connectToSocket), "connected");
+    EXPECT_EQ(as(true, connectToSocket), std::strerror(EACCES));
+    EXPECT_EQ(as(false, openLock(O_RDWR)), "opened");
+    // Neither read (which copy holds it) nor written (taken over or spoiled).
+    EXPECT_EQ(as(true, openLock(O_RDONLY)), std::strerror(EACCES));
+    EXPECT_EQ(as(true, openLock(O_RDWR)), std::strerror(EACCES));
 }
 
 // ---- In one process: what a connection must say ----
