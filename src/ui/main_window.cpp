@@ -172,7 +172,7 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    auto addItem = [this](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
+    auto addItem = [](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
         QAction* action = menu->addAction(icon, caption);
         action->setObjectName(QString::fromLatin1(name));
         return action;
@@ -343,6 +343,7 @@ void MainWindow::loadRuleLists()
             throw;
         }
         show();
+        readAtStart_[static_cast<std::size_t>(id)] = true;
     }
 }
 
@@ -389,7 +390,11 @@ void MainWindow::update_status()
 
 void MainWindow::writeRuleList(RuleListId id)
 {
-    writeRuleFile(ruleList(id).entries(), setup_.programFolder + std::string(ruleFileName(id)));
+    const std::string path = setup_.programFolder + std::string(ruleFileName(id));
+    if (!readAtStart_[static_cast<std::size_t>(id)])
+        throw IoError("The list was not saved, because its file \"" + path +
+                      "\" was not read at start and is left as it is");
+    writeRuleFile(ruleList(id).entries(), path);
 }
 
 void MainWindow::update_spam()

@@ -73,7 +73,8 @@ public:
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void update_status();
 
-    // Rewrite one rule file from its list; a failure reaches the user in the error box.
+    // Rewrite one rule file from its list; a failure reaches the user in the error box. A
+    // list whose file was not read at start is refused with IoError and its file left alone.
     void update_spam();
     void update_not_spam();
     void update_friends();
@@ -117,6 +118,9 @@ private:
 
     browser::WebBrowser* mWB = nullptr;
     std::array<EntryListView*, 4> ruleLists_{};
+    // The lists whose files were read whole at start. Any other list shows less than its file
+    // holds (or nothing), so writing it would lose the rest: it is never written in this run.
+    std::array<bool, 4> readAtStart_{};
     EntryListView* lv = nullptr;
     EntryListView* sender_lv = nullptr;
     QSplitter* Splitter1 = nullptr;
