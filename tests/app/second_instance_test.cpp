@@ -1,10 +1,9 @@
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,51 +11,8 @@
 namespace quellix {
 namespace {
 
-// The real program, run from a program folder of the test's own, with its own runtime and
-// settings folders; message boxes go to a log instead of waiting for a user.
-class ProgramRun {
-public:
-    ProgramRun(const test::TempFolder& programFolder, const test::TempFolder& userFolder,
-               const std::string& logName)
-        : log_(userFolder.file(logName))
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(userFolder.file("config")));
-        environment.insert("QUELLIX_MESSAGE_LOG", QString::fromStdString(log_));
-        process_.setProcessEnvironment(environment);
-        process_.setProgram(QString::fromStdString(programFolder.file("quellix")));
-        process_.start();
-    }
-    ~ProgramRun()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    QProcess& process() { return process_; }
-    std::string messages() const { return test::readFileBytes(log_); }
-
-private:
-    std::string log_;
-    QProcess process_;
-};
-
-// Waits until `condition` holds, for a bounded time; the start of the browser engine takes a
-// moment on a busy machine.
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 30000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
+using test::ProgramRun;
+using test::waitFor;
 
 TEST(SecondInstance, ASecondStartIsTurnedAwayAndBringsTheFirstForward)
 {

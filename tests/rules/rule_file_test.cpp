@@ -4,6 +4,7 @@
 #include "rules/rule_lists.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -342,39 +343,6 @@ TEST(RuleFileErrors, FileSizeLimitStopsTheWriteAndTheOldFileStaysWhole)
     EXPECT_EQ(namesText(folder.path()), "spam_list.dat");
 }
 
-bool writeTextFile(const char* path, const std::string& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return ok;
-}
-
-// In the calling (child) process: a mount namespace of its own in which it may mount.
-// Returns an empty text on success, otherwise why not.
-std::string enterOwnMountNamespace()
-{
-    if (::geteuid() == 0) {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
-    } else {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return std::string("unshare(CLONE_NEWUSER|CLONE_NEWNS): ") + std::strerror(errno);
-        if (!writeTextFile("/proc/self/setgroups", "deny")
-            || !writeTextFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-            || !writeTextFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return std::string("user namespace maps: ") + std::strerror(errno);
-    }
-    // Keep the tmpfs from showing in the namespace the tests run in.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("making mounts private: ") + std::strerror(errno);
-    return {};
-}
-
 TEST(RuleFileErrors, DiskFullStopsTheWriteAndTheOldFileStaysWhole)
 {
     const TempFolder folder;
@@ -385,7 +353,7 @@ TEST(RuleFileErrors, DiskFullStopsTheWriteAndTheOldFileStaysWhole)
     // The small disk exists only in the child's mount namespace, so the child checks the
     // file and the folder itself and reports what it found.
     const std::string report = test::reportFromChild([&] {
-        if (const std::string why = enterOwnMountNamespace(); !why.empty())
+        if (const std::string why = test::enterOwnMountNamespace(); !why.empty())
             return "skip: " + why;
         if (::mount("quellix-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
             return std::string("skip: mounting a 64k tmpfs: ") + std::strerror(errno);
