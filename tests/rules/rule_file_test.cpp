@@ -6,6 +6,7 @@
 #include "support/file_bytes.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
+#include "support/user_nobody.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -35,7 +35,6 @@ using test::TempFolder;
 
 // The record layout as the file is defined, spelled out here rather than taken from the code.
 constexpr std::size_t kRecord = 257;
-constexpr uid_t kNobody = 65534;
 
 std::string record(std::string_view text, unsigned char flag, char fill = '\0')
 {
@@ -376,7 +375,7 @@ TEST(RuleFileErrors, DiskFullStopsTheWriteAndTheOldFileStaysWhole)
 void handToTestUser(const std::string& path, mode_t mode)
 {
     if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+        ASSERT_EQ(::chown(path.c_str(), test::kUserNobody, test::kUserNobody), 0) << path;
     }
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
@@ -385,12 +384,7 @@ void handToTestUser(const std::string& path, mode_t mode)
 // root's writes are refused by no permission bits. Returns an empty text on success.
 std::string dropRoot()
 {
-    if (::geteuid() != 0)
-        return {};
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
-        || ::setresuid(kNobody, kNobody, kNobody) != 0)
-        return std::string("becoming user nobody: ") + std::strerror(errno);
-    return {};
+    return ::geteuid() == 0 ? test::becomeUserNobody() : std::string();
 }
 
 TEST(RuleFileErrors, AFileOrFolderTheUserMayNotWrite)
