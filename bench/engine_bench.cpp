@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -30,7 +33,7 @@ void scanInboxPage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
     state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
-BENCHMARK(scanInboxPage)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanInboxPage)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(77000)->Unit(benchmark::kMillisecond);
 
 // 1 MB of start markers whose end markers never come: each fragment would run to the end
 // of the page.
@@ -50,6 +53,104 @@ void scanUnclosedMarkers(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(scanUnclosedMarkers)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+std::string repeatedTo(std::size_t size, std::string_view part)
+{
+    std::string text;
+    text.reserve(size + part.size());
+    while (text.size() < size)
+        text += part;
+    return text;
+}
+
+std::string randomBytes(std::size_t size, std::string_view alphabet)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.empty() ? 255 : alphabet.size() - 1);
+    std::string text(size, '\0');
+    for (char& c : text)
+        c = alphabet.empty() ? static_cast<char>(pick(random)) : alphabet[pick(random)];
+    return text;
+}
+
+// Pages no mail site serves, of about `size` bytes. The first six make fragments that never
+// close reach one stretch of text again and again, so their scans end at the bound on what a
+// scan returns (the sixth both the titles and the senders); the rest show the time a page takes
+// when little or nothing comes of it.
+struct BadPage {
+    const char* name;
+    std::string (*make)(std::size_t size);
+};
+
+constexpr BadPage kBadPages[] = {
+    {"anchors naming a message, never closed",
+     [](std::size_t size) { return repeatedTo(size, "<A id=folderviewmsg0>"); }},
+    {"the same around a tail as long as the anchors",
+     [](std::size_t size) { return repeatedTo(size / 2, "<A id=folderviewmsg0>") + std::string(size / 2, 'x'); }},
+    {"one anchor holding an id every 16 bytes",
+     [](std::size_t size) { return "<A>" + repeatedTo(size, "id=folderviewmsg") + "</A>"; }},
+    {"message rows with a cell, never closed",
+     [](std::size_t size) { return repeatedTo(size, "<TR class=msgnew><TD>x</TD>"); }},
+    {"contact spans, never closed",
+     [](std::size_t size) { return repeatedTo(size, "<SPAN class=contactname>"); }},
+    {"rows, cells, anchors and spans, never closed",
+     [](std::size_t size) {
+         return repeatedTo(size, "<TR class=msgnew><TD>x</TD><A id=folderviewmsg0><SPAN class=contactname>y");
+     }},
+    {"message rows and cells nested to the middle",
+     [](std::size_t size) {
+         const std::size_t depth = size / 31;
+         return repeatedTo(21 * depth, "<TR class=msgnew><TD>") + "Ann" + repeatedTo(10 * depth, "</TD></TR>");
+     }},
+    {"every marker, never closed", [](std::size_t size) { return repeatedTo(size, "<tr <A <span <td>"); }},
+    {"random bytes", [](std::size_t size) { return randomBytes(size, ""); }},
+    {"random marker letters",
+     [](std::size_t size) { return randomBytes(size, "<>/ =AaTtRrDdSsPpNnIiCcOoLlEeMmGgFfVvWw"); }},
+};
+
+// All three scanners over a bad page of range(1) MB.
+void scanBadPage(benchmark::State& state)
+{
+    const BadPage& bad = kBadPages[state.range(0)];
+    const std::string page = bad.make(static_cast<std::size_t>(state.range(1)) * 1'000'000);
+    std::size_t items = 0;
+    std::size_t itemBytes = 0;
+    // One scan's items at a time, as a check holds them.
+    const auto count = [&](const std::vector<std::string>& scanned) {
+        items += scanned.size();
+        for (const std::string& item : scanned)
+            itemBytes += item.size();
+    };
+    for (auto _ : state) {
+        items = 0;
+        itemBytes = 0;
+        count(mailpage::extractTitles(page));
+        count(mailpage::extractSenders(page));
+        count(mailpage::extractContactNames(page));
+    }
+    state.SetLabel(bad.name);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["item_MB"] = static_cast<double>(itemBytes) / 1e6;
+}
+BENCHMARK(scanBadPage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kBadPages) - 1, 1), {50}})
+    ->Unit(benchmark::kMillisecond);
+
+// The page that made the title scan quadratic: N anchors that never close, each naming a
+// message, so that anchor i holds the N - i later ids, each giving the same title. The page
+// rules give N(N+1)/2 titles; the scan stops at its bound (4 bytes a page byte plus 1 MiB).
+void scanQuadraticTitles(benchmark::State& state)
+{
+    const std::string page = repeatedTo(static_cast<std::size_t>(state.range(0)) * 21, "<A id=folderviewmsg0>");
+    std::size_t titles = 0;
+    for (auto _ : state)
+        titles = mailpage::extractTitles(page).size();
+    state.counters["page_kB"] = static_cast<double>(page.size()) / 1e3;
+    state.counters["titles"] = static_cast<double>(titles);
+}
+BENCHMARK(scanQuadraticTitles)->Arg(1000)->Arg(3000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // 2,000 messages judged against four lists of 1,000 entries each, half exact, half contains.
 void checkMessages(benchmark::State& state)

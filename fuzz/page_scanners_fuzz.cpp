@@ -1,13 +1,16 @@
 // The three page scanners and textAfterLastTag on arbitrary page text: they never throw or
-// read outside the text (the sanitizers watch), and what they return comes from the page.
+// read outside the text (the sanitizers watch), and what they return comes from the page and
+// stays within the scan's budget.
 #include "fuzz/fuzz_check.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/scan_budget.h"
 #include "text/ascii_case.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using quellix::fuzz::require;
 
@@ -41,6 +44,15 @@ void checkTextAfterLastTag(std::string_view fragment)
             "the text starts right after a '>' or at the fragment's start");
 }
 
+// What the items of one scan weigh against its budget.
+std::size_t costOf(const std::vector<std::string>& items)
+{
+    std::size_t cost = 0;
+    for (const std::string& item : items)
+        cost += item.size() + quellix::mailpage::detail::kItemOverhead;
+    return cost;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,17 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view page(reinterpret_cast<const char*>(data), size);
     const std::string folded = quellix::text::lowerAscii(page);
 
-    for (const std::string& title : quellix::mailpage::extractTitles(page)) {
+    const std::vector<std::string> titles = quellix::mailpage::extractTitles(page);
+    for (const std::string& title : titles) {
         require(title == quellix::text::lowerAscii(title), "every title is ASCII-lower-cased");
         require(folded.find(title) != std::string::npos, "every title comes from the page");
     }
-    for (const std::string& sender : quellix::mailpage::extractSenders(page)) {
+    const std::vector<std::string> senders = quellix::mailpage::extractSenders(page);
+    for (const std::string& sender : senders) {
         require(!sender.empty(), "no sender is empty");
         require(sender.find('<') == std::string::npos, "a sender cell holds no markup");
         require(page.find(sender) != std::string_view::npos, "every sender comes from the page");
     }
-    for (const std::string& name : quellix::mailpage::extractContactNames(page))
+    const std::vector<std::string> names = quellix::mailpage::extractContactNames(page);
+    for (const std::string& name : names)
         require(page.find(name) != std::string_view::npos, "every contact name comes from the page");
+    for (const auto* scanned : {&titles, &senders, &names})
+        require(costOf(*scanned) <= quellix::mailpage::detail::scanBudget(page.size()),
+                "what a scan returns stays within its budget");
 
     // The whole page and every suffix as a fragment, as the scanners cut them.
     for (std::size_t start = 0; start <= page.size(); start += 1 + start / 8)

@@ -1,5 +1,6 @@
 #include "mailpage/marker_search.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/scan_budget.h"
 
 namespace quellix::mailpage {
 
@@ -16,6 +17,7 @@ constexpr std::size_t droppedTail = 4;
 std::vector<std::string> extractContactNames(std::string_view page)
 {
     std::vector<std::string> names;
+    detail::ScanBudget budget(page.size());
     detail::MarkerCursor ends(page, spanEnd, true);
     detail::MarkerCursor contacts(page, contactClass, true);
     detail::TextStartFinder textStarts(page);
@@ -29,6 +31,8 @@ std::vector<std::string> extractContactNames(std::string_view page)
         // than the dropped tail and the name keeps at least one character.
         const std::size_t nameEnd = end - droppedTail;
         const std::size_t nameStart = textStarts.textStart(start, nameEnd - 1);
+        if (budget.take(nameEnd - nameStart) == 0)
+            break;
         names.emplace_back(page.substr(nameStart, nameEnd - nameStart));
     }
     return names;

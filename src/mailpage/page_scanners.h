@@ -9,6 +9,12 @@
 // of a fragment, so nested and overlapping fragments each count. None reads outside the text,
 // and each runs in time proportional to the page plus what it returns, also on pages whose
 // markers never close.
+//
+// What one scan returns is bounded by the page's size: its items' bytes, with the size of a
+// std::string added for each, stay within four times the page's size plus 1 MiB. A page
+// whose fragments never close can name the same text once for every fragment that reaches
+// it; a scan that reaches the bound stops there and returns the items found so far, which
+// begin its full result. A page whose fragments close stays far below the bound.
 namespace quellix::mailpage {
 
 // Message titles in page order, lower-cased (ASCII only). An anchor ("<A", upper-case A

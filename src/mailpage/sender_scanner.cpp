@@ -1,5 +1,6 @@
 #include "mailpage/marker_search.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/scan_budget.h"
 
 #include "text/ascii_case.h"
 
@@ -54,6 +55,7 @@ std::vector<SenderCell> senderCells(std::string_view page, std::size_t from)
 std::vector<std::string> extractSenders(std::string_view page)
 {
     std::vector<std::string> senders;
+    detail::ScanBudget budget(page.size());
     std::vector<SenderCell> cells;
     bool cellsFound = false;
     detail::MarkerCursor ends(page, rowEnd, true);
@@ -80,7 +82,10 @@ std::vector<std::string> extractSenders(std::string_view page)
             ++past;
         for (std::size_t cell = first; cell < past; ++cell) {
             const std::size_t textStart = cells[cell].open + cellStart.size();
-            senders.emplace_back(page.substr(textStart, cells[cell].close - textStart));
+            const std::size_t length = cells[cell].close - textStart;
+            if (budget.take(length) == 0)
+                return senders;
+            senders.emplace_back(page.substr(textStart, length));
         }
     }
     return senders;

@@ -3,12 +3,14 @@
 #include "mailpage/marker_search.h"
 #include "mailpage/message_anchors.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/scan_budget.h"
 
 namespace quellix::mailpage {
 
 std::vector<std::string> extractShownTitles(std::string_view page)
 {
     std::vector<std::string> titles;
+    detail::ScanBudget budget(page.size());
     // Where "id" stands before a message id value, in page order.
     std::vector<std::size_t> ids;
     detail::collectMessageIds(page, detail::kIdValueOffset, page.size(), ids);
@@ -23,7 +25,10 @@ std::vector<std::string> extractShownTitles(std::string_view page)
         if (first == ids.size() || ids[first] + detail::kMessageIdLength > end)
             return true;
         const std::size_t textStart = textStarts.textStart(start, end - 1);
-        titles.emplace_back(textAfterLastTag(page.substr(textStart, end - textStart)));
+        const std::string_view shown = textAfterLastTag(page.substr(textStart, end - textStart));
+        if (budget.take(shown.size()) == 0)
+            return false;
+        titles.emplace_back(shown);
         return true;
     });
     return titles;

@@ -1,6 +1,7 @@
 #include "mailpage/marker_search.h"
 #include "mailpage/message_anchors.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/scan_budget.h"
 
 #include "text/ascii_case.h"
 
@@ -11,6 +12,7 @@ namespace quellix::mailpage {
 std::vector<std::string> extractTitles(std::string_view page)
 {
     std::vector<std::string> titles;
+    detail::ScanBudget budget(page.size());
     detail::TextStartFinder textStarts(page);
     // The id hits gathered so far, in page order: positions where "id" (any case) stands
     // before "folderviewmsg". Only the anchors' own text is searched, each stretch once, so
@@ -30,12 +32,14 @@ std::vector<std::string> extractTitles(std::string_view page)
             return true;
         const std::size_t textStart = textStarts.textStart(start, end - 1);
         const std::string_view anchorText = page.substr(textStart, end - textStart);
-        std::string title = text::lowerAscii(textAfterLastTag(anchorText));
-        // Each hit names the message once more; the title is the same every time.
-        for (std::size_t hit = first; hit + 1 < ids.size(); ++hit)
-            titles.push_back(title);
-        titles.push_back(std::move(title));
-        return true;
+        const std::string_view shown = textAfterLastTag(anchorText);
+        // Each hit names the message once more; the title is the same every time. The scan
+        // ends with the copies that still fit its budget.
+        const std::size_t hits = ids.size() - first;
+        const std::size_t fitting = budget.take(shown.size(), hits);
+        if (fitting > 0)
+            titles.insert(titles.end(), fitting, text::lowerAscii(shown));
+        return fitting == hits;
     });
     return titles;
 }
