@@ -93,7 +93,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 
     if (outcome.tickedCount > 0 && !outcome.stoppedBy) {
         try {
-            parts.browser.clickElementById("deletetop");
+            outcome.deletePressed = parts.browser.clickElementById("deletetop");
         } catch (const browser::BrowserError&) {
             // A page without a delete button, or one that fails to press, is left as it is.
         }

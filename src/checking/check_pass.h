@@ -37,6 +37,8 @@ struct CheckPassParts {
 
 struct CheckPassOutcome {
     std::size_t tickedCount = 0;
+    // The page's delete button was found and pressed: a page load may follow.
+    bool deletePressed = false;
     // Checkbox ids of spam messages that the page does not have: logged as spam, neither
     // ticked nor counted.
     std::vector<std::string> missingCheckboxes;

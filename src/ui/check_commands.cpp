@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -32,6 +33,9 @@ const QString kNoSpamTitles = QStringLiteral("You should add some spam titles be
 const QString kStartCaption = QStringLiteral("Start Chk");
 // The image "Start Chk" shows at start.
 constexpr int kStartImage = 8;
+// How long a press of the page's buttons may take to bring its page load; a page that ignores
+// the press holds the loop up no longer than this.
+constexpr std::chrono::seconds kPressedLoadBound{10};
 
 // The panes of unknown senders and titles across the top of the window.
 class WindowPanes : public checking::HarvestPanes {
@@ -150,7 +154,14 @@ std::string CheckCommands::checkPage(const std::string& pageText, bool partialEn
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.update_status(); }};
     const checking::CheckPassOutcome outcome =
         checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
+    if (outcome.deletePressed)
+        awaitPageLoad();
     return outcome.problemReport(log.filePath());
+}
+
+void CheckCommands::awaitPageLoad()
+{
+    pageLoadAwaited_.setRemainingTime(kPressedLoadBound);
 }
 
 void CheckCommands::showProblems(const std::string& problems)
@@ -161,6 +172,7 @@ void CheckCommands::showProblems(const std::string& problems)
 
 void CheckCommands::mWBDocumentComplete()
 {
+    pageLoadAwaited_ = QDeadlineTimer();
     reportingErrors([this] {
         std::string problems;
         {
@@ -251,7 +263,8 @@ void CheckCommands::ToolButton12Click()
 void CheckCommands::ToolButton13Click()
 {
     try {
-        pages_.clickElementById("checkmailbutton");
+        if (pages_.clickElementById("checkmailbutton"))
+            awaitPageLoad();
     } catch (const std::exception&) {
         // A page without the button, or one that fails to press it, is left as it is.
     }
@@ -259,8 +272,9 @@ void CheckCommands::ToolButton13Click()
 
 void CheckCommands::Timer1Timer()
 {
-    // While the page loads the press waits for the next tick.
-    if (pages_.isBusy())
+    // While the page loads, or the load an earlier press brought waits for its check, the
+    // press waits for the next tick.
+    if (pages_.isBusy() || !pageLoadAwaited_.hasExpired())
         return;
     try {
         // Without a press the timer keeps its interval and tries again at the next tick.
@@ -269,6 +283,7 @@ void CheckCommands::Timer1Timer()
     } catch (const std::exception&) {
         return;
     }
+    awaitPageLoad();
     const int interval = dialog_.minutes() * millisecondsPerMinute_;
     if (window_.loopTimer().interval() != interval)
         window_.loopTimer().setInterval(interval);

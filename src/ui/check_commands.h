@@ -2,6 +2,7 @@
 
 #include "checking/check_loop.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
@@ -27,8 +28,11 @@ class MainWindow;
 // A check holds the window's operation gate from reading the page to its last click. A page
 // load or a timer tick is handled on a turn of its own once the gate is free, so never in the
 // middle of a check; a tick that is waiting is not doubled by later ones, and is dropped when
-// its timer was switched off meanwhile. Problems are shown in the error box; none leaves a
-// handler.
+// its timer was switched off meanwhile. After a press of the page's check-mail or delete
+// button the loop presses again only once the page load it brings has been handled (or, when
+// none comes, after a bound): the engine starts that load a moment after the click and reports
+// it a moment after it ends, and a press in between would replace the page that is being
+// deleted from or checked. Problems are shown in the error box; none leaves a handler.
 class CheckCommands : public QObject {
     Q_OBJECT
 
@@ -54,6 +58,8 @@ private:
     bool isInboxPage();
     // One check of `pageText`; the text of the problems it met, empty when none.
     std::string checkPage(const std::string& pageText, bool partialEndsStage);
+    // A button of the page was pressed that may bring a page load.
+    void awaitPageLoad();
     void showProblems(const std::string& problems);
     template <typename Body>
     void reportingErrors(Body&& body);
@@ -65,6 +71,9 @@ private:
     QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
     checking::Countdown countdown_;
+    // Running from a press of the page's buttons until the page load handler runs next;
+    // expired when no such load is awaited.
+    QDeadlineTimer pageLoadAwaited_;
     class HandlerTurn;
     std::unique_ptr<HandlerTurn> pageLoadTurn_;
     std::unique_ptr<HandlerTurn> loopTurn_;

@@ -150,6 +150,7 @@ TEST_F(CheckPassTest, TicksLogsCountsAndListsAsThePageDemands)
         EXPECT_EQ(logText(), c.log) << c.what;
         EXPECT_EQ(panes.rows, c.panes) << c.what;
         EXPECT_EQ(counters.today(), c.counted) << c.what;
+        EXPECT_EQ(outcome.deletePressed, c.counted > 0) << c.what;
         EXPECT_EQ(outcome.problemReport(log.filePath()), "") << c.what;
     }
 }
@@ -216,6 +217,7 @@ TEST_F(CheckPassTest, AFailedClickStopsTheCheckButKeepsWhatItDecided)
     const CheckPassOutcome outcome = run(page);
     // No delete press: the page no longer answers as it did when it was read.
     EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "status 1", "click folderviewmsg2checkbox"));
+    EXPECT_FALSE(outcome.deletePressed);
     EXPECT_EQ(logText(), "Spam[12/15/2026]: Eve->cheap a ||| Rule: spam_list=cheap partial match\r\n"
                          "Spam[12/15/2026]: Eve->cheap b ||| Rule: spam_list=cheap partial match\r\n");
     EXPECT_EQ(panes.rows, (std::vector<std::pair<std::string, std::string>>{{"Carl", "unknown one"}}));
@@ -234,6 +236,7 @@ TEST_F(CheckPassTest, AFailedDeletePressIsIgnored)
         (throws ? browser.failing : browser.missing).insert("deletetop");
         const CheckPassOutcome outcome = run(page);
         EXPECT_EQ(outcome.tickedCount, 1U);
+        EXPECT_FALSE(outcome.deletePressed) << throws;
         EXPECT_EQ(outcome.problemReport(log.filePath()), "") << throws;
     }
     EXPECT_EQ(counters.today(), 2U);

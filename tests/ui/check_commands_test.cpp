@@ -408,7 +408,12 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     commands->StatusBarTimerTimer();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 14 minutes 59 seconds.");
-    commands->Timer1Timer(); // the next press starts the count again
+    // The next press, once the inbox it brought (here without spam) has been checked, starts
+    // the count again.
+    page.text.clear();
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    commands->Timer1Timer();
     commands->StatusBarTimerTimer();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     EXPECT_TRUE(startCheck().isChecked());
@@ -422,6 +427,67 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     commands->ToolButton12Click();
     EXPECT_EQ(window->statusText(2), "unrelated");
     EXPECT_FALSE(startCheck().isChecked());
+    EXPECT_THAT(boxes, IsEmpty());
+}
+
+// The engine starts the load a press brings a moment after the click, and reports it a moment
+// after it ends; a press of the loop in between would replace the page that the check deletes
+// from or reads.
+TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
+{
+    ASSERT_TRUE(clickStart(okWith(1)));
+    const std::vector<std::string> press{"checkmailbutton"};
+    commands->Timer1Timer();
+    EXPECT_EQ(page.clicks, press);
+    commands->Timer1Timer(); // the inbox it brings has not been checked yet
+    EXPECT_EQ(page.clicks, press);
+
+    // The check of that inbox deletes its spam: the load the delete press brings is awaited
+    // in turn.
+    page.clicks.clear();
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
+    page.clicks.clear();
+    commands->Timer1Timer();
+    EXPECT_THAT(page.clicks, IsEmpty());
+
+    // Checked and nothing left to delete: the next tick presses.
+    page.text.clear();
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    commands->Timer1Timer();
+    EXPECT_EQ(page.clicks, press);
+
+    // A press the page ignores, bringing no load, holds the loop up for a while only.
+    page.clicks.clear();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            commands->Timer1Timer();
+            return !page.clicks.empty();
+        },
+        15s));
+    EXPECT_EQ(page.clicks, press);
+
+    // A press that found no button, or failed, awaits nothing.
+    for (auto* refusal : {&page.missing, &page.failing}) {
+        emit window->browser().documentComplete(QString::fromStdString(kInbox));
+        settle();
+        page.clicks.clear();
+        refusal->insert("checkmailbutton");
+        commands->Timer1Timer();
+        refusal->clear();
+        commands->Timer1Timer();
+        EXPECT_EQ(page.clicks, (std::vector<std::string>{"checkmailbutton", "checkmailbutton"}));
+    }
+
+    // "Refresh" presses the same button, and its load is awaited the same way.
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    page.clicks.clear();
+    window->toolButton("ToolButton13").click();
+    commands->Timer1Timer();
+    EXPECT_EQ(page.clicks, press);
     EXPECT_THAT(boxes, IsEmpty());
 }
 
