@@ -1,5 +1,6 @@
-// demo-mailbox PORT [--seconds N]: serves the demo mailbox on 127.0.0.1:PORT until Ctrl-C,
-// SIGTERM or N seconds (one hour unless given), whichever comes first.
+// demo-mailbox PORT [--seconds N] [--endless]: serves the demo mailbox on 127.0.0.1:PORT until
+// Ctrl-C, SIGTERM or N seconds (one hour unless given), whichever comes first; with --endless,
+// every "Check Mail" brings new mail for as long as it runs.
 #include "demo/demo_server.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,10 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: demo-mailbox PORT [--seconds N]\n"
+    "usage: demo-mailbox PORT [--seconds N] [--endless]\n"
     "Serves a demo webmail on http://127.0.0.1:PORT/ (PORT 0: any free port; the address is\n"
-    "printed as the first line) until Ctrl-C or N seconds have passed (default 3600).\n";
+    "printed as the first line) until Ctrl-C or N seconds have passed (default 3600).\n"
+    "--endless: after the twelve messages on the way, every Check Mail brings three new ones.\n";
 
 // QTimer counts in milliseconds within an int.
 constexpr long kMostSeconds = 2'000'000;
@@ -28,6 +30,7 @@ constexpr long kMostSeconds = 2'000'000;
 struct Options {
     quint16 port = 0;
     long seconds = 3600;
+    quellix::demo::Arrivals arrivals = quellix::demo::Arrivals::Listed;
 };
 
 std::optional<long> parseNumber(std::string_view text, long most)
@@ -40,20 +43,32 @@ std::optional<long> parseNumber(std::string_view text, long most)
     return value;
 }
 
+// The port first, then each option at most once, in any order.
 std::optional<Options> parseArguments(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4)
+    if (argc < 2)
         return std::nullopt;
     Options options;
     const auto port = parseNumber(argv[1], 65535);
     if (!port)
         return std::nullopt;
     options.port = static_cast<quint16>(*port);
-    if (argc == 4) {
-        const auto seconds = parseNumber(argv[3], kMostSeconds);
-        if (std::string_view(argv[2]) != "--seconds" || !seconds || *seconds == 0)
+    bool secondsGiven = false;
+    bool endlessGiven = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view option(argv[i]);
+        if (option == "--seconds" && !secondsGiven && i + 1 < argc) {
+            const auto seconds = parseNumber(argv[++i], kMostSeconds);
+            if (!seconds || *seconds == 0)
+                return std::nullopt;
+            options.seconds = *seconds;
+            secondsGiven = true;
+        } else if (option == "--endless" && !endlessGiven) {
+            options.arrivals = quellix::demo::Arrivals::Endless;
+            endlessGiven = true;
+        } else {
             return std::nullopt;
-        options.seconds = *seconds;
+        }
     }
     return options;
 }
@@ -95,7 +110,7 @@ int main(int argc, char** argv)
     QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
-    quellix::demo::DemoServer server;
+    quellix::demo::DemoServer server(quellix::demo::Mailbox::seeded(options->arrivals));
     if (!server.listen(options->port)) {
         std::cerr << "demo-mailbox: cannot listen on 127.0.0.1:" << options->port << ": "
                   << server.errorString().toStdString() << '\n';

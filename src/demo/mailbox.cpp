@@ -1,6 +1,8 @@
 #include "demo/mailbox.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace quellix::demo {
@@ -21,20 +23,59 @@ Mail wanted(std::string sender, std::string title, std::string body, std::string
             MailKind::Wanted, unread};
 }
 
+// The made-up mail of endless arrivals, each list taken in turns; the title gets " #" and the
+// message's id after it.
+struct MadeUpMail {
+    std::string_view sender;
+    std::string_view title;
+    std::string_view body;
+};
+
+// The first is spam by its sender alone, the others by a spam word of their titles.
+constexpr std::array kMadeUpSpam{
+    MadeUpMail{"Pharma Deals", "Your refill is ready", "One click and it is on its way."},
+    MadeUpMail{"Lucky Draw Office", "You are a WINNER, claim your prize", "Reply with your bank details."},
+    MadeUpMail{"Best Watches", "Cheap watches, 90% off", "Nobody will ever know."},
+    MadeUpMail{"Golden Palace", "Casino night: free spins", "Tonight only."},
+    MadeUpMail{"Meds Express", "Viagra, shipped fast", "No questions asked."},
+};
+
+constexpr std::array kMadeUpWanted{
+    MadeUpMail{"Erin Walsh", "Notes from the meeting", "The notes are below; corrections welcome."},
+    MadeUpMail{"Team Calendar", "Reminder: project review", "Room 4.12 at 10:00."},
+    MadeUpMail{"Bob Chen", "Photos from the trip", "The best ones are at the end."},
+    MadeUpMail{"City Library", "A loan is due soon", "You can renew it online."},
+};
+
+// Message `n` (from 0) of the endless stream, which gets the id `id`. Each delivery of three
+// holds one wanted message, at the place `n / 3 % 3`, so it stands at every place in turn.
+Mail madeUpMail(std::size_t n, int id)
+{
+    const std::size_t delivery = n / Mailbox::kDeliveredPerCheck;
+    const bool isWanted = n % Mailbox::kDeliveredPerCheck == delivery % Mailbox::kDeliveredPerCheck;
+    const MadeUpMail& made = isWanted ? kMadeUpWanted[delivery % kMadeUpWanted.size()]
+                                      : kMadeUpSpam[n % kMadeUpSpam.size()];
+    const std::size_t minute = n % (12 * 60);
+    std::string date = "Today " + std::to_string(10 + minute / 60) + ":" +
+                       (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60);
+    return {std::string(made.sender), std::string(made.title) + " #" + std::to_string(id),
+            std::string(made.body), std::move(date), isWanted ? MailKind::Wanted : MailKind::Spam,
+            true};
+}
+
 } // namespace
 
 Mailbox::Mailbox(std::vector<Mail> inbox, std::vector<Mail> waiting,
-                 std::vector<std::string> contacts)
-    : contacts_(std::move(contacts))
+                 std::vector<std::string> contacts, Arrivals arrivals)
+    : contacts_(std::move(contacts)), arrivals_(arrivals)
 {
-    int nextId = 1;
     for (Mail& mail : inbox)
-        inbox_.push_back({nextId++, std::move(mail)});
+        inbox_.push_back({nextId_++, std::move(mail)});
     for (Mail& mail : waiting)
-        waiting_.push_back({nextId++, std::move(mail)});
+        waiting_.push_back({nextId_++, std::move(mail)});
 }
 
-Mailbox Mailbox::seeded()
+Mailbox Mailbox::seeded(Arrivals arrivals)
 {
     std::vector<Mail> inbox{
         spam("Pharma Deals", "Cheap meds, no prescription needed",
@@ -97,7 +138,7 @@ Mailbox Mailbox::seeded()
     };
     std::vector<std::string> contacts{"Alice Martin", "Bob Chen",    "Carol Diaz",
                                       "Dave Okafor",  "City Library", "Team Calendar"};
-    return Mailbox(std::move(inbox), std::move(waiting), std::move(contacts));
+    return Mailbox(std::move(inbox), std::move(waiting), std::move(contacts), arrivals);
 }
 
 std::optional<Message> Mailbox::find(int id) const
@@ -111,6 +152,13 @@ std::optional<Message> Mailbox::find(int id) const
 
 std::size_t Mailbox::checkMail()
 {
+    ++checkCount_;
+    if (arrivals_ == Arrivals::Endless) {
+        while (waiting_.size() < kDeliveredPerCheck) {
+            const int id = nextId_++;
+            waiting_.push_back({id, madeUpMail(madeCount_++, id)});
+        }
+    }
     const std::size_t count = std::min(kDeliveredPerCheck, waiting_.size());
     for (std::size_t i = 0; i < count; ++i) {
         Message message = std::move(waiting_[i]);

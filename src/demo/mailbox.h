@@ -13,6 +13,12 @@ namespace quellix::demo {
 
 enum class MailKind { Spam, Wanted };
 
+// Where mail comes from once the waiting mail given to the mailbox has all arrived.
+enum class Arrivals {
+    Listed,  // nowhere: later checks bring nothing
+    Endless, // a made-up stream without end, so every check brings kDeliveredPerCheck more
+};
+
 // One message as the demo site holds it. Every message knows whether it is spam, so a test
 // can tell "no spam left" and "no wanted mail lost" from what the mailbox holds afterwards.
 struct Mail {
@@ -22,11 +28,15 @@ struct Mail {
     std::string date; // as the inbox shows it
     MailKind kind = MailKind::Wanted;
     bool unread = true;
+
+    friend bool operator==(const Mail&, const Mail&) = default;
 };
 
 struct Message {
     int id = 0; // unique within its mailbox, never reused
     Mail mail;
+
+    friend bool operator==(const Message&, const Message&) = default;
 };
 
 class Mailbox {
@@ -35,17 +45,27 @@ public:
     static constexpr std::size_t kDeliveredPerCheck = 3;
 
     // `inbox` in page order (newest first), `waiting` in the order it arrives. Ids are given
-    // from 1 up: the inbox first, then the waiting mail.
+    // from 1 up: the inbox first, then the waiting mail, then, with endless arrivals, the
+    // made-up mail as it comes.
     Mailbox(std::vector<Mail> inbox, std::vector<Mail> waiting,
-            std::vector<std::string> contacts);
+            std::vector<std::string> contacts, Arrivals arrivals = Arrivals::Listed);
 
     // Twelve messages (six spam, six wanted), twelve more waiting (six and six, mixed in
     // every delivery) and a few contacts; the same every time.
-    static Mailbox seeded();
+    //
+    // With endless arrivals, made-up mail follows the waiting twelve: every delivery of it
+    // has two spam messages and one wanted, the wanted one at each place in turn, the same
+    // every time. Each title is a new one (it carries the message's id). suggestedRules()
+    // catch every spam message of it and name none of its wanted mail, whose senders are
+    // not friends.
+    static Mailbox seeded(Arrivals arrivals = Arrivals::Listed);
 
     // The inbox in page order, newest first.
     const std::vector<Message>& messages() const noexcept { return inbox_; }
+    // The given mail still waiting; endless mail is made as it arrives and never waits.
     std::size_t waitingCount() const noexcept { return waiting_.size(); }
+    // How many times mail was checked for, whether any came or not.
+    std::size_t checkCount() const noexcept { return checkCount_; }
     const std::vector<std::string>& contacts() const noexcept { return contacts_; }
 
     std::optional<Message> find(int id) const;
@@ -65,11 +85,16 @@ private:
     std::vector<Message> inbox_;
     std::vector<Message> waiting_; // next to arrive first
     std::vector<std::string> contacts_;
+    Arrivals arrivals_;
+    int nextId_ = 1;
+    std::size_t madeCount_ = 0; // messages of the endless stream made so far
+    std::size_t checkCount_ = 0;
 };
 
-// Rules that catch every spam message of the seeded mailbox, delivered mail included, and
-// spare every wanted one: spam titles "cheap", "viagra", "winner" and "casino" (partial),
-// the friend "Alice Martin" and the not-friend "Pharma Deals" (both whole sender).
+// Rules that catch every spam message of the seeded mailbox, delivered mail included (endless
+// arrivals too), and spare every wanted one: spam titles "cheap", "viagra", "winner" and
+// "casino" (partial), the friend "Alice Martin" and the not-friend "Pharma Deals" (both whole
+// sender).
 RuleLists suggestedRules();
 
 } // namespace quellix::demo

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -43,17 +44,28 @@ Outcome runToEnd(const QStringList& arguments)
     return run;
 }
 
+// Starts demo-mailbox with `arguments` and reads the address it prints first; its port, or 0
+// when it printed none (the test has then failed).
+quint16 startServing(QProcess& process, const QStringList& arguments)
+{
+    process.start(QStringLiteral(QUELLIX_DEMO_BINARY), arguments);
+    if (!process.waitForReadyRead(kBound)) {
+        ADD_FAILURE() << "no address: " << process.readAllStandardError().toStdString();
+        return 0;
+    }
+    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+    const auto match =
+        QRegularExpression(QStringLiteral(R"(^http://127\.0\.0\.1:(\d+)/$)")).match(line);
+    EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+    return static_cast<quint16>(match.captured(1).toUInt());
+}
+
 TEST(DemoMailboxProgram, PrintsItsAddressServesAndStopsCleanlyOnASignal)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
         QProcess process;
-        process.start(QStringLiteral(QUELLIX_DEMO_BINARY), {"0", "--seconds", "60"});
-        ASSERT_TRUE(process.waitForReadyRead(kBound)) << process.readAllStandardError().toStdString();
-        const QString line = QString::fromUtf8(process.readLine()).trimmed();
-        const auto match =
-            QRegularExpression(QStringLiteral(R"(^http://127\.0\.0\.1:(\d+)/$)")).match(line);
-        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
-        const auto port = static_cast<quint16>(match.captured(1).toUInt());
+        const quint16 port = startServing(process, {"0", "--seconds", "60"});
+        ASSERT_NE(port, 0);
 
         EXPECT_EQ(test::exchange(port, test::get("/inbox")).status, 200);
 
@@ -61,6 +73,35 @@ TEST(DemoMailboxProgram, PrintsItsAddressServesAndStopsCleanlyOnASignal)
         ASSERT_TRUE(process.waitForFinished(kBound)) << "signal " << signal;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signal;
         EXPECT_EQ(process.exitCode(), 0) << "signal " << signal;
+    }
+}
+
+// Six presses of Check Mail: the twelve messages on the way come in four, and only with
+// --endless does mail keep coming after them.
+TEST(DemoMailboxProgram, DeliversMailOnEveryCheckWithEndless)
+{
+    const struct {
+        QStringList arguments;
+        std::size_t messages;
+    } cases[] = {
+        {{"0", "--seconds", "60"}, 24},
+        {{"0", "--endless"}, 30},
+        {{"0", "--seconds", "60", "--endless"}, 30},
+        {{"0", "--endless", "--seconds", "60"}, 30},
+    };
+    for (const auto& [arguments, messages] : cases) {
+        const std::string what = arguments.join(' ').toStdString();
+        QProcess process;
+        const quint16 port = startServing(process, arguments);
+        ASSERT_NE(port, 0) << what;
+        for (int press = 0; press < 6; ++press)
+            EXPECT_EQ(test::exchange(port, test::postForm("/checkmail", "")).status, 303) << what;
+        const std::string text = test::exchange(port, test::get("/mailbox.txt")).body;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), messages + 1)
+            << what << "\n" << text;
+        EXPECT_TRUE(text.ends_with("waiting\t0\n")) << what;
+        process.terminate();
+        EXPECT_TRUE(process.waitForFinished(kBound)) << what;
     }
 }
 
@@ -86,12 +127,16 @@ TEST(DemoMailboxProgram, RefusesBadArgumentsWithItsUsage)
         {"8931", "--seconds", "99999999999"},
         {"8931", "--minutes", "5"},
         {"8931", "--seconds", "5", "more"},
+        {"8931", "--seconds", "5", "--seconds", "6"},
+        {"8931", "--endless", "--endless"},
+        {"8931", "--endless", "5"},
+        {"--endless", "8931"},
     };
     for (const QStringList& arguments : cases) {
         const Outcome run = runToEnd(arguments);
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 2) << what;
-        EXPECT_THAT(run.err, HasSubstr("usage: demo-mailbox PORT [--seconds N]")) << what;
+        EXPECT_THAT(run.err, HasSubstr("usage: demo-mailbox PORT [--seconds N] [--endless]")) << what;
         EXPECT_EQ(run.out, "") << what;
     }
 }

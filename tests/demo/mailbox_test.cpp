@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace quellix::demo {
@@ -39,6 +40,22 @@ std::vector<Message> everySeededMessage()
     }
     return mailbox.messages();
 }
+
+// What `checks` presses of check-mail bring to a seeded mailbox with endless arrivals, one
+// delivery per press, each in page order.
+std::vector<std::vector<Message>> endlessDeliveries(std::size_t checks)
+{
+    Mailbox mailbox = Mailbox::seeded(Arrivals::Endless);
+    std::vector<std::vector<Message>> deliveries;
+    for (std::size_t i = 0; i < checks; ++i) {
+        const auto count = static_cast<std::ptrdiff_t>(mailbox.checkMail());
+        deliveries.emplace_back(mailbox.messages().begin(), mailbox.messages().begin() + count);
+    }
+    return deliveries;
+}
+
+// The deliveries of the twelve messages the seeded mailbox has on the way.
+constexpr std::size_t kListedDeliveries = 4;
 
 TEST(Mailbox, IsSeededWithSpamAndWantedMailInTheInboxAndOnTheWay)
 {
@@ -78,6 +95,54 @@ TEST(Mailbox, EveryDeliveryBringsSpamAndWantedMail)
     EXPECT_EQ(mailbox.checkMail(), 0u) << "nothing left to deliver";
 }
 
+TEST(Mailbox, EndlessArrivalsBringNewSpamAndWantedMailOnEveryCheck)
+{
+    constexpr std::size_t kChecks = 400;
+    const auto deliveries = endlessDeliveries(kChecks);
+    ASSERT_EQ(deliveries.size(), kChecks);
+    // The seeded mail first, as without endless arrivals.
+    Mailbox listed = Mailbox::seeded();
+    for (std::size_t i = 0; i < kListedDeliveries; ++i) {
+        listed.checkMail();
+        EXPECT_EQ(deliveries[i], std::vector<Message>(listed.messages().begin(),
+                                                      listed.messages().begin() + 3))
+            << "delivery " << i;
+    }
+    EXPECT_EQ(listed.waitingCount(), 0u);
+
+    const std::vector<int> inboxIds = idsOf(Mailbox::seeded());
+    std::set<int> ids(inboxIds.begin(), inboxIds.end());
+    std::set<std::string> titles;
+    std::set<std::size_t> wantedPlaces;
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        const std::vector<Message>& delivery = deliveries[i];
+        ASSERT_EQ(delivery.size(), Mailbox::kDeliveredPerCheck) << "delivery " << i;
+        EXPECT_GT(countKind(delivery, MailKind::Spam), 0) << "delivery " << i;
+        EXPECT_GT(countKind(delivery, MailKind::Wanted), 0) << "delivery " << i;
+        for (std::size_t place = 0; place < delivery.size(); ++place) {
+            const Message& message = delivery[place];
+            EXPECT_TRUE(ids.insert(message.id).second) << "id " << message.id << " repeats";
+            EXPECT_FALSE(message.mail.sender.empty()) << message.id;
+            EXPECT_FALSE(message.mail.date.empty()) << message.id;
+            EXPECT_TRUE(message.mail.unread) << message.id;
+            if (i >= kListedDeliveries) {
+                EXPECT_TRUE(titles.insert(message.mail.title).second) << message.mail.title;
+                if (message.mail.kind == MailKind::Wanted)
+                    wantedPlaces.insert(place);
+            }
+        }
+    }
+    EXPECT_EQ(wantedPlaces, (std::set<std::size_t>{0, 1, 2})) << "wanted mail stands at every place";
+
+    Mailbox mailbox = Mailbox::seeded(Arrivals::Endless);
+    for (std::size_t i = 0; i < kChecks; ++i)
+        mailbox.checkMail();
+    EXPECT_EQ(mailbox.checkCount(), kChecks);
+    EXPECT_EQ(mailbox.waitingCount(), 0u) << "made-up mail never waits";
+    EXPECT_EQ(mailbox.messages().size(), 12 + kChecks * Mailbox::kDeliveredPerCheck);
+    EXPECT_EQ(endlessDeliveries(kChecks), deliveries) << "the stream is the same every time";
+}
+
 TEST(Mailbox, DeliversWaitingMailUnreadOnTopInTheOrderItArrives)
 {
     Mailbox mailbox({mail("kept")}, {mail("first"), mail("second"), mail("third"), mail("fourth")},
@@ -93,6 +158,19 @@ TEST(Mailbox, DeliversWaitingMailUnreadOnTopInTheOrderItArrives)
     EXPECT_EQ(mailbox.checkMail(), 1u);
     EXPECT_THAT(idsOf(mailbox), ElementsAre(5, 4, 3, 2, 1));
     EXPECT_EQ(mailbox.checkMail(), 0u);
+    EXPECT_EQ(mailbox.checkCount(), 3u) << "a check that brought nothing counts too";
+}
+
+TEST(Mailbox, EndlessMailFollowsTheWaitingMailWithIdsOfItsOwn)
+{
+    Mailbox mailbox({mail("kept")}, {mail("first"), mail("second")}, {}, Arrivals::Endless);
+    EXPECT_EQ(mailbox.checkMail(), 3u);
+    EXPECT_THAT(idsOf(mailbox), ElementsAre(4, 3, 2, 1));
+    EXPECT_EQ(mailbox.messages()[1].mail.title, "second");
+    EXPECT_THAT(mailbox.messages().front().mail.title, ::testing::EndsWith(" #4"));
+    mailbox.remove({4});
+    EXPECT_EQ(mailbox.checkMail(), 3u);
+    EXPECT_THAT(idsOf(mailbox), ElementsAre(7, 6, 5, 3, 2, 1)) << "a deleted id is not given again";
 }
 
 TEST(Mailbox, RemovesExactlyTheNamedMessages)
@@ -129,15 +207,25 @@ TEST(Mailbox, FindsAndMarksMessagesRead)
 // The README tells a newcomer to try these rules on the demo mailbox: with them Quellix must
 // delete every spam message and keep every wanted one, as a page load judges and as "Run"
 // judges (the page gives the titles lower-cased).
+// The same for the endless arrivals, whose wanted mail no rule knows: it goes to the panes of
+// unknown senders and titles, never into the log.
 TEST(Mailbox, SuggestedRulesCatchAllSpamAndNoWantedMail)
 {
+    const std::vector<Message> seeded = everySeededMessage();
+    std::vector<Message> messages = seeded;
+    for (const auto& delivery : endlessDeliveries(100))
+        messages.insert(messages.end(), delivery.begin(), delivery.end());
     const checking::RuleMatcher matcher(suggestedRules());
     for (const bool partialEndsStage : {true, false}) {
-        for (const Message& message : everySeededMessage()) {
-            const auto judged = matcher.classify(text::lowerAscii(message.mail.title),
-                                                 message.mail.sender, partialEndsStage);
+        for (const Message& message : messages) {
+            const std::string title = text::lowerAscii(message.mail.title);
+            const auto judged = matcher.classify(title, message.mail.sender, partialEndsStage);
             EXPECT_EQ(judged.isSpam, message.mail.kind == MailKind::Spam)
                 << message.mail.sender << " / " << message.mail.title << judged.ruleText;
+            const bool madeUp = message.id > static_cast<int>(seeded.size());
+            if (madeUp && message.mail.kind == MailKind::Wanted) {
+                EXPECT_FALSE(matcher.matchesAny(title, message.mail.sender)) << message.mail.title;
+            }
         }
     }
 }
