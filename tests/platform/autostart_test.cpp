@@ -2,6 +2,7 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scoped_environment.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -229,10 +229,8 @@ TEST(Autostart, ReadOnlyFolderIsOffAndRefusesToSwitch)
     ASSERT_TRUE(autostart.isEnabled());
 
     const std::string report = test::reportFromChild([&]() -> std::string {
-        if (::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0)
-            return std::string("skip: unshare: ") + std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return std::string("skip: private mounts: ") + std::strerror(errno);
+        if (const std::string why = test::enterOwnMountNamespace(); !why.empty())
+            return "skip: " + why;
         if (::mount(autostartFolder.c_str(), autostartFolder.c_str(), nullptr, MS_BIND, nullptr)
                 != 0
             || ::mount(nullptr, autostartFolder.c_str(), nullptr,

@@ -2,19 +2,18 @@
 #include "platform/io_error.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,10 +233,9 @@ TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTempora
     test::writeFileBytes(path, oldBytes);
     // The file size limit stops the write partway, even for root.
     const std::string report = test::reportFromChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return std::string("setrlimit failed");
+        const test::FileSizeLimit limit(4096);
+        if (!limit.failure().empty())
+            return limit.failure();
         try {
             replaceFileAtomically(path, allByteValues(100'000));
         } catch (const IoError& error) {

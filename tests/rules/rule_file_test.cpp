@@ -4,6 +4,7 @@
 #include "rules/rule_lists.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/user_nobody.h"
@@ -12,17 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sched.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,10 +329,9 @@ TEST(RuleFileErrors, FileSizeLimitStopsTheWriteAndTheOldFileStaysWhole)
 
     // The size limit holds for root too; the child takes it on so the test runner does not.
     const std::string report = test::reportFromChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return std::string("setrlimit: ") + std::strerror(errno);
+        const test::FileSizeLimit limit(4096);
+        if (!limit.failure().empty())
+            return limit.failure();
         return ioErrorOf([&] { writeRuleFile(bigList(), path); });
     });
     EXPECT_EQ(report, "File too large");

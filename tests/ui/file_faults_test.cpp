@@ -15,6 +15,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/file_capabilities.h"
+#include "support/file_size_limit.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "ui/add_dialog.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -49,7 +49,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -307,29 +306,15 @@ private:
     std::string filler_;
 };
 
-// A limit on the size of any file the process writes (RLIMIT_FSIZE), with the signal that a
-// write past it raises ignored, so that the write fails with EFBIG instead of ending the
-// process. The limit holds for root. It holds for the whole process, the browser engine's
-// threads too, so it is set just below what the writes need and only for as long as the
-// writes take.
+// A limit on the size of any file the process writes, which holds for root. It holds for the
+// whole process, the browser engine's threads too, so it is set just below what the writes
+// need and only for as long as the writes take.
 class FileSizeLimited : public InjectedFault {
 public:
-    explicit FileSizeLimited(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit_), 0);
-        const rlimit limit{bytes, oldLimit_.rlim_max};
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimited() override
-    {
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
+    explicit FileSizeLimited(rlim_t bytes) : limit_(bytes) { EXPECT_EQ(limit_.failure(), ""); }
 
 private:
-    rlimit oldLimit_{};
-    void (*oldHandler_)(int) = nullptr;
+    test::FileSizeLimit limit_;
 };
 
 enum class FaultKind { FoldersShut, DiskFull, FileSizeLimit };
