@@ -9,7 +9,7 @@
 
 // The anchors that name messages, as extractTitles and extractShownTitles both find them: an
 // anchor runs from "<A" (upper-case A only) to "</A>", and "id" (any case), one further
-// character and "folderviewmsg" (exact) inside it name a message.
+// character and "folderviewmsg" (exact) inside one of its tags name a message.
 namespace quellix::mailpage::detail {
 
 inline constexpr std::string_view kAnchorStart = "<A";
@@ -19,17 +19,42 @@ inline constexpr std::string_view kMessageIdValue = "folderviewmsg";
 inline constexpr std::size_t kIdValueOffset = 3;
 inline constexpr std::size_t kMessageIdLength = kIdValueOffset + kMessageIdValue.size();
 
-// Adds to `ids`, in page order, where "id" stands before a message id value that lies wholly
-// in [from, limit); `from` is at least kIdValueOffset.
+// Tells whether page positions, asked about in rising order, stand inside a tag: the nearest
+// "<" or ">" before them is a "<". A title is text between tags, so a message id written into
+// a title (by whoever wrote the mail) is never taken for the anchor's own id.
+class TagInterior {
+public:
+    explicit TagInterior(std::string_view page) noexcept : page_(page) {}
+
+    bool contains(std::size_t pos) noexcept
+    {
+        for (; scanned_ < pos; ++scanned_) {
+            const char c = page_[scanned_];
+            if (c == '<' || c == '>')
+                inside_ = c == '<';
+        }
+        return inside_;
+    }
+
+private:
+    std::string_view page_;
+    std::size_t scanned_ = 0;
+    bool inside_ = false;
+};
+
+// Adds to `ids`, in page order, where "id" stands inside a tag before a message id value that
+// lies wholly in [from, limit); `from` is at least kIdValueOffset and, like the ids found, never
+// lower than in the call before with the same `tags`.
 inline void collectMessageIds(std::string_view page, std::size_t from, std::size_t limit,
-                              std::vector<std::size_t>& ids)
+                              TagInterior& tags, std::vector<std::size_t>& ids)
 {
     const std::string_view searched = page.substr(0, limit);
     for (std::size_t value = findMarker(searched, from, kMessageIdValue, false);
          value != std::string_view::npos;
          value = findMarker(searched, value + 1, kMessageIdValue, false)) {
-        if (text::hasFoldedWordAt(page, value - kIdValueOffset, "id"))
-            ids.push_back(value - kIdValueOffset);
+        const std::size_t id = value - kIdValueOffset;
+        if (text::hasFoldedWordAt(page, id, "id") && tags.contains(id))
+            ids.push_back(id);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ namespace quellix::mailpage {
 
 // Message titles in page order, lower-cased (ASCII only). An anchor ("<A", upper-case A
 // only, up to "</A>") yields its text once for every position in it where "id" (any case),
-// one further character and "folderviewmsg" (exact) stand.
+// one further character and "folderviewmsg" (exact) stand inside a tag; such words in the
+// text between tags name nothing.
 std::vector<std::string> extractTitles(std::string_view page);
 
 // Senders in page order, as the page spells them: the plain cells ("<td>" exactly, any case,
@@ -27,6 +29,11 @@ std::vector<std::string> extractTitles(std::string_view page);
 // "class=msgold", up to "</tr>") that hold no markup, are not empty and close within their
 // row. A row nested in another counts its cells for both.
 std::vector<std::string> extractSenders(std::string_view page);
+
+// For each of the first `count` senders that extractSenders gives, the message row it stands
+// in, from its "<tr" through its "</tr>" (to the page's end for a row that never closes). The
+// views point into `page`.
+std::vector<std::string_view> extractSenderRows(std::string_view page, std::size_t count);
 
 // Contact names in page order, as the page spells them: from every "<span" fragment (up to
 // "</span>", any case) holding "contactname" (any case), the text after the last ">" once

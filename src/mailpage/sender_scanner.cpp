@@ -4,6 +4,8 @@
 
 #include "text/ascii_case.h"
 
+#include <algorithm>
+
 namespace quellix::mailpage {
 
 namespace {
@@ -50,12 +52,13 @@ std::vector<SenderCell> senderCells(std::string_view page, std::size_t from)
     return cells;
 }
 
-} // namespace
-
-std::vector<std::string> extractSenders(std::string_view page)
+// Calls `visit(rowStart, rowEnd, textStart, length)` for every sender in page order: the
+// row it stands in runs from `rowStart` to its end marker at `rowEnd` (the page's size when
+// none follows), the sender is page[textStart, textStart + length). Stops when `visit` returns
+// false.
+template <typename Visit>
+void forEachSender(std::string_view page, Visit visit)
 {
-    std::vector<std::string> senders;
-    detail::ScanBudget budget(page.size());
     std::vector<SenderCell> cells;
     bool cellsFound = false;
     detail::MarkerCursor ends(page, rowEnd, true);
@@ -82,13 +85,38 @@ std::vector<std::string> extractSenders(std::string_view page)
             ++past;
         for (std::size_t cell = first; cell < past; ++cell) {
             const std::size_t textStart = cells[cell].open + cellStart.size();
-            const std::size_t length = cells[cell].close - textStart;
-            if (budget.take(length) == 0)
-                return senders;
-            senders.emplace_back(page.substr(textStart, length));
+            if (!visit(start, end, textStart, cells[cell].close - textStart))
+                return;
         }
     }
+}
+
+} // namespace
+
+std::vector<std::string> extractSenders(std::string_view page)
+{
+    std::vector<std::string> senders;
+    detail::ScanBudget budget(page.size());
+    forEachSender(page, [&](std::size_t, std::size_t, std::size_t textStart, std::size_t length) {
+        if (budget.take(length) == 0)
+            return false;
+        senders.emplace_back(page.substr(textStart, length));
+        return true;
+    });
     return senders;
+}
+
+std::vector<std::string_view> extractSenderRows(std::string_view page, std::size_t count)
+{
+    std::vector<std::string_view> rows;
+    if (count == 0)
+        return rows;
+    forEachSender(page, [&](std::size_t rowStart, std::size_t rowEndAt, std::size_t, std::size_t) {
+        const std::size_t through = std::min(page.size(), rowEndAt + rowEnd.size());
+        rows.push_back(page.substr(rowStart, through - rowStart));
+        return rows.size() < count;
+    });
+    return rows;
 }
 
 } // namespace quellix::mailpage

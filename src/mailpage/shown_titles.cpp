@@ -13,7 +13,8 @@ std::vector<std::string> extractShownTitles(std::string_view page)
     detail::ScanBudget budget(page.size());
     // Where "id" stands before a message id value, in page order.
     std::vector<std::size_t> ids;
-    detail::collectMessageIds(page, detail::kIdValueOffset, page.size(), ids);
+    detail::TagInterior tags(page);
+    detail::collectMessageIds(page, detail::kIdValueOffset, page.size(), tags, ids);
     detail::TextStartFinder textStarts(page);
     std::size_t first = 0; // the first id at or after the current anchor's start
     detail::forEachAnchor(page, [&](std::size_t start, std::size_t end) {

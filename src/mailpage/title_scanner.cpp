@@ -19,10 +19,11 @@ std::vector<std::string> extractTitles(std::string_view page)
     // every hit gathered lies before the current anchor's end; the ones at or after its start
     // are ids[first, end of list).
     std::vector<std::size_t> ids;
+    detail::TagInterior tags(page);
     std::size_t unsearched = 0; // id values starting before this were looked for already
     std::size_t first = 0;
     detail::forEachAnchor(page, [&](std::size_t start, std::size_t end) {
-        detail::collectMessageIds(page, std::max(start + detail::kIdValueOffset, unsearched), end, ids);
+        detail::collectMessageIds(page, std::max(start + detail::kIdValueOffset, unsearched), end, tags, ids);
         if (end >= detail::kMessageIdValue.size())
             unsearched = std::max(unsearched, end - detail::kMessageIdValue.size() + 1);
 

@@ -66,6 +66,13 @@ TEST(ExtractTitles, FollowsTheAnchorAndIdRules)
         {"<A id=folderviewmsg1><A id=folderviewmsg2>T</A>", {"t", "t", "t"}},
         // Any tag beginning "<A" starts an anchor; this one holds no id of its own.
         {"<A id=folderviewmsg0><ABBR>x</A>", {"x"}},
+        // A message id written in a title is text, not an id: the anchor still names one
+        // message, so the titles after it keep their positions.
+        {"<A id=folderviewmsg0>Claim id=folderviewmsg now</A><A id=folderviewmsg1>Mum</A>",
+         {"claim id=folderviewmsg now", "mum"}},
+        {"<A href=x>id=folderviewmsg0</A>", {}},
+        // An id in a tag inside the anchor's text is markup and counts.
+        {"<A href=x><SPAN id=folderviewmsg0>Hi</SPAN></A>", {"hi</span>"}},
         {"", {}},
     };
     for (const auto& c : cases)
@@ -97,6 +104,32 @@ TEST(ExtractSenders, FollowsTheRowAndCellRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(extractSenders(c.page), c.expected) << c.page;
+}
+
+TEST(ExtractSenderRows, GivesTheRowOfEachSender)
+{
+    struct Case {
+        std::string_view page;
+        std::size_t count;
+        std::vector<std::string_view> rows;
+    };
+    const std::string_view a = "<TR class=msgnew><TD>Ann</TD></TR>";
+    const std::string_view b = "<tr class=msgold><TD>Bob</TD><td>Cy</td></Tr>";
+    const std::string ab = std::string(a) + "<TR class=x><TD>no</TD></TR>" + std::string(b);
+    const Case cases[] = {
+        {ab, 3, {a, b, b}}, // a row with two senders is the row of both
+        {ab, 2, {a, b}},
+        {ab, 0, {}},
+        {"<TR class=msgnew><TD>Ann</TD>", 5, {"<TR class=msgnew><TD>Ann</TD>"}}, // never closed: to the end
+        {"<TR class=msgnew><TD>Ann</TD></TR", 1, {"<TR class=msgnew><TD>Ann</TD></TR"}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = extractSenderRows(c.page, c.count);
+        EXPECT_EQ(rows, c.rows) << c.page << " / " << c.count;
+        const auto senders = extractSenders(c.page);
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            EXPECT_NE(rows[n].find(senders[n]), std::string_view::npos) << c.page;
+    }
 }
 
 TEST(ExtractContactNames, FollowsTheSpanRules)

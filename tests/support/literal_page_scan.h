@@ -71,6 +71,19 @@ inline std::string textAfterLastTagByHand(const std::string& fragment)
     return result;
 }
 
+// Whether position `pos` of `fragment` stands inside a tag: walking back from it, a "<" comes
+// before any ">".
+inline bool insideTag(const std::string& fragment, std::size_t pos)
+{
+    for (std::size_t back = pos; back > 0; --back) {
+        if (fragment[back - 1] == '<')
+            return true;
+        if (fragment[back - 1] == '>')
+            return false;
+    }
+    return false;
+}
+
 } // namespace literal_detail
 
 inline std::vector<std::string> literalTitles(std::string_view page)
@@ -82,7 +95,8 @@ inline std::vector<std::string> literalTitles(std::string_view page)
         const std::string anchor = literal_detail::collectFragment(page, start, "</A>", false);
         for (std::size_t j = 0; j < anchor.size(); ++j) {
             if (literal_detail::standsAt(anchor, j, "id", true)
-                && literal_detail::standsAt(anchor, j + 3, "folderviewmsg", false)) {
+                && literal_detail::standsAt(anchor, j + 3, "folderviewmsg", false)
+                && literal_detail::insideTag(anchor, j)) {
                 std::string title = literal_detail::textAfterLastTagByHand(anchor);
                 for (char& c : title)
                     c = text::foldAscii(c);
