@@ -4,6 +4,7 @@
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,6 +31,16 @@ std::vector<std::string_view> splitLines(std::string_view text)
     return lines;
 }
 
+// A line break in a sender or title would split the decision over two lines of the log (and
+// the cap counts lines): each CR and each LF is written as one blank.
+void appendOnOneLine(std::string& line, std::string_view text)
+{
+    const std::size_t from = line.size();
+    line += text;
+    std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
+                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
+}
+
 } // namespace
 
 std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp)
@@ -39,9 +50,9 @@ std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp)
     line += entry.isSpam ? "Spam[" : "NoSp[";
     line += dayStamp;
     line += "]: ";
-    line += entry.sender;
+    appendOnOneLine(line, entry.sender);
     line += "->";
-    line += entry.title;
+    appendOnOneLine(line, entry.title);
     line += " |||";
     line += entry.ruleText;
     return line;

@@ -21,7 +21,8 @@ struct LogEntry {
     bool isSpam = false;
 };
 
-// "Spam[" or "NoSp[", the day stamp, "]: ", sender, "->", title, " |||", rule text.
+// "Spam[" or "NoSp[", the day stamp, "]: ", sender, "->", title, " |||", rule text; a CR or LF
+// in the sender or title is written as a blank, so one decision is always one line.
 std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp);
 
 // The decision log "log.txt" in the program folder: plain text, every line ending in CR LF.

@@ -98,6 +98,22 @@ TEST_F(SpamLogTest, CapDropsOneOldLinePerEntry)
     }
 }
 
+TEST_F(SpamLogTest, LineBreaksInPageTextNeverSplitADecision)
+{
+    // A full log: every decision must still drop exactly one old line, and the newest line
+    // must be the whole decision.
+    test::writeFileBytes(log.filePath(), numberedLines(3000));
+    const LogEntry broken{"Ann\r\nLee\n", "cheap\roffer\n\nnow", " Rule: spam_list=cheap partial match", true};
+
+    log.write(broken);
+
+    const std::string after = test::readFileBytes(log.filePath());
+    EXPECT_EQ(countLines(after), 3000U);
+    EXPECT_TRUE(after.starts_with("line 2\r\n"));
+    EXPECT_TRUE(after.ends_with("\r\nSpam[12/15/2026]: Ann  Lee ->cheap offer  now ||| Rule: spam_list=cheap "
+                                "partial match\r\n"));
+}
+
 TEST_F(SpamLogTest, WritingAPassAtOnceEqualsWritingEachEntry)
 {
     std::vector<LogEntry> pass;
