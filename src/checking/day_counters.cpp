@@ -3,6 +3,8 @@
 #include "checking/day_stamp.h"
 
 #include <charconv>
+#include <span>
+#include <vector>
 #include <utility>
 
 namespace quellix::checking {
@@ -44,12 +46,13 @@ std::uint64_t DayCounters::yesterday() const
     return countOn(daysBefore(localDay(clock_()), 1));
 }
 
-void DayCounters::countDeletedSpam()
+void DayCounters::countDeletedSpam(std::uint64_t count)
 {
     const auto day = localDay(clock_());
-    const std::uint64_t count = countOn(day) + 1;
-    store_.write(kCountersKey, dayStamp(day), std::to_string(count));
-    store_.remove(kCountersKey, dayStamp(daysBefore(day, 2)));
+    std::vector<std::pair<std::string, SettingsValue>> today;
+    today.emplace_back(dayStamp(day), std::to_string(countOn(day) + count));
+    const std::string dayBeforeYesterday = dayStamp(daysBefore(day, 2));
+    store_.write(kCountersKey, std::move(today), std::span<const std::string>(&dayBeforeYesterday, 1));
 }
 
 StatusTexts DayCounters::statusTexts() const

@@ -26,9 +26,10 @@ public:
     std::uint64_t today() const;
     std::uint64_t yesterday() const;
 
-    // Adds one to today's counter and drops the counter of the day before yesterday.
-    // Throws IoError when the settings cannot be written.
-    void countDeletedSpam();
+    // Adds `count` to today's counter and drops the counter of the day before yesterday, in
+    // one rewrite of the settings. Throws IoError when the settings cannot be written; the
+    // counters are then as they were.
+    void countDeletedSpam(std::uint64_t count = 1);
 
     StatusTexts statusTexts() const;
 

@@ -226,7 +226,8 @@ void SettingsStore::write(std::string_view key, std::string_view name, SettingsV
     write(key, std::move(one));
 }
 
-void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values)
+void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values,
+                          std::span<const std::string> removed)
 {
     std::string path = normalizeRegKeyPath(key);
     if (!isWritableRegKeyPath(path))
@@ -245,6 +246,10 @@ void SettingsStore::write(std::string_view key, std::vector<std::pair<std::strin
             stored[*valueAt].data = std::move(value);
         else
             stored.push_back(RegValue{std::move(name), std::move(value)});
+    }
+    for (const std::string& name : removed) {
+        if (const auto valueAt = valueIndex(keys[keyAt], name))
+            keys[keyAt].values.erase(keys[keyAt].values.begin() + static_cast<std::ptrdiff_t>(*valueAt));
     }
     save(std::move(keys));
 }

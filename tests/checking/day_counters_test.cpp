@@ -42,6 +42,18 @@ TEST_F(DayCountersTest, FirstSpamOfADayKeepsYesterdayAndDropsTheDayBefore)
     EXPECT_EQ(counters.yesterday(), 4U);
 }
 
+TEST_F(DayCountersTest, AddsAWholeCheckAtOnceAndKeepsItOnDisk)
+{
+    store.write("Software\\Quellix", "12/13/2026", std::string("7"));
+    store.write("Software\\Quellix", "12/15/2026", std::string("2"));
+
+    counters.countDeletedSpam(3);
+
+    const SettingsStore reread(store.filePath());
+    EXPECT_EQ(reread.readText("Software\\Quellix", "12/15/2026"), "5");
+    EXPECT_EQ(reread.readText("Software\\Quellix", "12/13/2026"), std::nullopt);
+}
+
 TEST_F(DayCountersTest, DataThatIsNotADecimalNumberCountsAsZero)
 {
     struct Case {
