@@ -25,6 +25,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -47,20 +48,30 @@ public:
     bool clickElementById(std::string_view) override { return true; }
 };
 
-// The engine's clicks, with the time they take.
+// The engine's ticking and clicks, with the time they take.
 class TimedClicks : public NoClicks {
 public:
     explicit TimedClicks(browser::BrowserHost& engine) : engine_(engine) {}
     bool clickElementById(std::string_view id) override
     {
-        const auto start = std::chrono::steady_clock::now();
-        const bool found = engine_.clickElementById(id);
-        spent += std::chrono::steady_clock::now() - start;
-        return found;
+        return timed([&] { return engine_.clickElementById(id); });
+    }
+    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    {
+        return timed([&] { return engine_.tickExactly(requests); });
     }
     std::chrono::duration<double> spent{};
 
 private:
+    template <typename Call>
+    std::invoke_result_t<Call> timed(Call call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto answer = call();
+        spent += std::chrono::steady_clock::now() - start;
+        return answer;
+    }
+
     browser::BrowserHost& engine_;
 };
 
@@ -121,7 +132,7 @@ private:
 
 Setting* setting = nullptr;
 
-// Serialize, scan, judge, log, count, click: what one page load costs, and the shares of it
+// Serialize, scan, judge, log, tick, press, count: what one page load costs, and the shares of it
 // spent in the engine's serialization, in the engine's clicks and in our own code.
 void fullPass(benchmark::State& state)
 {
@@ -179,7 +190,7 @@ void scanAndJudge(benchmark::State& state)
 }
 BENCHMARK(scanAndJudge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One click in the engine, as the pass makes one per spam message.
+// One click in the engine, as the pass presses the delete button.
 void oneClick(benchmark::State& state)
 {
     for (auto _ : state)

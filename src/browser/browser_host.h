@@ -1,5 +1,8 @@
 #pragma once
 
+#include "checking/inbox_controls.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,14 +16,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The top-level document as one answer of the page: its text and its address together.
+struct PageSnapshot {
+    std::string text;               // as documentText gives it
+    std::optional<std::string> url; // none when no HTML document is loaded
+
+    // The address, as documentUrl gives it: throws BrowserError("It's not html document")
+    // when no HTML document was loaded.
+    const std::string& address() const
+    {
+        if (!url)
+            throw BrowserError("It's not html document");
+        return *url;
+    }
+};
+
 // What the program needs of the embedded browser; every operation acts on the top-level
 // document, never on a frame's. Each one is synchronous to its caller: it returns when the
 // engine has answered (or a bound has passed), and an event that arrives meanwhile is
-// handled after the operation.
-class BrowserHost {
+// handled after the operation. The controls a check works (ticking the spam, clicking an
+// element by its id) are the browser's too; their failures are BrowserErrors.
+class BrowserHost : public checking::InboxControls {
 public:
-    virtual ~BrowserHost() = default;
-
     // The live top-level document in the form the page scanners read (tag names in upper
     // case, simple attribute values unquoted), as UTF-8, followed by one CR LF; empty when no
     // HTML document is loaded.
@@ -30,8 +47,8 @@ public:
     // no HTML document is loaded.
     virtual std::string documentUrl() = 0;
 
-    // Clicks the element with this id in the top-level document; false when there is none.
-    virtual bool clickElementById(std::string_view id) = 0;
+    // Text and address read at once, so the page cannot change between the two.
+    virtual PageSnapshot snapshot() = 0;
 
     // True while a page is loading.
     virtual bool isBusy() const = 0;

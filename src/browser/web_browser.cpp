@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -19,8 +20,8 @@
 #include <cerrno>
 #include <memory>
 
-// The page reader lives in a static library; naming its resource here keeps it linked in.
-static void initPageReaderResource()
+// The page script lives in a static library; naming its resource here keeps it linked in.
+static void initPageScriptResource()
 {
     Q_INIT_RESOURCE(browser_resources);
 }
@@ -28,7 +29,7 @@ static void initPageReaderResource()
 namespace quellix::browser {
 namespace {
 
-const char* const kNotHtml = "It's not html document";
+const char* const kNoAnswer = "The page went away before it answered";
 
 // How often a read is tried again when the document it ran in went away before answering
 // (a navigation that replaced the page's process).
@@ -48,31 +49,43 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A script that calls `function` (a function expression) with `arguments`, written as a JSON
-// array: whatever the texts hold, they reach the function as strings, never as code.
-QString scriptCall(const QString& function, const QJsonArray& arguments)
+// A script that calls the page script with `request`, written as JSON: whatever its texts
+// hold, they reach the script as strings, never as code.
+QString scriptCall(const QString& function, const QJsonObject& request)
 {
-    QByteArray json = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
     // The line and paragraph separators may stand in a JSON string but ended a string in
     // older JavaScript; as escapes they are the same characters to any reader.
     json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
-    return QLatin1Char('(') + function + QStringLiteral(").apply(null, ") + QString::fromUtf8(json)
-           + QLatin1Char(')');
+    return QLatin1Char('(') + function + QStringLiteral(")(") + QString::fromUtf8(json) + QLatin1Char(')');
 }
 
-QString loadPageReader()
+QString loadPageScript()
 {
-    initPageReaderResource();
-    QFile file(QStringLiteral(":/quellix/browser/page_serializer.js"));
+    initPageScriptResource();
+    QFile file(QStringLiteral(":/quellix/browser/page_script.js"));
     if (!file.open(QIODevice::ReadOnly))
-        throw BrowserError("The page reader is missing from the program");
+        throw BrowserError("The page script is missing from the program");
     return QString::fromUtf8(file.readAll());
+}
+
+checking::TickState tickState(const QString& answer)
+{
+    if (answer == QLatin1String("ticked"))
+        return checking::TickState::Ticked;
+    if (answer == QLatin1String("missing"))
+        return checking::TickState::Missing;
+    if (answer == QLatin1String("not-a-checkbox"))
+        return checking::TickState::NotACheckbox;
+    if (answer == QLatin1String("other-row"))
+        return checking::TickState::OtherRow;
+    return checking::TickState::NotTicked;
 }
 
 } // namespace
 
 WebBrowser::WebBrowser(OperationGate& gate, QWebEngineProfile* profile, QWidget* parent)
-    : QWebEngineView(parent), gate_(gate), serializerSource_(loadPageReader())
+    : QWebEngineView(parent), gate_(gate), pageScript_(loadPageScript())
 {
     // The page is the view's child, so it goes before the profile, which outlives the view.
     if (profile != nullptr)
@@ -190,7 +203,7 @@ WebBrowser::PageAnswer WebBrowser::readPage(const char* want)
     waitForFileDocument();
     if (!hasDocument_)
         return {};
-    const QString script = scriptCall(serializerSource_, QJsonArray{QLatin1String(want)});
+    const QString script = pageCall({{QStringLiteral("op"), QLatin1String(want)}});
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         const QVariant value = runInOwnWorld(script);
         const QVariantMap fields = value.toMap();
@@ -215,24 +228,52 @@ std::string WebBrowser::documentText()
 std::string WebBrowser::documentUrl()
 {
     const PageAnswer answer = readPage("url");
+    return PageSnapshot{{}, answer.html ? std::optional(toUtf8(answer.url)) : std::nullopt}.address();
+}
+
+QString WebBrowser::pageCall(const QJsonObject& request) const
+{
+    return scriptCall(pageScript_, request);
+}
+
+PageSnapshot WebBrowser::snapshot()
+{
+    const PageAnswer answer = readPage("text");
     if (!answer.html)
-        throw BrowserError(kNotHtml);
-    return toUtf8(answer.url);
+        return {};
+    return {toUtf8(answer.text), toUtf8(answer.url)};
 }
 
 bool WebBrowser::clickElementById(std::string_view id)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
-    const QString script = scriptCall(QStringLiteral("function (id) {"
-                                                     " var element = document.getElementById(id);"
-                                                     " if (!element) return false;"
-                                                     " element.click();"
-                                                     " return true;"
-                                                     " }"),
-                                      QJsonArray{fromUtf8(id)});
+    const QString script = pageCall({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("id"), fromUtf8(id)}});
     // A page that went away before answering clicked nothing.
     return runInOwnWorld(script).toBool();
+}
+
+checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickRequest> requests)
+{
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    QJsonArray ticks;
+    for (const checking::TickRequest& request : requests)
+        ticks.append(QJsonObject{{QStringLiteral("id"), fromUtf8(request.checkboxId)},
+                                 {QStringLiteral("row"), fromUtf8(request.row)}});
+    const QVariantMap answer =
+        runInOwnWorld(pageCall({{QStringLiteral("op"), QStringLiteral("tick")}, {QStringLiteral("ticks"), ticks}}))
+            .toMap();
+    const QVariantList states = answer.value(QStringLiteral("states")).toList();
+    // No answer at all: the document went away, and what it had ticked went with it.
+    if (states.size() != static_cast<qsizetype>(requests.size()))
+        throw BrowserError(kNoAnswer);
+    checking::TickReport report;
+    for (const QVariant& state : states)
+        report.states.push_back(tickState(state.toString()));
+    for (const QVariant& box : answer.value(QStringLiteral("stray")).toList())
+        report.strayTicked.push_back(toUtf8(box.toString()));
+    return report;
 }
 
 void WebBrowser::navigate(std::string_view address)

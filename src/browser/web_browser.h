@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 
+class QJsonObject;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
@@ -20,7 +22,7 @@ namespace quellix::browser {
 
 // The main window's browser, `mWB`: a web view that answers the program's browser operations.
 //
-// Operations that need the page's answer (documentText, documentUrl, clickElementById) hold
+// Operations that need the page's answer (reading, clicking, ticking) hold
 // the operation gate and wait in a local event loop that takes no user input, for at most
 // answerBound(); past it they throw BrowserError. A page load that completes meanwhile is
 // reported after the operation, never inside it.
@@ -41,7 +43,9 @@ public:
 
     std::string documentText() override;
     std::string documentUrl() override;
+    PageSnapshot snapshot() override;
     bool clickElementById(std::string_view id) override;
+    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override;
     bool isBusy() const override { return busy_; }
     void navigate(std::string_view address) override;
     void loadDocumentFromFile(const std::string& path) override;
@@ -69,10 +73,12 @@ private:
     void waitForFileDocument();
     PageAnswer readPage(const char* want);
     QVariant runInOwnWorld(const QString& script);
+    // The script that runs the page script on `request`.
+    QString pageCall(const QJsonObject& request) const;
 
     OperationGate& gate_;
     std::chrono::milliseconds answerBound_{10000};
-    QString serializerSource_;
+    QString pageScript_;
     bool busy_ = false;
     bool hasDocument_ = false;
     // Set from loadDocumentFromFile until the engine shows that document (or the program

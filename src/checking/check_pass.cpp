@@ -4,20 +4,84 @@
 #include "mailpage/page_scanners.h"
 #include "platform/io_error.h"
 
-#include <exception>
+#include <algorithm>
+#include <stdexcept>
 
 namespace quellix::checking {
 namespace {
 
+// Messages named in one line of the report; a page of thousands names the rest by number.
+constexpr std::size_t kNamedInReport = 10;
+
 std::string quotedList(const std::vector<std::string>& texts)
 {
     std::string list;
-    for (const std::string& text : texts) {
+    const std::size_t named = std::min(texts.size(), kNamedInReport);
+    for (std::size_t i = 0; i < named; ++i) {
         if (!list.empty())
             list += ", ";
-        list += "\"" + text + "\"";
+        list += "\"" + texts[i] + "\"";
     }
+    if (texts.size() > named)
+        list += " and " + std::to_string(texts.size() - named) + " more";
     return list;
+}
+
+// The row text names the message judged when it holds exactly that one title and that one
+// sender, read as the whole page was read.
+bool rowNamesMessage(std::string_view row, const std::string& title, const std::string& sender)
+{
+    const std::vector<std::string> titles = mailpage::extractTitles(row);
+    const std::vector<std::string> senders = mailpage::extractSenders(row);
+    return titles.size() == 1 && titles[0] == title && senders.size() == 1 && senders[0] == sender;
+}
+
+std::optional<LeftAloneReason> reasonNotTicked(TickState state)
+{
+    switch (state) {
+    case TickState::Ticked:
+        return std::nullopt;
+    case TickState::Missing:
+        return LeftAloneReason::Missing;
+    case TickState::NotACheckbox:
+        return LeftAloneReason::NotACheckbox;
+    case TickState::OtherRow:
+        return LeftAloneReason::NotInItsRow;
+    case TickState::NotTicked:
+        return LeftAloneReason::NotTicked;
+    }
+    return LeftAloneReason::NotTicked;
+}
+
+// One line of the report for the messages left alone for `reason`, or nothing.
+std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& messages, LeftAloneReason reason)
+{
+    std::vector<std::string> ids;
+    for (const LeftAloneMessage& message : messages) {
+        if (message.reason == reason)
+            ids.push_back(checkboxId(message.position));
+    }
+    if (ids.empty())
+        return std::nullopt;
+    const bool one = ids.size() == 1;
+    const std::string list = quotedList(ids);
+    const std::string consequence = one ? ": that spam message was logged but not ticked, counted or deleted."
+                                        : ": those spam messages were logged but not ticked, counted or deleted.";
+    switch (reason) {
+    case LeftAloneReason::Missing:
+        return (one ? "The page has no element " : "The page has no elements ") + list + consequence;
+    case LeftAloneReason::NotACheckbox:
+        return (one ? "The page's element " + list + " is not a checkbox"
+                    : "The page's elements " + list + " are not checkboxes") +
+               consequence;
+    case LeftAloneReason::NotInItsRow:
+        return (one ? "The checkbox " + list + " does not stand in the row of the title and sender judged"
+                    : "The checkboxes " + list + " do not stand in the rows of the titles and senders judged") +
+               consequence;
+    case LeftAloneReason::NotTicked:
+        return "The page would not keep " + list + " ticked" + consequence;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -32,11 +96,18 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 {
     const std::vector<std::string> titles = mailpage::extractTitles(pageText);
     const std::vector<std::string> senders = mailpage::extractSenders(pageText);
+    const std::vector<std::string_view> rows = mailpage::extractSenderRows(pageText, titles.size());
     const RuleMatcher matcher(lists);
     CheckPassOutcome outcome;
     std::vector<LogEntry> decisions;
     std::vector<std::string> unknownSenders;
     std::vector<std::string> unknownTitles;
+    std::vector<TickRequest> requests;
+    std::vector<std::size_t> requestedPositions;
+    // Where the last row looked at ends. Message rows stand one after another; a row that
+    // begins inside the one before is nested in it or the same row again, never a message row
+    // of its own, and skipping it keeps the work within one reading of the page.
+    std::size_t rowsLookedAtTo = 0;
     parts.panes.clear();
 
     for (std::size_t n = 0; n < titles.size(); ++n) {
@@ -52,31 +123,42 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
         decisions.push_back({sender, title, std::move(decision.ruleText), decision.isSpam});
         if (!decision.isSpam)
             continue;
-        const std::string id = checkboxId(n);
-        bool ticked = false;
-        try {
-            ticked = parts.browser.clickElementById(id);
-        } catch (const std::exception& error) {
-            // The page is no longer answering as it did when it was read: ticking more, or
-            // pressing delete, could act on a page the decisions were not made for.
-            outcome.stoppedBy = error.what();
-            outcome.stoppedAt = n;
-            break;
-        }
-        if (!ticked) {
-            outcome.missingCheckboxes.push_back(id);
+        // Titles and senders are paired by their place in the page; a title that names a
+        // second message, or a sender cell the scan could not read, shifts that pairing, and
+        // then the box at this place belongs to another message.
+        const std::size_t rowStart =
+            n < rows.size() ? static_cast<std::size_t>(rows[n].data() - pageText.data()) : pageText.size();
+        const bool rowOfItsOwn = n < rows.size() && rowStart >= rowsLookedAtTo;
+        if (rowOfItsOwn)
+            rowsLookedAtTo = rowStart + rows[n].size();
+        if (!rowOfItsOwn || !rowNamesMessage(rows[n], title, sender)) {
+            outcome.leftAlone.push_back({n, LeftAloneReason::NotInItsRow});
             continue;
         }
-        ++outcome.tickedCount;
-        // Counted once ticked, so the day's count never holds spam the page could not take.
+        requests.push_back({checkboxId(n), std::string(rows[n])});
+        requestedPositions.push_back(n);
+    }
+
+    if (!requests.empty()) {
         try {
-            parts.counters.countDeletedSpam();
-            if (parts.countChanged)
-                parts.countChanged();
-        } catch (const IoError& error) {
-            if (!outcome.countFailure)
-                outcome.countFailure = error.what();
+            const TickReport report = parts.page.tickExactly(requests);
+            if (report.states.size() != requests.size())
+                throw std::runtime_error("the page did not answer for every box");
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                if (const auto reason = reasonNotTicked(report.states[i]))
+                    outcome.leftAlone.push_back({requestedPositions[i], *reason});
+                else
+                    ++outcome.tickedCount;
+            }
+            outcome.strayTicked = report.strayTicked;
+        } catch (const std::runtime_error& error) {
+            // The page is no longer answering as it did when it was read: pressing delete
+            // could act on a page the decisions were not made for.
+            outcome.stoppedBy = error.what();
+            outcome.tickedCount = 0;
         }
+        std::stable_sort(outcome.leftAlone.begin(), outcome.leftAlone.end(),
+                         [](const LeftAloneMessage& a, const LeftAloneMessage& b) { return a.position < b.position; });
     }
 
     // One rewrite of the log for the whole check, made before the delete press and whether
@@ -91,11 +173,21 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     for (std::size_t j = 0; j < unknownSenders.size(); ++j)
         parts.panes.appendRow(unknownSenders[j], unknownTitles[j]);
 
-    if (outcome.tickedCount > 0 && !outcome.stoppedBy) {
+    if (outcome.tickedCount == 0 || outcome.stoppedBy || !outcome.strayTicked.empty())
+        return outcome;
+    try {
+        outcome.deletePressed = parts.page.clickElementById("deletetop");
+    } catch (const std::runtime_error&) {
+        // A page without a delete button, or one that fails to press, is left as it is.
+    }
+    // Counted only once deleted: a check cut short never counts spam the page still holds.
+    if (outcome.deletePressed) {
         try {
-            outcome.deletePressed = parts.browser.clickElementById("deletetop");
-        } catch (const browser::BrowserError&) {
-            // A page without a delete button, or one that fails to press, is left as it is.
+            parts.counters.countDeletedSpam(outcome.tickedCount);
+            if (parts.countChanged)
+                parts.countChanged();
+        } catch (const IoError& error) {
+            outcome.countFailure = error.what();
         }
     }
     return outcome;
@@ -105,14 +197,15 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
 {
     std::vector<std::string> lines;
     if (stoppedBy)
-        lines.push_back("Ticking \"" + checkboxId(stoppedAt) + "\" failed (" + *stoppedBy +
-                        "): the check stopped there and deleted nothing.");
-    if (missingCheckboxes.size() == 1)
-        lines.push_back("The page has no element " + quotedList(missingCheckboxes) +
-                        ": that spam message was logged but not ticked, counted or deleted.");
-    else if (missingCheckboxes.size() > 1)
-        lines.push_back("The page has no elements " + quotedList(missingCheckboxes) +
-                        ": those spam messages were logged but not ticked, counted or deleted.");
+        lines.push_back("Ticking the spam failed (" + *stoppedBy + "): the check deleted nothing.");
+    for (const LeftAloneReason reason : {LeftAloneReason::Missing, LeftAloneReason::NotACheckbox,
+                                         LeftAloneReason::NotInItsRow, LeftAloneReason::NotTicked}) {
+        if (auto line = leftAloneLine(leftAlone, reason))
+            lines.push_back(std::move(*line));
+    }
+    if (!strayTicked.empty())
+        lines.push_back("The page kept boxes ticked that the check did not tick (" + quotedList(strayTicked) +
+                        "): the check pressed nothing, so nothing was deleted.");
     if (logFailure)
         lines.push_back("The log file \"" + std::string(logPath) + "\" could not be written (" + *logFailure +
                         "): it holds none of this check's decisions.");

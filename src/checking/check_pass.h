@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/browser_host.h"
 #include "checking/day_counters.h"
+#include "checking/inbox_controls.h"
 #include "checking/spam_log.h"
 #include "rules/rule_lists.h"
 
@@ -27,28 +27,44 @@ public:
 
 // What a check works on besides the page text and the lists.
 struct CheckPassParts {
-    browser::BrowserHost& browser; // ticks the spam and presses the page's delete button
+    InboxControls& page; // ticks the spam and presses the page's delete button
     HarvestPanes& panes;
     const SpamLog& log;
     DayCounters& counters;
-    // Called after every count of deleted spam, so the status bar follows.
+    // Called after the check's deleted spam was counted, so the status bar follows.
     std::function<void()> countChanged;
 };
 
+// Why a spam message was logged but not ticked, counted or deleted.
+enum class LeftAloneReason {
+    Missing,      // the page has no element with its checkbox id
+    NotACheckbox, // the element with that id is not a checkbox
+    NotInItsRow,  // its checkbox does not stand in the row of the title and sender judged
+    NotTicked,    // the page would not keep its box ticked
+};
+
+struct LeftAloneMessage {
+    std::size_t position;
+    LeftAloneReason reason;
+};
+
 struct CheckPassOutcome {
+    // Spam messages whose boxes are ticked after the check; they are counted as deleted once
+    // the delete button was pressed.
     std::size_t tickedCount = 0;
     // The page's delete button was found and pressed: a page load may follow.
     bool deletePressed = false;
-    // Checkbox ids of spam messages that the page does not have: logged as spam, neither
-    // ticked nor counted.
-    std::vector<std::string> missingCheckboxes;
-    // Set when a checkbox click failed outright: the check stopped at that message and
-    // pressed nothing more. What it had decided up to there is logged and shown all the same.
+    // Spam messages logged but not ticked, in page order.
+    std::vector<LeftAloneMessage> leftAlone;
+    // Boxes the check did not tick that the page kept ticked: delete was not pressed, since it
+    // would have taken those messages too.
+    std::vector<std::string> strayTicked;
+    // Set when ticking failed outright: the page did not answer as it did when it was read, so
+    // nothing was pressed. What the check decided is logged and shown all the same.
     std::optional<std::string> stoppedBy;
-    std::size_t stoppedAt = 0;
     // Why the log could not be written; the log file then holds what it held before.
     std::optional<std::string> logFailure;
-    // Why the first count that failed could not be saved.
+    // Why the count of deleted spam could not be saved.
     std::optional<std::string> countFailure;
 
     // The text for the user naming every problem of the check, one per line; empty when there
@@ -56,14 +72,18 @@ struct CheckPassOutcome {
     std::string problemReport(std::string_view logPath) const;
 };
 
-// One check of the inbox page: every message (the titles in page order, each with the sender
-// at the same position, an empty sender when the page has fewer senders than titles) is judged
-// against `lists`; a spam message is logged, its checkbox clicked and, once ticked, counted as
-// deleted; a message known not to be spam is logged; the unknown messages go into the panes,
-// which hold nothing else afterwards. When anything was ticked the page's delete button is
-// pressed once, and a failure of that press is ignored. The log is written once, with the
-// lines of every message judged, also when the check stops early. Problems are reported in
-// the outcome: failures of the browser, the log and the counters are never thrown.
+// One check of the inbox page. Every message (the titles in page order, each with the sender
+// at the same position, an empty sender when the page has fewer senders than titles) is
+// judged against `lists`, and every judged message is logged, in one rewrite of the log. The
+// unknown messages go into the panes, which hold nothing else afterwards.
+//
+// A spam message is ticked only when its checkbox stands in a message row that names exactly
+// its title and its sender, as the page text gave them, and the page still shows that row as
+// it was read: whatever a title, a sender or the page holds, no other row's box is ticked. All
+// spam is ticked in one call into the page, which also unticks every box the check did not
+// tick, so the delete button, pressed once when anything is ticked, takes exactly the spam.
+// Once it was pressed, the ticked spam is added to today's count in one write. Problems are
+// reported in the outcome: failures of the page, the log and the counters are never thrown.
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts);
 

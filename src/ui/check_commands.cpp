@@ -177,11 +177,11 @@ void CheckCommands::mWBDocumentComplete()
         std::string problems;
         {
             const browser::OperationGate::Hold hold(window_.gate());
-            const std::string pageText = pages_.documentText();
-            if (!isInboxPage())
+            const browser::PageSnapshot page = pages_.snapshot();
+            if (!mailpage::isInboxAddress(page.address()))
                 return; // the loop, if on, goes on
             if (startCheck_.isChecked()) {
-                problems = checkPage(pageText, true);
+                problems = checkPage(page.text, true);
                 window_.update_status();
             } else {
                 // The inbox loaded with the loop off: the loop's controls show it off.
@@ -200,11 +200,11 @@ void CheckCommands::ToolButton2Click()
         std::string problems;
         {
             const browser::OperationGate::Hold hold(window_.gate());
-            const std::string pageText = pages_.documentText();
+            const browser::PageSnapshot page = pages_.snapshot();
             window_.update_status();
-            if (isInboxPage()) {
+            if (mailpage::isInboxAddress(page.address())) {
                 window_.sendersPane().headerItem()->setText(0, kSendersCaption);
-                problems = checkPage(pageText, false);
+                problems = checkPage(page.text, false);
             }
         }
         showProblems(problems);

@@ -96,6 +96,9 @@ const SerializerCase kSerializerCases[] = {
      R"(<div title="two words" data-amp="a&amp;b" data-quote='say "hi"' data-empty="" lang="en-GB" data-simple="v1.2_3" data-accent="café" data-nbsp="a&nbsp;b"></div>)",
      "<DIV title=\"two words\" data-amp=\"a&amp;b\" data-quote=\"say &quot;hi&quot;\" data-empty=\"\" "
      "lang=en-GB data-simple=v1.2_3 data-accent=\"café\" data-nbsp=\"a\u00A0b\"></DIV>"},
+    {"markup in a value never reads as tags",
+     R"(<div title="</td><td>SALES TEAM</td>" data-a="a>b<c"></div>)",
+     R"(<DIV title="&lt;/td&gt;&lt;td&gt;SALES TEAM&lt;/td&gt;" data-a="a&gt;b&lt;c"></DIV>)"},
     {"attributes without a value",
      R"(<input type="checkbox" checked disabled>)",
      R"(<INPUT type=checkbox checked="" disabled="">)"},
@@ -275,7 +278,7 @@ TEST_F(WebBrowserTest, OnlyTheTopDocumentReportsItsCompletion)
     EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
     // The frames' documents are not part of the page text either.
     EXPECT_THAT(browser.documentText(),
-                HasSubstr("<IFRAME srcdoc=\"<p>Inner one</p>\"></IFRAME>"));
+                HasSubstr("<IFRAME srcdoc=\"&lt;p&gt;Inner one&lt;/p&gt;\"></IFRAME>"));
 }
 
 TEST_F(WebBrowserTest, ACompletionDuringAnOperationIsReportedAfterIt)

@@ -131,7 +131,7 @@ TEST_F(CheckPassTest, TicksLogsCountsAndListsAsThePageDemands)
         {"spam at 0 and 3, unknown between and after",
          {{"Eve", "Cheap Watches"}, {"Carl", "Holiday photos"}, {"Ann Lee", "cheap flights"},
           {"promo-desk", "Weekly news"}, {"Dana", "Budget"}},
-         {"click folderviewmsg0checkbox", "status 1", "click folderviewmsg3checkbox", "status 2", "click deletetop"},
+         {"click folderviewmsg0checkbox", "click folderviewmsg3checkbox", "click deletetop", "status 2"},
          "Spam[12/15/2026]: Eve->cheap watches ||| Rule: spam_list=cheap partial match\r\n"
          "NoSp[12/15/2026]: Ann Lee->cheap flights ||| Rule: Friends_list=Ann Lee perfect match\r\n"
          "Spam[12/15/2026]: promo-desk->weekly news ||| Rule: Not_Friend_list=promo partial match\r\n",
@@ -155,21 +155,85 @@ TEST_F(CheckPassTest, TicksLogsCountsAndListsAsThePageDemands)
     }
 }
 
-TEST_F(CheckPassTest, ATitleWithoutASenderIsJudgedByItsTitleAndListedWithAnEmptySender)
+TEST_F(CheckPassTest, ATitleWithoutASenderIsJudgedAndListedButNeverTicked)
 {
-    // Three anchors, one sender cell: the second and third titles have no sender.
+    // Three anchors, one sender cell: the second and third titles have no sender, so no row
+    // shows that their boxes belong to them.
     std::string page = inboxPage({{"Eve", "Lunch"}, {"", "cheap pills"}, {"", "Tuesday"}});
-    run(page);
-    EXPECT_THAT(events, ElementsAre("click folderviewmsg1checkbox", "status 1", "click deletetop"));
+    CheckPassOutcome outcome = run(page);
+    EXPECT_THAT(events, IsEmpty());
     EXPECT_EQ(logText(), "Spam[12/15/2026]: ->cheap pills ||| Rule: spam_list=cheap partial match\r\n");
     EXPECT_EQ(panes.rows, (std::vector<std::pair<std::string, std::string>>{{"Eve", "lunch"}, {"", "tuesday"}}));
+    EXPECT_EQ(outcome.problemReport(log.filePath()),
+              "The checkbox \"folderviewmsg1checkbox\" does not stand in the row of the title and sender "
+              "judged: that spam message was logged but not ticked, counted or deleted.");
 
     // Senders beyond the last title are never looked at.
     events.clear();
     page = inboxPage({{"promo", "Hello"}});
     page.insert(page.find("</TBODY>"), "<TR class=msgold><TD>promo-two</TD></TR>");
-    run(page);
-    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "status 2", "click deletetop"));
+    outcome = run(page);
+    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "click deletetop", "status 1"));
+    EXPECT_EQ(outcome.problemReport(log.filePath()), "");
+}
+
+TEST_F(CheckPassTest, TicksOnlyBoxesInRowsThatNameTheMessageJudged)
+{
+    // Rows as a hostile page may hold them; spam is "cheap", "pills" or a sender "promo".
+    const std::string checkbox = "<TD class=c><INPUT id=folderviewmsg%checkbox type=checkbox></TD>";
+    const auto row = [&](int n, const std::string& cells) {
+        std::string box = checkbox;
+        box.replace(box.find('%'), 1, std::to_string(n));
+        return "<TR class=msgnew>" + box + cells + "</TR>";
+    };
+    const auto anchor = [](int n, const std::string& extra, const std::string& title) {
+        return "<TD><A id=folderviewmsg" + std::to_string(n) + extra + ">" + title + " </A></TD>";
+    };
+    struct Case {
+        const char* what;
+        std::string rows;
+        Events events;
+        std::string report;
+    };
+    const std::string consequenceOfOne = ": that spam message was logged but not ticked, counted or deleted.";
+    const std::string consequenceOfMany = ": those spam messages were logged but not ticked, counted or deleted.";
+    const Case cases[] = {
+        {"a message id written in a title's text shifts nothing",
+         row(0, "<TD>Eve</TD>" + anchor(0, "", "Cheap id=folderviewmsg now")) +
+             row(1, "<TD>Mum</TD>" + anchor(1, "", "Lunch")) + row(2, "<TD>Bob</TD>" + anchor(2, "", "Pills")),
+         {"click folderviewmsg0checkbox", "click folderviewmsg2checkbox", "click deletetop", "status 2"},
+         ""},
+        // The anchor's title attribute holds a second id, so the scan names Eve's title twice:
+        // every title after it is paired with the next row's sender and box. Mum's box must
+        // never be ticked for Eve's title, nor promo's for Mum's.
+        {"a second id inside an anchor's tag",
+         row(0, "<TD>Ann</TD>" + anchor(0, "", "Cheap a")) +
+             row(1, "<TD>Eve</TD>" + anchor(1, " title=\"x id=folderviewmsg\"", "Cheap b")) +
+             row(2, "<TD>Mum</TD>" + anchor(2, "", "Lunch")) + row(3, "<TD>promo</TD>" + anchor(3, "", "Hi")),
+         {"click folderviewmsg0checkbox", "click deletetop", "status 1"},
+         "The checkboxes \"folderviewmsg1checkbox\", \"folderviewmsg2checkbox\", \"folderviewmsg3checkbox\" do "
+         "not stand in the rows of the titles and senders judged" + consequenceOfMany},
+        // Mum's sender cell has an attribute, so the senders list starts at the next row.
+        {"a sender cell the scan cannot read",
+         row(0, "<TD class=x>Mum</TD>" + anchor(0, "", "Lunch")) + row(1, "<TD>promo</TD>" + anchor(1, "", "Hi")) +
+             row(2, "<TD>Eve</TD>" + anchor(2, "", "Cheap")) + row(3, "<TD>Bob</TD>" + anchor(3, "", "Pills")) +
+             row(4, "<TD>Dan</TD>" + anchor(4, "", "More pills")),
+         {},
+         "The checkboxes \"folderviewmsg0checkbox\", \"folderviewmsg2checkbox\", \"folderviewmsg3checkbox\", "
+         "\"folderviewmsg4checkbox\" do not stand in the rows of the titles and senders judged" + consequenceOfMany},
+        {"two senders in one row",
+         row(0, "<TD>Mum</TD><TD>promo</TD>" + anchor(0, "", "Lunch")) + row(1, "<TD>Eve</TD>" + anchor(1, "", "Cheap")),
+         {},
+         "The checkbox \"folderviewmsg1checkbox\" does not stand in the row of the title and sender judged" +
+             consequenceOfOne},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        settings.remove("Software\\Quellix", "12/15/2026");
+        const CheckPassOutcome outcome = run("<BODY><TABLE><TBODY>" + c.rows + "</TBODY></TABLE></BODY>\r\n");
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << c.what;
+    }
 }
 
 TEST_F(CheckPassTest, TheRunCommandLetsALaterPartialMatchNameTheRule)
@@ -187,10 +251,11 @@ TEST_F(CheckPassTest, AMissingCheckboxIsLoggedButNeitherTickedNorCounted)
     const std::string page = inboxPage({{"Eve", "cheap a"}, {"Eve", "cheap b"}, {"Eve", "cheap c"}});
     browser.missing = {"folderviewmsg1checkbox"};
     CheckPassOutcome outcome = run(page);
-    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "status 1", "click folderviewmsg1checkbox",
-                                    "click folderviewmsg2checkbox", "status 2", "click deletetop"));
+    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "click folderviewmsg1checkbox",
+                                    "click folderviewmsg2checkbox", "click deletetop", "status 2"));
     EXPECT_EQ(outcome.tickedCount, 2U);
-    EXPECT_THAT(outcome.missingCheckboxes, ElementsAre("folderviewmsg1checkbox"));
+    ASSERT_EQ(outcome.leftAlone.size(), 1U);
+    EXPECT_EQ(outcome.leftAlone[0].position, 1U);
     EXPECT_EQ(logLines(), 3U);
     EXPECT_EQ(outcome.problemReport(log.filePath()),
               "The page has no element \"folderviewmsg1checkbox\": that spam message was logged but not "
@@ -208,7 +273,68 @@ TEST_F(CheckPassTest, AMissingCheckboxIsLoggedButNeitherTickedNorCounted)
               "\"folderviewmsg2checkbox\": those spam messages were logged but not ticked, counted or deleted.");
 }
 
-TEST_F(CheckPassTest, AFailedClickStopsTheCheckButKeepsWhatItDecided)
+// A page that answers the ticking with the states and stray boxes a test gives it.
+class AnsweringPage : public test::BrowserHostStub {
+public:
+    TickReport answer;
+    std::vector<std::string> clicks;
+    TickReport tickExactly(std::span<const TickRequest>) override { return answer; }
+    bool clickElementById(std::string_view id) override
+    {
+        clicks.emplace_back(id);
+        return true;
+    }
+};
+
+TEST_F(CheckPassTest, DeletesOnlyWhenExactlyTheJudgedSpamIsTicked)
+{
+    const std::string page = inboxPage({{"Eve", "cheap a"}, {"Eve", "cheap b"}, {"Ann Lee", "hello"}});
+    struct Case {
+        const char* what;
+        TickReport answer;
+        std::size_t counted;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"both ticked", {{TickState::Ticked, TickState::Ticked}, {}}, 2, ""},
+        {"one box would not stay ticked",
+         {{TickState::Ticked, TickState::NotTicked}, {}},
+         1,
+         "The page would not keep \"folderviewmsg1checkbox\" ticked: that spam message was logged but not "
+         "ticked, counted or deleted."},
+        {"a box found elsewhere and one that is no checkbox",
+         {{TickState::OtherRow, TickState::NotACheckbox}, {}},
+         0,
+         "The page's element \"folderviewmsg1checkbox\" is not a checkbox: that spam message was logged but not "
+         "ticked, counted or deleted.\n"
+         "The checkbox \"folderviewmsg0checkbox\" does not stand in the row of the title and sender judged: that "
+         "spam message was logged but not ticked, counted or deleted."},
+        // Ann's box stayed ticked (a page that refuses to untick it): delete would take her
+        // message too, so nothing is pressed or counted.
+        {"another box stayed ticked",
+         {{TickState::Ticked, TickState::Ticked}, {"folderviewmsg2checkbox"}},
+         0,
+         "The page kept boxes ticked that the check did not tick (\"folderviewmsg2checkbox\"): the check pressed "
+         "nothing, so nothing was deleted."},
+        {"an answer that does not fit the question",
+         {{TickState::Ticked}, {}},
+         0,
+         "Ticking the spam failed (the page did not answer for every box): the check deleted nothing."},
+    };
+    for (const auto& c : cases) {
+        settings.remove("Software\\Quellix", "12/15/2026");
+        AnsweringPage answering;
+        answering.answer = c.answer;
+        CheckPassParts parts{answering, panes, log, counters, {}};
+        const CheckPassOutcome outcome = runCheckPass(page, kLists, true, parts);
+        EXPECT_EQ(counters.today(), c.counted) << c.what;
+        EXPECT_EQ(answering.clicks, c.counted > 0 ? std::vector<std::string>{"deletetop"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << c.what;
+    }
+}
+
+TEST_F(CheckPassTest, AFailedTickPressesNothingButKeepsWhatItDecided)
 {
     const std::string page =
         inboxPage({{"Eve", "cheap a"}, {"Carl", "unknown one"}, {"Eve", "cheap b"}, {"Dana", "unknown two"},
@@ -216,18 +342,20 @@ TEST_F(CheckPassTest, AFailedClickStopsTheCheckButKeepsWhatItDecided)
     browser.failing = {"folderviewmsg2checkbox"};
     const CheckPassOutcome outcome = run(page);
     // No delete press: the page no longer answers as it did when it was read.
-    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "status 1", "click folderviewmsg2checkbox"));
+    EXPECT_THAT(events, ElementsAre("click folderviewmsg0checkbox", "click folderviewmsg2checkbox"));
     EXPECT_FALSE(outcome.deletePressed);
+    EXPECT_EQ(outcome.tickedCount, 0U);
     EXPECT_EQ(logText(), "Spam[12/15/2026]: Eve->cheap a ||| Rule: spam_list=cheap partial match\r\n"
-                         "Spam[12/15/2026]: Eve->cheap b ||| Rule: spam_list=cheap partial match\r\n");
-    EXPECT_EQ(panes.rows, (std::vector<std::pair<std::string, std::string>>{{"Carl", "unknown one"}}));
-    EXPECT_EQ(counters.today(), 1U);
+                         "Spam[12/15/2026]: Eve->cheap b ||| Rule: spam_list=cheap partial match\r\n"
+                         "Spam[12/15/2026]: Eve->cheap c ||| Rule: spam_list=cheap partial match\r\n");
+    EXPECT_EQ(panes.rows,
+              (std::vector<std::pair<std::string, std::string>>{{"Carl", "unknown one"}, {"Dana", "unknown two"}}));
+    EXPECT_EQ(counters.today(), 0U);
     EXPECT_EQ(outcome.problemReport(log.filePath()),
-              "Ticking \"folderviewmsg2checkbox\" failed (The browser did not answer in time): the check "
-              "stopped there and deleted nothing.");
+              "Ticking the spam failed (The browser did not answer in time): the check deleted nothing.");
 }
 
-TEST_F(CheckPassTest, AFailedDeletePressIsIgnored)
+TEST_F(CheckPassTest, SpamIsCountedOnlyOnceTheDeleteButtonWasPressed)
 {
     const std::string page = inboxPage({{"Eve", "cheap a"}});
     for (const bool throws : {false, true}) {
@@ -239,7 +367,7 @@ TEST_F(CheckPassTest, AFailedDeletePressIsIgnored)
         EXPECT_FALSE(outcome.deletePressed) << throws;
         EXPECT_EQ(outcome.problemReport(log.filePath()), "") << throws;
     }
-    EXPECT_EQ(counters.today(), 2U);
+    EXPECT_EQ(counters.today(), 0U);
 }
 
 TEST_F(CheckPassTest, AnUnwritableLogOrCounterDoesNotStopTheDeleting)
@@ -250,7 +378,7 @@ TEST_F(CheckPassTest, AnUnwritableLogOrCounterDoesNotStopTheDeleting)
     // The log's name is taken by a folder: it cannot be written, the clicks and counts go on.
     ASSERT_EQ(::mkdir(log.filePath().c_str(), 0700), 0);
     CheckPassOutcome outcome = run(page);
-    EXPECT_THAT(events, ElementsAre(allClicks[0], "status 1", allClicks[1], "status 2", allClicks[2]));
+    EXPECT_THAT(events, ElementsAre(allClicks[0], allClicks[1], allClicks[2], "status 2"));
     EXPECT_EQ(outcome.logFailure, "File access denied");
     EXPECT_EQ(outcome.problemReport(log.filePath()),
               "The log file \"" + log.filePath() +
@@ -276,14 +404,20 @@ TEST(CheckPassOutcome, NamesEveryProblemOnALineOfItsOwn)
     CheckPassOutcome outcome;
     EXPECT_EQ(outcome.problemReport("/p/log.txt"), "");
     outcome.stoppedBy = "gone";
-    outcome.stoppedAt = 7;
-    outcome.missingCheckboxes = {"folderviewmsg1checkbox"};
+    outcome.leftAlone = {{1, LeftAloneReason::Missing}};
+    for (std::size_t n = 10; n < 22; ++n)
+        outcome.leftAlone.push_back({n, LeftAloneReason::NotInItsRow});
     outcome.logFailure = "Disk full";
     outcome.countFailure = "File access denied";
     EXPECT_EQ(outcome.problemReport("/p/log.txt"),
-              "Ticking \"folderviewmsg7checkbox\" failed (gone): the check stopped there and deleted nothing.\n"
+              "Ticking the spam failed (gone): the check deleted nothing.\n"
               "The page has no element \"folderviewmsg1checkbox\": that spam message was logged but not ticked, "
               "counted or deleted.\n"
+              "The checkboxes \"folderviewmsg10checkbox\", \"folderviewmsg11checkbox\", \"folderviewmsg12checkbox\", "
+              "\"folderviewmsg13checkbox\", \"folderviewmsg14checkbox\", \"folderviewmsg15checkbox\", "
+              "\"folderviewmsg16checkbox\", \"folderviewmsg17checkbox\", \"folderviewmsg18checkbox\", "
+              "\"folderviewmsg19checkbox\" and 2 more do not stand in the rows of the titles and senders judged: "
+              "those spam messages were logged but not ticked, counted or deleted.\n"
               "The log file \"/p/log.txt\" could not be written (Disk full): it holds none of this check's "
               "decisions.\n"
               "Today's count of deleted spam could not be saved (File access denied).");

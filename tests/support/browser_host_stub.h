@@ -8,12 +8,33 @@
 namespace quellix::test {
 
 // A browser with an empty page that is never busy: clicks find nothing and the navigation
-// does nothing. A test's page overrides what it plays.
+// does nothing. A test's page overrides what it plays; reading at once and ticking are made
+// of its documentText, documentUrl and clickElementById, so a page that overrides those plays
+// them too.
 class BrowserHostStub : public browser::BrowserHost {
 public:
     std::string documentText() override { return {}; }
     std::string documentUrl() override { return {}; }
+    browser::PageSnapshot snapshot() override
+    {
+        std::string text = documentText();
+        try {
+            return {std::move(text), documentUrl()};
+        } catch (const browser::BrowserError&) {
+            return {std::move(text), std::nullopt};
+        }
+    }
     bool clickElementById(std::string_view) override { return false; }
+    // Every box found is clicked once and kept ticked; rows are not compared, and no other
+    // box is ticked.
+    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    {
+        checking::TickReport report;
+        for (const checking::TickRequest& request : requests)
+            report.states.push_back(clickElementById(request.checkboxId) ? checking::TickState::Ticked
+                                                                         : checking::TickState::Missing);
+        return report;
+    }
     bool isBusy() const override { return false; }
     void navigate(std::string_view) override {}
     void loadDocumentFromFile(const std::string&) override {}

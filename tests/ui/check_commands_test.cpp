@@ -305,8 +305,8 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     boxes.clear();
     page.failing = {"folderviewmsg0checkbox"};
     window->toolButton("ToolButton2").click();
-    EXPECT_THAT(boxTexts(), ElementsAre("Ticking \"folderviewmsg0checkbox\" failed (The browser did not answer in "
-                                        "time): the check stopped there and deleted nothing."));
+    EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): the check "
+                                        "deleted nothing."));
 }
 
 // --- starting and stopping the loop -----------------------------------------------------

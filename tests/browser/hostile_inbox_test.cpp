@@ -1,0 +1,221 @@
+// The check pass against inbox pages in the real engine whose titles, senders and boxes were
+// written to make it delete the wrong mail: only the spam it judged may ever be deleted.
+#include "browser/web_browser.h"
+#include "checking/check_pass.h"
+#include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/page_loads.h"
+#include "support/temp_folder.h"
+
+#include "checking/test_clock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QVariant>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quellix::browser {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Spam: titles with "cheap" or "prize", and the sender "SALES TEAM"; Mum is a friend.
+const RuleLists kLists{
+    .spam = {{"cheap", false}, {"prize", false}},
+    .notSpam = {},
+    .friends = {{"Mum", true}},
+    .notFriends = {{"SALES TEAM", true}},
+};
+
+// A message row as a classic webmail writes it; `box` and `senderCell` are the attributes of
+// the checkbox and the sender's whole cell, `anchorAttributes` extra attributes of the title.
+struct Row {
+    std::string senderCell;
+    std::string title;
+    std::string anchorAttributes;
+    std::string box;
+};
+
+std::string rowMarkup(std::size_t n, const Row& row)
+{
+    const std::string id = "folderviewmsg" + std::to_string(n);
+    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id + "checkbox name=mid " + row.box +
+           "></td>" + row.senderCell + "<td class=s><a id=" + id + " href=\"/read?m=" + std::to_string(n) + "\"" +
+           row.anchorAttributes + ">" + row.title + " </a></td></tr>\n";
+}
+
+// An inbox whose delete button takes the messages whose boxes are ticked out of the page and
+// writes their rows' numbers into #deleted, as the site would delete them.
+std::string inbox(const std::vector<Row>& rows)
+{
+    std::string page = "<!DOCTYPE html><html><head><title>Inbox</title></head><body>"
+                       "<input type=button id=deletetop value=Delete onclick=\"deleteTicked()\">"
+                       "<form><table><tbody>\n";
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        page += rowMarkup(n, rows[n]);
+    return page + "</tbody></table></form><p id=deleted></p><script>"
+                  "function deleteTicked() {"
+                  "  var gone = [];"
+                  "  document.querySelectorAll('input[type=checkbox]').forEach(function (box) {"
+                  "    if (!box.checked) return;"
+                  "    gone.push(box.id.replace(/\\D/g, ''));"
+                  "    box.closest('tr').remove();"
+                  "  });"
+                  "  document.getElementById('deleted').textContent = gone.join(' ');"
+                  "}</script></body></html>";
+}
+
+Row plain(const std::string& sender, const std::string& title)
+{
+    return {"<td>" + sender + "</td>", title, "", ""};
+}
+
+class NoPanes : public checking::HarvestPanes {
+public:
+    void clear() override {}
+    void appendRow(const std::string&, const std::string&) override {}
+};
+
+class HostileInboxTest : public ::testing::Test {
+protected:
+    // Shows `html`, reads it as a check does, lets `meanwhile` change the live page, and runs
+    // one check on what was read.
+    checking::CheckPassOutcome check(const std::string& html, const std::function<void()>& meanwhile = {})
+    {
+        test::writeFileBytes(folder.file("inbox.html"), html);
+        EXPECT_TRUE(pages.load([&] { browser.loadDocumentFromFile(folder.file("inbox.html")); }));
+        const std::string text = browser.snapshot().text;
+        if (meanwhile)
+            meanwhile();
+        NoPanes panes;
+        checking::CheckPassParts parts{browser, panes, log, counters, {}};
+        return checking::runCheckPass(text, kLists, true, parts);
+    }
+
+    // The numbers of the rows the page's delete button took.
+    std::string deleted()
+    {
+        const std::string text = browser.documentText();
+        const std::size_t start = text.find("<P id=deleted>");
+        if (start == std::string::npos)
+            return "?";
+        const std::size_t from = start + std::string("<P id=deleted>").size();
+        return text.substr(from, text.find("</P>", from) - from);
+    }
+
+    // Runs a script in the page's own world, as the page's scripts would.
+    void changePage(const QString& script)
+    {
+        bool done = false;
+        browser.page()->runJavaScript(script, [&done](const QVariant&) { done = true; });
+        ASSERT_TRUE(test::runUntil([&] { return done; }));
+    }
+
+    test::TempFolder folder;
+    test::ManualClock clock{test::localTime(2026, 12, 15, 9, 30)};
+    SettingsStore settings{folder.file("settings.reg")};
+    checking::DayCounters counters{settings, clock.clock()};
+    checking::SpamLog log{folder.path(), clock.clock()};
+    OperationGate gate;
+    WebBrowser browser{gate};
+    test::PageLoads pages{browser};
+};
+
+TEST_F(HostileInboxTest, ANormalInboxLosesExactlyItsSpam)
+{
+    const auto outcome = check(inbox({plain("Eve", "Cheap pills"), plain("Mum", "Lunch"), plain("Bob", "Photos"),
+                                      plain("SALES TEAM", "Offer")}));
+    EXPECT_EQ(deleted(), "0 3");
+    EXPECT_EQ(outcome.problemReport(log.filePath()), "");
+    EXPECT_EQ(counters.today(), 2U);
+}
+
+TEST_F(HostileInboxTest, AMessageIdInATitleNeverShiftsTheBoxes)
+{
+    // Written as text, the id is no id: every row keeps its own title.
+    auto outcome = check(inbox({plain("Spammer", "Claim your prize id=folderviewmsg now"), plain("Bob", "Hello"),
+                                plain("Mum", "Lunch"), plain("Eve", "Cheap pills")}));
+    EXPECT_EQ(deleted(), "0 3");
+    EXPECT_EQ(outcome.problemReport(log.filePath()), "");
+
+    // Written into the anchor's tag, the scan does read a second id and the titles after it
+    // shift by one row: Bob's and Mum's boxes must stay as they are.
+    Row crafted = plain("Spammer", "Claim your prize");
+    crafted.anchorAttributes = " title=\"x id=folderviewmsg\"";
+    outcome = check(inbox({plain("Eve", "Cheap pills"), crafted, plain("Bob", "Hello"), plain("Mum", "Lunch")}));
+    EXPECT_EQ(deleted(), "0");
+    EXPECT_THAT(outcome.problemReport(log.filePath()),
+                HasSubstr("\"folderviewmsg1checkbox\", \"folderviewmsg2checkbox\" do not stand in the rows"));
+}
+
+TEST_F(HostileInboxTest, BoxesTickedBeforeTheCheckDeleteNothingButTheSpam)
+{
+    Row tickedSpam = plain("Eve", "Cheap pills");
+    tickedSpam.box = "checked";
+    Row tickedWanted = plain("Mum", "Lunch");
+    tickedWanted.box = "checked";
+    const auto outcome = check(inbox({tickedSpam, tickedWanted, plain("Bob", "Cheap watches")}));
+    // Eve's box was ticked already: it stays ticked and goes with the spam; Mum's is unticked.
+    EXPECT_EQ(deleted(), "0 2");
+    EXPECT_EQ(outcome.tickedCount, 2U);
+    EXPECT_EQ(counters.today(), 2U);
+}
+
+TEST_F(HostileInboxTest, ABoxThePageWillNotUntickStopsTheDelete)
+{
+    Row stuck = plain("Mum", "Lunch");
+    stuck.box = "checked onclick=\"return false\"";
+    const auto outcome = check(inbox({plain("Eve", "Cheap pills"), stuck}));
+    EXPECT_EQ(deleted(), "");
+    EXPECT_FALSE(outcome.deletePressed);
+    EXPECT_EQ(counters.today(), 0U);
+    EXPECT_EQ(outcome.problemReport(log.filePath()),
+              "The page kept boxes ticked that the check did not tick (\"folderviewmsg1checkbox\"): the check "
+              "pressed nothing, so nothing was deleted.");
+}
+
+TEST_F(HostileInboxTest, MarkupInAnAttributeIsNeverReadAsCells)
+{
+    // The site writes the sender's address into the cell's title; a stranger chose it.
+    const Row mum{"<td title=\"</td><td>SALES TEAM</td>\">Mum</td>", "Lunch", "", ""};
+    const auto outcome = check(inbox({mum, plain("Eve", "Cheap pills")}));
+    EXPECT_THAT(browser.documentText(), HasSubstr("title=\"&lt;/td&gt;&lt;td&gt;SALES TEAM&lt;/td&gt;\""));
+    // Mum's cell has an attribute and so holds no sender: the senders shift and Eve's spam is
+    // left alone rather than ticked in a row it does not stand in.
+    EXPECT_EQ(deleted(), "");
+    EXPECT_EQ(outcome.tickedCount, 0U);
+    EXPECT_THAT(test::readFileBytes(log.filePath()), Not(HasSubstr("SALES TEAM")));
+}
+
+TEST_F(HostileInboxTest, APageChangedAfterItWasReadIsLeftAlone)
+{
+    const std::vector<Row> rows{plain("Eve", "Cheap pills"), plain("Mum", "Lunch"), plain("Bob", "Cheap watches")};
+    // Mum's row takes the place of Eve's after the page was read: the box at Eve's place
+    // now stands in Mum's row.
+    const auto outcome = check(inbox(rows), [this] {
+        changePage(QStringLiteral("var rows = document.querySelectorAll('tr');"
+                                  "rows[0].cells[1].textContent = 'Mum';"
+                                  "rows[0].querySelector('a').textContent = 'Lunch ';"));
+    });
+    EXPECT_EQ(deleted(), "2");
+    EXPECT_EQ(outcome.problemReport(log.filePath()),
+              "The checkbox \"folderviewmsg0checkbox\" does not stand in the row of the title and sender judged: "
+              "that spam message was logged but not ticked, counted or deleted.");
+    EXPECT_EQ(counters.today(), 1U);
+}
+
+TEST_F(HostileInboxTest, LineBreaksInTitlesAndSendersKeepOneLinePerDecision)
+{
+    check(inbox({plain("Eve\nSmith", "Cheap\npills"), plain("Mum", "Lunch\r\nat one")}));
+    const std::string text = test::readFileBytes(log.filePath());
+    EXPECT_EQ(text, "Spam[12/15/2026]: Eve Smith->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
+                    "NoSp[12/15/2026]: Mum->lunch at one ||| Rule: Friends_list=Mum perfect match\r\n");
+}
+
+} // namespace
+} // namespace quellix::browser
