@@ -190,6 +190,28 @@ void scanAndJudge(benchmark::State& state)
 }
 BENCHMARK(scanAndJudge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Ticks that cost nothing and keep what the pass asked for.
+class RecordedTicks : public NoClicks {
+public:
+    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    {
+        asked.assign(requests.begin(), requests.end());
+        return NoClicks::tickExactly(requests);
+    }
+    std::vector<checking::TickRequest> asked;
+};
+
+// The one call into the page that ticks the pass's spam, alone.
+void tickTheSpam(benchmark::State& state)
+{
+    RecordedTicks recorded;
+    setting->pass(recorded, setting->pageText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(setting->browser().tickExactly(recorded.asked));
+    state.counters["boxes"] = static_cast<double>(recorded.asked.size());
+}
+BENCHMARK(tickTheSpam)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One click in the engine, as the pass presses the delete button.
 void oneClick(benchmark::State& state)
 {

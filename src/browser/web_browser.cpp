@@ -16,6 +16,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <cerrno>
 #include <memory>
@@ -49,15 +50,19 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A script that calls the page script with `request`, written as JSON: whatever its texts
-// hold, they reach the script as strings, never as code.
-QString scriptCall(const QString& function, const QJsonObject& request)
+// The name under which every document keeps the page script, in the program's own world.
+const QString kPageScriptName = QStringLiteral("quellixPageScript");
+// What a call answers where the document has no page script of its own yet.
+const QString kNoPageScript = QStringLiteral("no page script");
+
+// `request` as JSON: whatever its texts hold, they reach the script as strings, never as code.
+QString jsonArgument(const QJsonObject& request)
 {
     QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
     // The line and paragraph separators may stand in a JSON string but ended a string in
     // older JavaScript; as escapes they are the same characters to any reader.
     json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
-    return QLatin1Char('(') + function + QStringLiteral(")(") + QString::fromUtf8(json) + QLatin1Char(')');
+    return QString::fromUtf8(json);
 }
 
 QString loadPageScript()
@@ -92,6 +97,16 @@ WebBrowser::WebBrowser(OperationGate& gate, QWebEngineProfile* profile, QWidget*
         setPage(new QWebEnginePage(profile, this));
     // The page object reports the top-level document's loads only; frames never reach here.
     connect(page(), &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
+    // Every document gets the page script once, as it is created, so a call into the page
+    // sends only its request rather than the whole script to be compiled again.
+    QWebEngineScript pageScript;
+    pageScript.setName(kPageScriptName);
+    pageScript.setWorldId(QWebEngineScript::ApplicationWorld);
+    pageScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    pageScript.setRunsOnSubFrames(false);
+    pageScript.setSourceCode(QStringLiteral("var ") + kPageScriptName + QStringLiteral(" = ") + pageScript_ +
+                             QLatin1Char(';'));
+    page()->scripts().insert(pageScript);
     completionTurn_.setSingleShot(true);
     completionTurn_.setInterval(0);
     connect(&completionTurn_, &QTimer::timeout, this, &WebBrowser::reportCompletions);
@@ -203,9 +218,9 @@ WebBrowser::PageAnswer WebBrowser::readPage(const char* want)
     waitForFileDocument();
     if (!hasDocument_)
         return {};
-    const QString script = pageCall({{QStringLiteral("op"), QLatin1String(want)}});
+    const QJsonObject request{{QStringLiteral("op"), QLatin1String(want)}};
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        const QVariant value = runInOwnWorld(script);
+        const QVariant value = callPage(request);
         const QVariantMap fields = value.toMap();
         // No answer at all: the document went away while it was being read.
         if (!fields.contains(QStringLiteral("html")))
@@ -231,9 +246,17 @@ std::string WebBrowser::documentUrl()
     return PageSnapshot{{}, answer.html ? std::optional(toUtf8(answer.url)) : std::nullopt}.address();
 }
 
-QString WebBrowser::pageCall(const QJsonObject& request) const
+QVariant WebBrowser::callPage(const QJsonObject& request)
 {
-    return scriptCall(pageScript_, request);
+    const QString argument = jsonArgument(request);
+    const QVariant answer = runInOwnWorld(QStringLiteral("typeof ") + kPageScriptName +
+                                          QStringLiteral(" === 'function' ? ") + kPageScriptName +
+                                          QLatin1Char('(') + argument + QStringLiteral(") : '") + kNoPageScript +
+                                          QLatin1Char('\''));
+    if (answer.toString() != kNoPageScript)
+        return answer;
+    // A document the engine gave no scripts to (one it made itself): the whole script.
+    return runInOwnWorld(QLatin1Char('(') + pageScript_ + QStringLiteral(")(") + argument + QLatin1Char(')'));
 }
 
 PageSnapshot WebBrowser::snapshot()
@@ -248,9 +271,8 @@ bool WebBrowser::clickElementById(std::string_view id)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
-    const QString script = pageCall({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("id"), fromUtf8(id)}});
     // A page that went away before answering clicked nothing.
-    return runInOwnWorld(script).toBool();
+    return callPage({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("id"), fromUtf8(id)}}).toBool();
 }
 
 checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickRequest> requests)
@@ -262,8 +284,7 @@ checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickReque
         ticks.append(QJsonObject{{QStringLiteral("id"), fromUtf8(request.checkboxId)},
                                  {QStringLiteral("row"), fromUtf8(request.row)}});
     const QVariantMap answer =
-        runInOwnWorld(pageCall({{QStringLiteral("op"), QStringLiteral("tick")}, {QStringLiteral("ticks"), ticks}}))
-            .toMap();
+        callPage({{QStringLiteral("op"), QStringLiteral("tick")}, {QStringLiteral("ticks"), ticks}}).toMap();
     const QVariantList states = answer.value(QStringLiteral("states")).toList();
     // No answer at all: the document went away, and what it had ticked went with it.
     if (states.size() != static_cast<qsizetype>(requests.size()))

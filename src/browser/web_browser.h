@@ -73,8 +73,8 @@ private:
     void waitForFileDocument();
     PageAnswer readPage(const char* want);
     QVariant runInOwnWorld(const QString& script);
-    // The script that runs the page script on `request`.
-    QString pageCall(const QJsonObject& request) const;
+    // Runs the page script on `request` in the document shown, and gives its answer.
+    QVariant callPage(const QJsonObject& request);
 
     OperationGate& gate_;
     std::chrono::milliseconds answerBound_{10000};

@@ -5,6 +5,8 @@
 #include "platform/io_error.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <stdexcept>
 
 namespace quellix::checking {
@@ -139,6 +141,19 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
         requestedPositions.push_back(n);
     }
 
+    // The log is written while the page ticks: both wait, one for the disk, one for the page.
+    // It holds every decision before delete is pressed, whether or not the ticking went through.
+    std::future<std::optional<std::string>> logWritten;
+    if (!decisions.empty())
+        logWritten = std::async(std::launch::async, [&log = parts.log, &decisions]() -> std::optional<std::string> {
+            try {
+                log.writeAll(decisions);
+                return std::nullopt;
+            } catch (const IoError& error) {
+                return error.what();
+            }
+        });
+
     if (!requests.empty()) {
         try {
             const TickReport report = parts.page.tickExactly(requests);
@@ -161,15 +176,8 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
                          [](const LeftAloneMessage& a, const LeftAloneMessage& b) { return a.position < b.position; });
     }
 
-    // One rewrite of the log for the whole check, made before the delete press and whether
-    // or not the check went through.
-    if (!decisions.empty()) {
-        try {
-            parts.log.writeAll(decisions);
-        } catch (const IoError& error) {
-            outcome.logFailure = error.what();
-        }
-    }
+    if (logWritten.valid())
+        outcome.logFailure = logWritten.get();
     for (std::size_t j = 0; j < unknownSenders.size(); ++j)
         parts.panes.appendRow(unknownSenders[j], unknownTitles[j]);
 

@@ -136,8 +136,8 @@ const SerializerCase kSerializerCases[] = {
      R"(<template><p class="t">t</p></template>)",
      R"(<TEMPLATE><P class=t>t</P></TEMPLATE>)"},
     {"the page's scripts cannot change the reader",
-     R"(<script>String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</script><p class="a b">x</p>)",
-     R"(<SCRIPT>String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</SCRIPT><P class="a b">x</P>)"},
+     R"(<script>var quellixPageScript = function () { return { html: true, url: "x", text: "x" }; }; String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</script><p class="a b">x</p>)",
+     R"(<SCRIPT>var quellixPageScript = function () { return { html: true, url: "x", text: "x" }; }; String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</SCRIPT><P class="a b">x</P>)"},
 };
 
 TEST_F(WebBrowserTest, PageTextIsTheDocumentInTheScannersForm)
