@@ -4,6 +4,7 @@
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/file_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,8 @@ namespace quellix {
 namespace {
 
 using test::TempFolder;
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using test::modeOf;
+using test::UmaskGuard;
 
 // Every byte value, and more than one read buffer's worth, so nothing is lost at a seam.
 std::string allByteValues(std::size_t size)
@@ -39,17 +35,6 @@ std::string allByteValues(std::size_t size)
         bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
     return bytes;
 }
-
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
-    UmaskGuard(const UmaskGuard&) = delete;
-    UmaskGuard& operator=(const UmaskGuard&) = delete;
-    ~UmaskGuard() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 TEST(FileErrorText, NamesTheProgramsFileMessages)
 {
