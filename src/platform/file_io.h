@@ -34,6 +34,10 @@ struct WriteOptions {
     mode_t newFileMode = 0666;
 };
 
+// For the files that hold the user's own mail data and settings (the rule files name their
+// correspondents, the log the senders and titles of their mail): readable by the user alone.
+inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
+
 // Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
 // where the process may set it, its owner; one the process may not write is refused.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.

@@ -271,7 +271,7 @@ void SettingsStore::save(std::vector<RegKey> keys)
         throw IoError(*writeRefusal_);
     const std::string fileText = formatRegFile(keys);
     createFolderFor(filePath_);
-    replaceFileAtomically(filePath_, fileText, WriteOptions{0600});
+    replaceFileAtomically(filePath_, fileText, kUserOnlyFile);
     keys_ = std::move(keys);
 }
 

@@ -4,6 +4,7 @@
 #include "rules/rule_lists.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_mode.h"
 #include "support/file_size_limit.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
@@ -251,6 +252,23 @@ TEST(RuleFileFormat, WriteReplacesALongerFileWhole)
     writeRuleFile({{"only one", false}}, path);
     EXPECT_TRUE(test::readFileBytes(path) == record("only one", 0));
     EXPECT_EQ(namesText(folder.path()), "spam_list.dat");
+}
+
+// A rule file names the user's correspondents and the titles of their mail.
+TEST(RuleFileFormat, ANewFileIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    const TempFolder folder;
+    const std::string fresh = folder.file("friends.dat");
+    const std::string shared = folder.file("not_friends.dat");
+    test::writeFileBytes(shared, "");
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    {
+        const test::UmaskGuard mask(022);
+        writeRuleFile(kSmallList, fresh);
+        writeRuleFile(kSmallList, shared);
+    }
+    EXPECT_EQ(test::modeOf(fresh), 0600u);
+    EXPECT_EQ(test::modeOf(shared), 0644u);
 }
 
 TEST(RuleFileLoad, AppendsAfterTheEntriesAlreadyInTheList)
