@@ -58,6 +58,17 @@ mode_t currentUmask()
     return mask;
 }
 
+// Refuses what is at a name when it is not a regular file. A folder reads as access denied,
+// as it always has; anything else (a FIFO, a device, a socket) says what it is not.
+void refuseUnlessRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return;
+    if (S_ISDIR(mode))
+        throwFileError(EISDIR);
+    throwNotARegularFile();
+}
+
 int writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -76,17 +87,26 @@ int writeAll(int fd, std::string_view bytes)
 
 std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access)
 {
+    // Opened without blocking, so that a FIFO at the name cannot hold the program up until
+    // someone writes to it, and without making a terminal the program's own; what was opened
+    // is looked at before a byte is read.
     const int flags = (access == ReadAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    FileDescriptor fd(::open(path.c_str(), flags));
+    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         throwFileError(errno);
     }
-    ReadResult result;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode))
-        result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd.get(), &info) != 0)
+        throwFileError(errno);
+    refuseUnlessRegular(info.st_mode);
+    // A regular file reads the same either way; the reads below expect to block.
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        throwFileError(errno);
+    ReadResult result;
+    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -109,8 +129,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
     const std::string folder = folderOf(path);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throwFileError(EISDIR);
+    if (exists)
+        refuseUnlessRegular(existing.st_mode);
     // Replacing by rename needs no write access to the file itself; a file the user may
     // not write must still refuse the write, as it would if it were rewritten in place.
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)

@@ -25,7 +25,9 @@ struct ReadResult {
 };
 
 // The whole file, or nullopt when no file exists at `path`. Other failures to open throw
-// IoError; a failure partway through is returned in `errnoValue` with the bytes read so far.
+// IoError, as does anything at `path` but a regular file (a folder, a FIFO, a device), which
+// is refused without waiting on it; a failure partway through is returned in `errnoValue`
+// with the bytes read so far.
 std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access);
 
 struct WriteOptions {
@@ -39,7 +41,8 @@ struct WriteOptions {
 inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 
 // Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
-// where the process may set it, its owner; one the process may not write is refused.
+// where the process may set it, its owner; one the process may not write is refused, and so
+// is anything at `path` but a regular file.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});

@@ -165,5 +165,21 @@ TEST_F(SpamLogTest, AFailedWriteReportsAndKeepsTheOldLog)
     }
 }
 
+// A FIFO at the log's name would hold up the check until someone wrote to it.
+TEST_F(SpamLogTest, AFifoIsRefusedAndLeftAlone)
+{
+    ASSERT_EQ(::mkfifo(log.filePath().c_str(), 0600), 0);
+    try {
+        log.write(kSpam);
+        FAIL() << "no error for a log that is a FIFO";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Not a regular file");
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(log.filePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
+}
+
 } // namespace
 } // namespace quellix::checking

@@ -97,21 +97,34 @@ TEST(ReadWholeFile, MissingFileIsNoFileAndCreatesNothing)
     EXPECT_TRUE(test::fileNamesIn(folder.path()).empty());
 }
 
-TEST(ReadWholeFile, AFolderCannotBeReadAsAFile)
+// Anything but a regular file is refused when it is opened: a FIFO would block the open (or
+// the first read) until some other process wrote to it, a device would give endless or no
+// bytes, and a folder has no bytes to give.
+TEST(ReadWholeFile, RefusesAnythingButARegularFileWithoutWaitingOnIt)
 {
     const TempFolder folder;
-    // Opening for writing refuses a folder outright.
-    try {
-        readWholeFile(folder.path(), ReadAccess::ReadWrite);
-        ADD_FAILURE() << "a folder opened for reading and writing";
-    } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "File access denied");
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("folder")));
+    std::filesystem::create_symlink("/dev/null", folder.file("device"));
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fifo", "Not a regular file"},
+        {"device", "Not a regular file"},
+        {"folder", "File access denied"},
+    };
+    for (const auto& c : cases) {
+        for (const auto access : {ReadAccess::ReadOnly, ReadAccess::ReadWrite}) {
+            try {
+                readWholeFile(folder.file(c.name), access);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const IoError& error) {
+                EXPECT_STREQ(error.what(), c.text) << c.name;
+            }
+        }
     }
-    // Read-only, the open succeeds and the first read fails: that comes back as a fault.
-    const auto result = readWholeFile(folder.path(), ReadAccess::ReadOnly);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->errnoValue, EISDIR);
-    EXPECT_EQ(result->bytes, "");
 }
 
 TEST(ReplaceFileAtomically, NewFileGetsItsModeMaskedByTheUmask)
@@ -208,6 +221,23 @@ TEST(ReplaceFileAtomically, FailuresBeforeWritingChangeNothing)
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"sub"});
     EXPECT_EQ(test::fileNamesIn(folder.file("sub")), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(test::readFileBytes(folder.file("sub/keep.txt")), "keep");
+}
+
+TEST(ReplaceFileAtomically, AFifoIsNeitherWrittenToNorReplaced)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try {
+        replaceFileAtomically(path, "bytes");
+        ADD_FAILURE() << "a FIFO was written";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Not a regular file");
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
 }
 
 TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTemporaryFile)

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace quellix {
 namespace {
@@ -280,6 +281,25 @@ TEST(SettingsStore, FileThatCannotBeReadIsLeftAlone)
     EXPECT_EQ(store.read(kQuellixKey, "ShowCmd"), std::nullopt);
     EXPECT_EQ(fileBytes(path + "/inside"), "kept");
     EXPECT_FALSE(fileExists(path + ".damaged"));
+}
+
+// A FIFO at the settings file's name would hold up the start until someone wrote to it.
+TEST(SettingsStore, AFifoIsToldAtStartAndLeftAlone)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("settings.reg");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+    SettingsStore store(path);
+    EXPECT_EQ(store.loadProblem(),
+              "The settings file \"" + path + "\" could not be read (Not a regular file); Quellix "
+              "starts with default settings and leaves the file as it is, so settings changed now "
+              "are not saved.");
+    EXPECT_THROW(store.write(kQuellixKey, "ShowCmd", std::uint32_t{1}), IoError);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"settings.reg"});
 }
 
 TEST(SettingsStore, FailedWriteLeavesTheStoreAsItWas)

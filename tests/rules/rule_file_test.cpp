@@ -330,6 +330,24 @@ TEST(RuleFileErrors, ANameTakenByAFolderIsAccessDenied)
     EXPECT_EQ(namesText(folder.path()), "spam_list.dat");
 }
 
+// A FIFO at a rule file's name would hold up the start until someone wrote to it.
+TEST(RuleFileErrors, AFifoIsRefusedAndLeftAlone)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("friends.dat");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const auto access : {ReadAccess::ReadWrite, ReadAccess::ReadOnly}) {
+        RuleList list{{"kept", true}};
+        EXPECT_EQ(ioErrorOf([&] { loadRuleFile(list, path, access); }), "Not a regular file");
+        EXPECT_EQ(list, (RuleList{{"kept", true}}));
+    }
+    EXPECT_EQ(ioErrorOf([&] { writeRuleFile(kSmallList, path); }), "Not a regular file");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesText(folder.path()), "friends.dat");
+}
+
 TEST(RuleFileErrors, WritingIntoAMissingFolderIsFileNotFound)
 {
     const TempFolder folder;
