@@ -3,6 +3,7 @@
 #include "platform/io_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -56,6 +57,33 @@ mode_t currentUmask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// As many links as the system follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// The name a write really replaces: the end of the chain of symbolic links that starts at
+// `path`, or `path` itself when it is no link. A file kept elsewhere and linked to (say in a
+// folder of dotfiles) is then replaced where it is, and the link stays. The end may name no
+// file yet.
+std::string endOfLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        if (followed == kMostLinks)
+            throwFileError(ELOOP);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0)
+            throwFileError(errno);
+        if (static_cast<std::size_t>(length) == sizeof target)
+            throwFileError(ENAMETOOLONG);
+        const std::string_view text(target, static_cast<std::size_t>(length));
+        current = text.starts_with('/') ? std::string(text) : folderOf(current) + "/" + std::string(text);
+    }
 }
 
 // Refuses what is at a name when it is not a regular file. A folder reads as access denied,
@@ -123,9 +151,12 @@ std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess acce
     return result;
 }
 
-void replaceFileAtomically(const std::string& path, std::string_view bytes,
+void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes,
                            const WriteOptions& options)
 {
+    // The temporary file is made beside the file it replaces, so that the rename stays
+    // within one folder and one file system.
+    const std::string path = endOfLinks(linkOrPath);
     const std::string folder = folderOf(path);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;

@@ -42,7 +42,8 @@ inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 
 // Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
 // where the process may set it, its owner; one the process may not write is refused, and so
-// is anything at `path` but a regular file.
+// is anything at `path` but a regular file. A symbolic link at `path` is followed: the file
+// it leads to is replaced (or created) and the link stays as it is.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});

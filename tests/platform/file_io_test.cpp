@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quellix {
@@ -221,6 +223,74 @@ TEST(ReplaceFileAtomically, FailuresBeforeWritingChangeNothing)
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"sub"});
     EXPECT_EQ(test::fileNamesIn(folder.file("sub")), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(test::readFileBytes(folder.file("sub/keep.txt")), "keep");
+}
+
+// A file kept elsewhere, say in a folder of dotfiles under version control, and linked to
+// from where the program looks for it, stays where it is and stays linked.
+TEST(ReplaceFileAtomically, ASymbolicLinkIsWrittenThroughToItsTarget)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in "home", link text
+        std::string target;                                    // in "dotfiles"
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"absolute link", {{"settings.reg", "@/dotfiles/settings.reg"}}, "settings.reg", true},
+        {"relative link", {{"log.txt", "../dotfiles/quellix-log.txt"}}, "quellix-log.txt", true},
+        {"link to a link",
+         {{"friends.dat", "friends-link"}, {"friends-link", "../dotfiles/friends.dat"}},
+         "friends.dat",
+         true},
+        {"link to no file yet", {{"spam_list.dat", "../dotfiles/spam_list.dat"}}, "spam_list.dat", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder folder;
+        const std::string home = folder.file("home");
+        const std::string dotfiles = folder.file("dotfiles");
+        ASSERT_TRUE(std::filesystem::create_directory(home));
+        ASSERT_TRUE(std::filesystem::create_directory(dotfiles));
+        const std::string target = dotfiles + "/" + c.target;
+        if (c.targetExists) {
+            test::writeFileBytes(target, "old bytes, longer than the new ones");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        std::vector<std::string> linkNames;
+        for (const auto& [name, text] : c.links) {
+            const std::string linkText =
+                text.starts_with('@') ? folder.path() + text.substr(2) : text;
+            std::filesystem::create_symlink(linkText, home + "/" + name);
+            linkNames.push_back(name);
+        }
+        const std::string path = home + "/" + c.links.front().first;
+
+        replaceFileAtomically(path, "new bytes", WriteOptions{0600});
+
+        EXPECT_EQ(test::readFileBytes(target), "new bytes");
+        EXPECT_EQ(modeOf(target), c.targetExists ? 0640u : 0600u) << std::oct << modeOf(target);
+        for (const auto& name : linkNames)
+            EXPECT_TRUE(std::filesystem::is_symlink(home + "/" + name)) << name;
+        std::sort(linkNames.begin(), linkNames.end());
+        EXPECT_EQ(test::fileNamesIn(home), linkNames) << "a link was replaced";
+        EXPECT_EQ(test::fileNamesIn(dotfiles), std::vector<std::string>{c.target});
+    }
+}
+
+TEST(ReplaceFileAtomically, LinksThatNeverReachAFileAreRefused)
+{
+    const TempFolder folder;
+    std::filesystem::create_symlink("b.dat", folder.file("a.dat"));
+    std::filesystem::create_symlink("a.dat", folder.file("b.dat"));
+    try {
+        replaceFileAtomically(folder.file("a.dat"), "bytes");
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), std::strerror(ELOOP));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.dat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("b.dat")));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 
 TEST(ReplaceFileAtomically, AFifoIsNeitherWrittenToNorReplaced)

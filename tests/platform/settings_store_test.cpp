@@ -96,6 +96,31 @@ TEST(SettingsStore, EveryKindOfValueComesBackFromTheFile)
         EXPECT_EQ(reopened.read(e.key, e.name), e.value) << e.name;
 }
 
+// Settings kept in a folder of dotfiles, linked to from the settings folder.
+TEST(SettingsStore, ALinkedSettingsFileIsReadAndWrittenAtItsTarget)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder.file("config/Quellix"));
+    std::filesystem::create_directories(folder.file("dotfiles"));
+    const std::string target = folder.file("dotfiles/quellix.reg");
+    const std::string path = folder.file("config/Quellix/settings.reg");
+    {
+        SettingsStore store(target);
+        store.write(kQuellixKey, "ShowCmd", std::uint32_t{3});
+    }
+    std::filesystem::create_symlink("../../dotfiles/quellix.reg", path);
+
+    SettingsStore store(path);
+    EXPECT_FALSE(store.loadProblem());
+    EXPECT_EQ(store.readNumber(kQuellixKey, "ShowCmd"), 3u);
+    store.write(kQuellixKey, "ShowCmd", std::uint32_t{1});
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(SettingsStore(target).readNumber(kQuellixKey, "ShowCmd"), 1u);
+    EXPECT_EQ(test::fileNamesIn(folder.file("dotfiles")), std::vector<std::string>{"quellix.reg"});
+    EXPECT_EQ(test::fileNamesIn(folder.file("config/Quellix")), std::vector<std::string>{"settings.reg"});
+}
+
 TEST(SettingsStore, TypedReadsGiveOnlyTheirOwnType)
 {
     test::TempFolder folder;
