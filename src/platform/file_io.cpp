@@ -2,8 +2,10 @@
 
 #include "platform/io_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -50,6 +52,27 @@ std::string nameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A write's temporary file is named "." + the file's name + "." + six letters or digits,
+// which mkostemp picks in place of the X's.
+constexpr std::string_view kTemporaryEnd = "XXXXXX";
+
+std::string temporaryNameTemplate(const std::string& name)
+{
+    return "." + name + "." + std::string(kTemporaryEnd);
+}
+
+bool isTemporaryNameOf(std::string_view candidate, const std::string& name)
+{
+    const std::string start = "." + name + ".";
+    if (candidate.size() != start.size() + kTemporaryEnd.size() || !candidate.starts_with(start))
+        return false;
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(start.size()), candidate.end(),
+                       letterOrDigit);
 }
 
 mode_t currentUmask()
@@ -168,7 +191,7 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
         throwFileError(errno);
     const mode_t mode = exists ? (existing.st_mode & 07777) : (options.newFileMode & ~currentUmask());
 
-    std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
+    std::string temporary = folder + "/" + temporaryNameTemplate(nameOf(path));
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         throwFileError(errno);
@@ -198,6 +221,26 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
     FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
+}
+
+void removeTemporaryFilesOfKilledWrites(const std::string& path)
+{
+    const std::string name = nameOf(path);
+    DIR* folder = ::opendir(folderOf(path).c_str());
+    if (folder == nullptr)
+        return;
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryNameOf(entry->d_name, name))
+            continue;
+        // Only what a write of this user's can have made: a folder, a link or another
+        // user's file that happens to fit the name is not ours to remove.
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == user)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 bool fileExists(const std::string& path)

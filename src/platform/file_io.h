@@ -48,6 +48,12 @@ inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});
 
+// Removes what writes to `path` that were killed before they renamed left beside it: files
+// named as replaceFileAtomically names its temporary files (".NAME." and six letters or
+// digits), and only regular files of this user's. Meant for the start of the program, when no
+// write of its own can be under way; a file that cannot be removed is left where it is.
+void removeTemporaryFilesOfKilledWrites(const std::string& path);
+
 bool fileExists(const std::string& path);
 
 } // namespace quellix

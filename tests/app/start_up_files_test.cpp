@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace quellix {
 namespace {
@@ -68,6 +70,46 @@ TEST_F(StartUpFiles, AFifoAtTheSettingsOrARuleFileIsToldAndTheProgramRunsOn)
     EXPECT_TRUE(isFifo(settingsFile));
     EXPECT_TRUE(test::readFileBytes(programFolder.file("spam_list.dat")) == spamList);
     EXPECT_EQ(test::fileNamesIn(userFolder.file("config/Quellix")), std::vector<std::string>{"settings.reg"});
+}
+
+// A copy of the program killed in the middle of a write leaves its temporary file behind;
+// the next start clears such files away, and only those.
+TEST_F(StartUpFiles, LeftoversOfKilledWritesAreRemovedAndNothingElse)
+{
+    const std::vector<std::string> leftovers = {
+        ".spam_list.dat.a1B2c3", ".not_spam_list.dat.Zz09Yy", ".friends.dat.000000",
+        ".not_friends.dat.qwerty", ".log.txt.ABCDEF"};
+    // Names that fit no write of the program's, and a fitting name of a file that is not one
+    // of the program's.
+    const std::vector<std::string> others = {"index.html", "quellix", ".spam_list.dat.a1B2c",
+                                             "spam_list.dat.a1B2c3", ".notes.txt.a1B2c3"};
+    for (const auto& name : leftovers)
+        test::writeFileBytes(programFolder.file(name), "half a file");
+    for (const auto& name : others) {
+        if (!std::filesystem::exists(programFolder.file(name)))
+            test::writeFileBytes(programFolder.file(name), "someone's");
+    }
+    test::writeFileBytes(userFolder.file("config/Quellix/.settings.reg.k3J9x0"), "half the settings");
+    test::writeFileBytes(userFolder.file("config/Quellix/.settings.reg.damaged"), "kept");
+
+    ProgramRun first(programFolder, userFolder, "first.log");
+    ASSERT_TRUE(first.process().waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return test::fileNamesIn(programFolder.path()).size() == others.size(); }))
+        << "left: " << ::testing::PrintToString(test::fileNamesIn(programFolder.path()));
+    std::vector<std::string> expected = others;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::fileNamesIn(programFolder.path()), expected);
+    EXPECT_EQ(test::fileNamesIn(userFolder.file("config/Quellix")),
+              std::vector<std::string>{".settings.reg.damaged"});
+
+    // A later start, turned away, leaves the running copy's files alone: one of them may be
+    // the temporary file of a write under way.
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(userFolder.file("runtime/Quellix_1")); }));
+    test::writeFileBytes(programFolder.file(".log.txt.Wr1t1n"), "a write under way");
+    ProgramRun second(programFolder, userFolder, "second.log");
+    ASSERT_TRUE(second.process().waitForFinished(30000));
+    EXPECT_EQ(test::readFileBytes(userFolder.file("second.log")), "Error\tThis program is already started !\n");
+    EXPECT_TRUE(std::filesystem::exists(programFolder.file(".log.txt.Wr1t1n")));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -291,6 +292,63 @@ TEST(ReplaceFileAtomically, LinksThatNeverReachAFileAreRefused)
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.dat")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("b.dat")));
     EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+// What a write killed between making its temporary file and renaming it leaves behind.
+TEST(RemoveTemporaryFilesOfKilledWrites, RemovesOnlyTheUsersOwnLeftoversOfThatFile)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("spam_list.dat");
+    test::writeFileBytes(path, "the list");
+    // A real leftover: a write killed between making its temporary file and renaming it. The
+    // signal of the file size limit, left to end the process, kills it partway.
+    const std::string report = test::reportFromChild([&] {
+        const test::FileSizeLimit limit(4096);
+        if (!limit.failure().empty())
+            return limit.failure();
+        std::signal(SIGXFSZ, SIG_DFL);
+        replaceFileAtomically(path, allByteValues(100'000));
+        return std::string("the write was not killed");
+    });
+    ASSERT_EQ(report, " (child did not exit normally)");
+    ASSERT_EQ(test::fileNamesIn(folder.path()).size(), 2u) << "the killed write left nothing";
+    // Named as the temporary files of writes to spam_list.dat are.
+    const std::vector<std::string> leftovers = {".spam_list.dat.a1B2c3", ".spam_list.dat.ZZZZZZ",
+                                                ".spam_list.dat.000000"};
+    const std::vector<std::string> others = {
+        "spam_list.dat",          // the file itself
+        ".spam_list.dat.a1B2c",   // one letter short
+        ".spam_list.dat.a1B2c3d", // one letter over
+        ".spam_list.dat.a1-2c3",  // not a letter or digit
+        ".spam_list.dat.XXXXXX.bak",
+        "spam_list.dat.a1B2c3",   // no leading dot
+        ".friends.dat.a1B2c3",    // another file's
+        ".spam_list.datXa1B2c3",
+    };
+    for (const auto& name : leftovers)
+        test::writeFileBytes(folder.file(name), "half a list");
+    for (const auto& name : others) {
+        if (name != "spam_list.dat")
+            test::writeFileBytes(folder.file(name), "someone's");
+    }
+    // Names that fit, given to things that are no leftovers of a write.
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file(".spam_list.dat.folder")));
+    std::filesystem::create_symlink("spam_list.dat", folder.file(".spam_list.dat.link01"));
+    std::vector<std::string> kept = others;
+    kept.push_back(".spam_list.dat.folder");
+    kept.push_back(".spam_list.dat.link01");
+    if (::geteuid() == 0) {
+        // Another user's file is theirs to remove, even in this user's folder.
+        test::writeFileBytes(folder.file(".spam_list.dat.nobody"), "theirs");
+        ASSERT_EQ(::chown(folder.file(".spam_list.dat.nobody").c_str(), 65534, 65534), 0);
+        kept.push_back(".spam_list.dat.nobody");
+    }
+
+    removeTemporaryFilesOfKilledWrites(path);
+
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(test::fileNamesIn(folder.path()), kept);
+    EXPECT_EQ(test::readFileBytes(path), "the list");
 }
 
 TEST(ReplaceFileAtomically, AFifoIsNeitherWrittenToNorReplaced)
