@@ -105,7 +105,8 @@ std::string endOfLinks(const std::string& path)
         if (static_cast<std::size_t>(length) == sizeof target)
             throwFileError(ENAMETOOLONG);
         const std::string_view text(target, static_cast<std::size_t>(length));
-        current = text.starts_with('/') ? std::string(text) : folderOf(current) + "/" + std::string(text);
+        current = text.starts_with('/') ? std::string(text)
+                                        : folderOf(current) + "/" + std::string(text);
     }
 }
 

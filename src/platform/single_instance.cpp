@@ -57,7 +57,8 @@ void tellRunningCopy(const QString& socketPath)
 SingleInstance::SingleInstance(QString lockName, QString messageName, QString folder,
                                QObject* parent)
     : QObject(parent),
-      folder_(folder.isEmpty() ? QFile::decodeName(QByteArray::fromStdString(userRuntimeFolder())) : std::move(folder)),
+      folder_(folder.isEmpty() ? QFile::decodeName(QByteArray::fromStdString(userRuntimeFolder()))
+                               : std::move(folder)),
       lockName_(std::move(lockName)),
       messageName_(std::move(messageName))
 {

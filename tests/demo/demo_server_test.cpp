@@ -148,17 +148,20 @@ TEST_F(DemoServerTest, RefusesChangesThatDoNotComeFromItsOwnPages)
         std::string headers;
         int status;
     };
+    const auto host = [](const std::string& address) { return "Host: " + address + "\r\n"; };
+    const auto origin = [](const std::string& site) { return "Origin: " + site + "\r\n"; };
+    const std::string own = "127.0.0.1:" + port;
     const Case cases[] = {
-        {"its own page", "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n", 303},
-        {"its own page by name", "Host: LocalHost:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n", 303},
-        {"no origin (not a browser)", "Host: 127.0.0.1:" + port + "\r\n", 303},
-        {"another site's page", "Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example\r\n", 403},
-        {"another port's page", "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + otherPort + "\r\n", 403},
-        {"an origin that is no site", "Host: 127.0.0.1:" + port + "\r\nOrigin: null\r\n", 403},
-        {"another scheme", "Host: 127.0.0.1:" + port + "\r\nOrigin: https://127.0.0.1:" + port + "\r\n", 403},
-        {"another host name", "Host: evil.example:" + port + "\r\nOrigin: http://evil.example:" + port + "\r\n", 403},
-        {"another host name, no origin", "Host: evil.example:" + port + "\r\n", 403},
-        {"no port", "Host: 127.0.0.1\r\n", 403},
+        {"its own page", host(own) + origin("http://" + own), 303},
+        {"its own page by name", host("LocalHost:" + port) + origin("http://localhost:" + port), 303},
+        {"no origin (not a browser)", host(own), 303},
+        {"another site's page", host(own) + origin("http://evil.example"), 403},
+        {"another port's page", host(own) + origin("http://127.0.0.1:" + otherPort), 403},
+        {"an origin that is no site", host(own) + origin("null"), 403},
+        {"another scheme", host(own) + origin("https://" + own), 403},
+        {"another host name", host("evil.example:" + port) + origin("http://evil.example:" + port), 403},
+        {"another host name, no origin", host("evil.example:" + port), 403},
+        {"no port", host("127.0.0.1"), 403},
         {"no host", "", 403},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ struct ShellCommand {
 std::vector<ShellCommand> ctestCalls(const std::string& folder)
 {
     std::vector<ShellCommand> calls;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUELLIX_SOURCE_DIR) + "/" + folder)) {
+    const std::string path = std::string(QUELLIX_SOURCE_DIR) + "/" + folder;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
         if (!entry.is_regular_file())
             continue;
         const std::string name = folder + "/" + entry.path().filename().string();
