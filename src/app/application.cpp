@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/killed_writes.h"
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
 #include "platform/settings_store.h"
@@ -61,13 +62,16 @@ int runQuellix(int argc, char** argv)
         return 0;
     }
 
-    SettingsStore settings(SettingsStore::defaultFilePath());
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const std::string settingsFile = SettingsStore::defaultFilePath();
+    removeTemporaryFilesOfKilledWrites(programFolder, settingsFile);
+    SettingsStore settings(settingsFile);
     // The webmail's sign-in is kept between runs, in the user's data folder; the profile
     // outlives the window and its pages.
     QWebEngineProfile browserProfile(QStringLiteral("Quellix"));
     ui::MainWindowSetup setup;
     setup.browserProfile = &browserProfile;
-    setup.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    setup.programFolder = programFolder;
     setup.settings = &settings;
     ui::MainWindow window(std::move(setup));
     ui::IntervalDialog intervalDialog(settings);

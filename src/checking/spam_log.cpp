@@ -101,7 +101,7 @@ void SpamLog::writeAll(std::span<const LogEntry> entries) const
         image += lines[i];
         image += "\r\n";
     }
-    replaceFileAtomically(path, image);
+    replaceFileAtomically(path, image, kUserOnlyFile);
 }
 
 } // namespace quellix::checking

@@ -36,6 +36,7 @@ public:
     // Loads the log, appends one line, drops the oldest line when the log then holds more
     // than kLogLineCap lines, and replaces the file atomically. Throws IoError; the file on
     // disk is then as it was.
+    // A new log is readable by the user alone; an existing one keeps its mode.
     void write(const LogEntry& entry) const;
 
     // The same as writing each entry in turn, with one load and one replace of the file.

@@ -179,7 +179,7 @@ bool DemoServer::listen(quint16 port)
                     }
                     Responder responder = [&state](const HttpRequest& request) {
                         const std::lock_guard lock(state.mutex);
-                        return respond(request, state.mailbox);
+                        return respond(request, state.mailbox, state.port);
                     };
                     new Connection(socket, std::move(responder), bound);
                 }

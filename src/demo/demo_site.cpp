@@ -1,9 +1,11 @@
 #include "demo/demo_site.h"
 
 #include "demo/mailbox_pages.h"
+#include "text/ascii_case.h"
 
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -88,13 +90,39 @@ HttpResponse deleteMessages(const HttpRequest& request, Mailbox& mailbox)
     return toInbox();
 }
 
+// Whether `request` comes from a page of the site on 127.0.0.1:`port`. A client that is no
+// browser sends no Origin; its Host still has to name the site.
+bool comesFromOwnPages(const HttpRequest& request, std::uint16_t port)
+{
+    const std::string portText = ":" + std::to_string(port);
+    const auto isOwnAddress = [&](std::string_view address) {
+        return text::equalsIgnoringAsciiCase(address, "127.0.0.1" + portText) ||
+               text::equalsIgnoringAsciiCase(address, "localhost" + portText);
+    };
+    if (!request.host || !isOwnAddress(*request.host))
+        return false;
+    if (!request.origin)
+        return true;
+    const std::string_view origin = *request.origin;
+    return origin.starts_with("http://") && isOwnAddress(origin.substr(7));
+}
+
+HttpResponse refusedChange()
+{
+    HttpResponse response = errorResponse(403);
+    response.body = "403 Forbidden: the demo mailbox takes changes from its own pages only\n";
+    return response;
+}
+
 } // namespace
 
-HttpResponse respond(const HttpRequest& request, Mailbox& mailbox)
+HttpResponse respond(const HttpRequest& request, Mailbox& mailbox, std::uint16_t port)
 {
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
     const std::string& path = request.path;
+    if (!get && !comesFromOwnPages(request, port))
+        return refusedChange();
 
     if (path == "/" || path == "/inbox" || path == "/addressbook" || path == "/read" ||
         path == "/mailbox.txt") {

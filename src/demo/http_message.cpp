@@ -14,6 +14,7 @@ std::string_view reasonPhrase(int status)
     case 200: return "OK";
     case 303: return "See Other";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
@@ -218,6 +219,14 @@ RequestReader::State RequestReader::parseHead(std::string_view head)
             return fail(501);
         } else if (text::equalsIgnoringAsciiCase(name, "content-type")) {
             request_.contentType = text::lowerAscii(trimBlanks(value.substr(0, value.find(';'))));
+        } else if (text::equalsIgnoringAsciiCase(name, "host") ||
+                   text::equalsIgnoringAsciiCase(name, "origin")) {
+            // The site judges where a request comes from by these; with two of either, it
+            // could not tell which one counts.
+            auto& field = text::equalsIgnoringAsciiCase(name, "host") ? request_.host : request_.origin;
+            if (field)
+                return fail(400);
+            field = std::string(value);
         }
     }
     bodyLength_ = contentLength.value_or(0);

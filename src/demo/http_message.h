@@ -16,6 +16,8 @@ struct HttpRequest {
     std::string path;        // the target up to "?"
     std::string query;       // the target after "?", without it
     std::string contentType; // the media type, lower case, without parameters
+    std::optional<std::string> host;   // the Host header's value, when there is one
+    std::optional<std::string> origin; // the Origin header's value, when there is one
     std::string body;
 };
 
@@ -49,8 +51,8 @@ public:
     State state() const noexcept { return state_; }
     // Valid once Complete.
     const HttpRequest& request() const noexcept { return request_; }
-    // Once Failed: 400 (malformed), 413 (body too large), 431 (head too large),
-    // 501 (a transfer coding) or 505 (not HTTP/1.x).
+    // Once Failed: 400 (malformed, or a second Host or Origin), 413 (body too large),
+    // 431 (head too large), 501 (a transfer coding) or 505 (not HTTP/1.x).
     int failureStatus() const noexcept { return failureStatus_; }
 
 private:

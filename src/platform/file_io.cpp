@@ -2,7 +2,10 @@
 
 #include "platform/io_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -51,11 +54,71 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A write's temporary file is named "." + the file's name + "." + six letters or digits,
+// which mkostemp picks in place of the X's.
+constexpr std::string_view kTemporaryEnd = "XXXXXX";
+
+std::string temporaryNameTemplate(const std::string& name)
+{
+    return "." + name + "." + std::string(kTemporaryEnd);
+}
+
+bool isTemporaryNameOf(std::string_view candidate, const std::string& name)
+{
+    const std::string start = "." + name + ".";
+    if (candidate.size() != start.size() + kTemporaryEnd.size() || !candidate.starts_with(start))
+        return false;
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(start.size()), candidate.end(),
+                       letterOrDigit);
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// As many links as the system follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// The name a write really replaces: the end of the chain of symbolic links that starts at
+// `path`, or `path` itself when it is no link. A file kept elsewhere and linked to (say in a
+// folder of dotfiles) is then replaced where it is, and the link stays. The end may name no
+// file yet.
+std::string endOfLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        if (followed == kMostLinks)
+            throwFileError(ELOOP);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0)
+            throwFileError(errno);
+        if (static_cast<std::size_t>(length) == sizeof target)
+            throwFileError(ENAMETOOLONG);
+        const std::string_view text(target, static_cast<std::size_t>(length));
+        current = text.starts_with('/') ? std::string(text)
+                                        : folderOf(current) + "/" + std::string(text);
+    }
+}
+
+// Refuses what is at a name when it is not a regular file. A folder reads as access denied,
+// as it always has; anything else (a FIFO, a device, a socket) says what it is not.
+void refuseUnlessRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return;
+    if (S_ISDIR(mode))
+        throwFileError(EISDIR);
+    throwNotARegularFile();
 }
 
 int writeAll(int fd, std::string_view bytes)
@@ -76,17 +139,26 @@ int writeAll(int fd, std::string_view bytes)
 
 std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access)
 {
+    // Opened without blocking, so that a FIFO at the name cannot hold the program up until
+    // someone writes to it, and without making a terminal the program's own; what was opened
+    // is looked at before a byte is read.
     const int flags = (access == ReadAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    FileDescriptor fd(::open(path.c_str(), flags));
+    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         throwFileError(errno);
     }
-    ReadResult result;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode))
-        result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd.get(), &info) != 0)
+        throwFileError(errno);
+    refuseUnlessRegular(info.st_mode);
+    // A regular file reads the same either way; the reads below expect to block.
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        throwFileError(errno);
+    ReadResult result;
+    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -103,21 +175,24 @@ std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess acce
     return result;
 }
 
-void replaceFileAtomically(const std::string& path, std::string_view bytes,
+void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes,
                            const WriteOptions& options)
 {
+    // The temporary file is made beside the file it replaces, so that the rename stays
+    // within one folder and one file system.
+    const std::string path = endOfLinks(linkOrPath);
     const std::string folder = folderOf(path);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throwFileError(EISDIR);
+    if (exists)
+        refuseUnlessRegular(existing.st_mode);
     // Replacing by rename needs no write access to the file itself; a file the user may
     // not write must still refuse the write, as it would if it were rewritten in place.
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         throwFileError(errno);
     const mode_t mode = exists ? (existing.st_mode & 07777) : (options.newFileMode & ~currentUmask());
 
-    std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
+    std::string temporary = folder + "/" + temporaryNameTemplate(nameOf(path));
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         throwFileError(errno);
@@ -147,6 +222,26 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
     FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
+}
+
+void removeTemporaryFilesOfKilledWrites(const std::string& path)
+{
+    const std::string name = nameOf(path);
+    DIR* folder = ::opendir(folderOf(path).c_str());
+    if (folder == nullptr)
+        return;
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryNameOf(entry->d_name, name))
+            continue;
+        // Only what a write of this user's can have made: a folder, a link or another
+        // user's file that happens to fit the name is not ours to remove.
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == user)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 bool fileExists(const std::string& path)

@@ -25,7 +25,9 @@ struct ReadResult {
 };
 
 // The whole file, or nullopt when no file exists at `path`. Other failures to open throw
-// IoError; a failure partway through is returned in `errnoValue` with the bytes read so far.
+// IoError, as does anything at `path` but a regular file (a folder, a FIFO, a device), which
+// is refused without waiting on it; a failure partway through is returned in `errnoValue`
+// with the bytes read so far.
 std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access);
 
 struct WriteOptions {
@@ -34,11 +36,23 @@ struct WriteOptions {
     mode_t newFileMode = 0666;
 };
 
+// For the files that hold the user's own mail data and settings (the rule files name their
+// correspondents, the log the senders and titles of their mail): readable by the user alone.
+inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
+
 // Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
-// where the process may set it, its owner; one the process may not write is refused.
+// where the process may set it, its owner; one the process may not write is refused, and so
+// is anything at `path` but a regular file. A symbolic link at `path` is followed: the file
+// it leads to is replaced (or created) and the link stays as it is.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});
+
+// Removes what writes to `path` that were killed before they renamed left beside it: files
+// named as replaceFileAtomically names its temporary files (".NAME." and six letters or
+// digits), and only regular files of this user's. Meant for the start of the program, when no
+// write of its own can be under way; a file that cannot be removed is left where it is.
+void removeTemporaryFilesOfKilledWrites(const std::string& path);
 
 bool fileExists(const std::string& path);
 

@@ -36,4 +36,9 @@ void throwFileError(int errnoValue)
     throw IoError(fileErrorText(errnoValue));
 }
 
+void throwNotARegularFile()
+{
+    throw IoError("Not a regular file");
+}
+
 } // namespace quellix

@@ -19,4 +19,8 @@ std::string fileErrorText(int errnoValue);
 // Throws IoError with the text for `errnoValue`.
 [[noreturn]] void throwFileError(int errnoValue);
 
+// Throws IoError for a name that holds something other than a regular file or a folder: a
+// FIFO, a device or a socket, which the program neither reads nor replaces.
+[[noreturn]] void throwNotARegularFile();
+
 } // namespace quellix

@@ -1,10 +1,11 @@
 #include "platform/single_instance.h"
 
+#include "platform/runtime_folder.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtGlobal>
@@ -56,9 +57,8 @@ void tellRunningCopy(const QString& socketPath)
 SingleInstance::SingleInstance(QString lockName, QString messageName, QString folder,
                                QObject* parent)
     : QObject(parent),
-      folder_(folder.isEmpty()
-                  ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                  : std::move(folder)),
+      folder_(folder.isEmpty() ? QFile::decodeName(QByteArray::fromStdString(userRuntimeFolder()))
+                               : std::move(folder)),
       lockName_(std::move(lockName)),
       messageName_(std::move(messageName))
 {
@@ -90,23 +90,31 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim()
 {
-    if (lock_)
+    if (lock_ || unguarded_)
         return true;
-    // Without a runtime folder there is no lock to take, and this start is handled as one
-    // that found a running copy.
-    if (folder_.isEmpty())
-        return false;
+    // Only a copy of this user's that really runs may turn a start away. Where no lock can be
+    // made at all, this copy runs without one rather than refuse to start for good.
+    if (folder_.isEmpty()) {
+        qWarning("Quellix: no runtime folder of this user's alone, so a second start of the "
+                 "program cannot be turned away");
+        unguarded_ = true;
+        return true;
+    }
 
     auto lock = std::make_unique<QLockFile>(lockPath());
     // The lock is held for the whole run, so its age says nothing: only a lock whose process
     // is gone (a crashed copy) is taken over.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        // Only a lock held by another copy means someone is listening; a lock that could
-        // not be made at all leaves nobody to tell.
-        if (lock->error() == QLockFile::LockFailedError)
+        if (lock->error() == QLockFile::LockFailedError) {
             tellRunningCopy(socketPath());
-        return false;
+            return false;
+        }
+        qWarning("Quellix: cannot make the lock %s, so a second start of the program cannot "
+                 "be turned away",
+                 qUtf8Printable(lockPath()));
+        unguarded_ = true;
+        return true;
     }
     QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner);
     lock_ = std::move(lock);

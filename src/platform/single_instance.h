@@ -11,8 +11,8 @@
 namespace quellix {
 
 // One running copy per user: a lock file marks the running copy, and a local socket carries
-// the "show yourself" message of every later start. Both live in the user's runtime folder,
-// reachable by this user only.
+// the "show yourself" message of every later start. Both live in the user's runtime folder
+// (userRuntimeFolder()), reachable by this user only, so no other user can hold the lock.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -25,7 +25,9 @@ public:
     ~SingleInstance() override;
 
     // True when this process is now the running copy; it then listens for later starts.
-    // False when another copy runs; that copy has then been told of this start.
+    // False when another copy runs; that copy has then been told of this start. Also true,
+    // with a warning and without listening, when there is no folder to hold the lock in or
+    // the lock cannot be made there: only a copy that runs may turn a start away.
     bool claim();
 
 signals:
@@ -42,6 +44,7 @@ private:
     QString lockName_;
     QString messageName_;
     std::unique_ptr<QLockFile> lock_;
+    bool unguarded_ = false; // runs without a lock, as none could be made
     std::unique_ptr<QLocalServer> server_;
 };
 

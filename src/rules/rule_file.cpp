@@ -42,7 +42,7 @@ void loadRuleFile(RuleList& list, const std::string& path, ReadAccess access)
 
 void writeRuleFile(const RuleList& list, const std::string& path)
 {
-    replaceFileAtomically(path, encodeRuleRecords(list));
+    replaceFileAtomically(path, encodeRuleRecords(list), kUserOnlyFile);
 }
 
 } // namespace quellix

@@ -28,6 +28,7 @@ void loadRuleFile(RuleList& list, const std::string& path,
                   ReadAccess access = ReadAccess::ReadWrite);
 
 // Rewrites the file at `path` from `list`, atomically: on IoError the old file is whole.
+// A new file is readable by the user alone; an existing one keeps its mode.
 void writeRuleFile(const RuleList& list, const std::string& path);
 
 } // namespace quellix

@@ -7,12 +7,14 @@
 namespace quellix::tool {
 
 // The quellix-rules command line: back up, bulk-edit and try out the rule files.
-//   export FILE.dat                         one line per entry: "exact"|"contains", TAB, text
-//   import FILE.dat                         the same lines from `in` replace the file
+//   export [--lenient] FILE.dat             one line per entry: "exact"|"contains", TAB, text
+//   import [--allow-empty] FILE.dat         the same lines from `in` replace the file
 //   scan titles|senders|contacts PAGE       what the page scanners find in a saved page text
 //   check [--run] FOLDER PAGE               how the rule files in FOLDER judge each message
+//   --help, --version                       to `out`
 // `args` excludes the program name. Returns the exit status: 0, or 2 after an error written
-// to `err` (with the usage for a malformed command line).
+// to `err` (with the usage for a malformed command line, which names the argument at fault).
+// Warnings, such as a text that import cuts to 255 bytes, go to `err` too.
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

@@ -2,6 +2,7 @@
 
 #include "platform/io_error.h"
 #include "support/file_bytes.h"
+#include "support/file_mode.h"
 #include "support/temp_folder.h"
 #include "test_clock.h"
 
@@ -52,6 +53,20 @@ TEST_F(SpamLogTest, FirstEntryCreatesTheFileWithOneLine)
     log.write(kSpam); // a repeat is logged again
     EXPECT_EQ(test::readFileBytes(log.filePath()),
               std::string(kSpamLine) + "\r\n" + kWantedLine + "\r\n" + kSpamLine + "\r\n");
+}
+
+// The log holds the senders and titles of the user's mail.
+TEST_F(SpamLogTest, ANewLogIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    {
+        const test::UmaskGuard mask(022);
+        log.write(kSpam);
+    }
+    EXPECT_EQ(test::modeOf(log.filePath()), 0600u);
+
+    ASSERT_EQ(::chmod(log.filePath().c_str(), 0644), 0);
+    log.write(kWanted);
+    EXPECT_EQ(test::modeOf(log.filePath()), 0644u);
 }
 
 TEST_F(SpamLogTest, ReadsEveryKindOfLineEndAndWritesCrLf)
@@ -164,6 +179,22 @@ TEST_F(SpamLogTest, AFailedWriteReportsAndKeepsTheOldLog)
     } catch (const IoError& error) {
         EXPECT_STREQ(error.what(), "File access denied");
     }
+}
+
+// A FIFO at the log's name would hold up the check until someone wrote to it.
+TEST_F(SpamLogTest, AFifoIsRefusedAndLeftAlone)
+{
+    ASSERT_EQ(::mkfifo(log.filePath().c_str(), 0600), 0);
+    try {
+        log.write(kSpam);
+        FAIL() << "no error for a log that is a FIFO";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Not a regular file");
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(log.filePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
 }
 
 } // namespace

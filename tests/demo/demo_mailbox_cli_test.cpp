@@ -95,7 +95,7 @@ TEST(DemoMailboxProgram, DeliversMailOnEveryCheckWithEndless)
         const quint16 port = startServing(process, arguments);
         ASSERT_NE(port, 0) << what;
         for (int press = 0; press < 6; ++press)
-            EXPECT_EQ(test::exchange(port, test::postForm("/checkmail", "")).status, 303) << what;
+            EXPECT_EQ(test::exchange(port, test::postForm(port, "/checkmail", "")).status, 303) << what;
         const std::string text = test::exchange(port, test::get("/mailbox.txt")).body;
         EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), messages + 1)
             << what << "\n" << text;
@@ -112,33 +112,51 @@ TEST(DemoMailboxProgram, EndsByItselfWhenItsTimeIsUp)
     EXPECT_TRUE(run.out.starts_with("http://127.0.0.1:")) << run.out;
 }
 
-TEST(DemoMailboxProgram, RefusesBadArgumentsWithItsUsage)
+TEST(DemoMailboxProgram, RefusesBadArgumentsNamingTheOneAtFault)
 {
-    const QStringList cases[] = {
-        {},
-        {"abc"},
-        {"-1"},
-        {"65536"},
-        {"8931", "extra"},
-        {"8931", "--seconds"},
-        {"8931", "--seconds", "0"},
-        {"8931", "--seconds", "-5"},
-        {"8931", "--seconds", "ten"},
-        {"8931", "--seconds", "99999999999"},
-        {"8931", "--minutes", "5"},
-        {"8931", "--seconds", "5", "more"},
-        {"8931", "--seconds", "5", "--seconds", "6"},
-        {"8931", "--endless", "--endless"},
-        {"8931", "--endless", "5"},
-        {"--endless", "8931"},
+    const struct {
+        QStringList arguments;
+        const char* fault;
+    } cases[] = {
+        {{}, "PORT is missing"},
+        {{"abc"}, "\"abc\" is not a port (0 to 65535)"},
+        {{"-1"}, "\"-1\" is not a port (0 to 65535)"},
+        {{"65536"}, "\"65536\" is not a port (0 to 65535)"},
+        {{"8931", "extra"}, "unexpected argument \"extra\""},
+        {{"8931", "--seconds"}, "--seconds needs a number of seconds"},
+        {{"8931", "--seconds", "0"}, "\"0\" is not a number of seconds (1 to 2000000)"},
+        {{"8931", "--seconds", "-5"}, "\"-5\" is not a number of seconds (1 to 2000000)"},
+        {{"8931", "--seconds", "ten"}, "\"ten\" is not a number of seconds (1 to 2000000)"},
+        {{"8931", "--seconds", "99999999999"}, "\"99999999999\" is not a number of seconds (1 to 2000000)"},
+        {{"8931", "--minutes", "5"}, "unknown option \"--minutes\""},
+        {{"8931", "--seconds", "5", "more"}, "unexpected argument \"more\""},
+        {{"8931", "--seconds", "5", "--seconds", "6"}, "--seconds is given twice"},
+        {{"8931", "--endless", "--endless"}, "--endless is given twice"},
+        {{"8931", "--endless", "5"}, "unexpected argument \"5\""},
+        {{"--endless", "8931"}, "\"--endless\" is not a port (0 to 65535)"},
     };
-    for (const QStringList& arguments : cases) {
+    for (const auto& [arguments, fault] : cases) {
         const Outcome run = runToEnd(arguments);
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 2) << what;
+        EXPECT_TRUE(run.err.starts_with("demo-mailbox: " + std::string(fault) + "\n")) << what << "\n" << run.err;
         EXPECT_THAT(run.err, HasSubstr("usage: demo-mailbox PORT [--seconds N] [--endless]")) << what;
         EXPECT_EQ(run.out, "") << what;
     }
+}
+
+TEST(DemoMailboxProgram, HelpAndVersionGoToStandardOutput)
+{
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"8931", "--help"}}) {
+        const Outcome run = runToEnd(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with("usage: demo-mailbox PORT [--seconds N] [--endless]\n")) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const Outcome version = runToEnd({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "demo-mailbox " QUELLIX_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(DemoMailboxProgram, SaysSoWhenThePortIsTaken)

@@ -84,20 +84,20 @@ TEST_F(DemoServerTest, ReadingAMessageShowsItAndMarksItRead)
 
 TEST_F(DemoServerTest, DeleteRemovesExactlyTheTickedMessagesAndShowsTheInbox)
 {
-    const Reply reply = exchange(server.port(), postForm("/delete", "mid=3&mid=1"));
+    const Reply reply = exchange(server.port(), postForm(server.port(), "/delete", "mid=3&mid=1"));
     EXPECT_EQ(reply.status, 303);
     EXPECT_THAT(reply.head, HasSubstr("Location: /inbox\r\n"));
     EXPECT_THAT(idsOf(server.mailbox()), ElementsAre(2, 4));
     EXPECT_EQ(server.mailbox().waitingCount(), 4u);
 
     // Nothing ticked: nothing deleted.
-    EXPECT_EQ(exchange(server.port(), postForm("/delete", "")).status, 303);
+    EXPECT_EQ(exchange(server.port(), postForm(server.port(), "/delete", "")).status, 303);
     EXPECT_THAT(idsOf(server.mailbox()), ElementsAre(2, 4));
 }
 
 TEST_F(DemoServerTest, CheckMailDeliversTheWaitingMail)
 {
-    const Reply reply = exchange(server.port(), postForm("/checkmail", ""));
+    const Reply reply = exchange(server.port(), postForm(server.port(), "/checkmail", ""));
     EXPECT_EQ(reply.status, 303);
     EXPECT_THAT(reply.head, HasSubstr("Location: /inbox\r\n"));
     EXPECT_THAT(idsOf(server.mailbox()), ElementsAre(7, 6, 5, 1, 2, 3, 4));
@@ -116,11 +116,14 @@ TEST_F(DemoServerTest, RefusesWhatItDoesNotServeAndLeavesTheMailboxAlone)
         {"unknown address", get("/nowhere"), 404},
         {"garbage", "garbage\r\n\r\n", 400},
         {"binary garbage", std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\r\n\r\n", 12), 400},
-        {"a bad id", postForm("/delete", "mid=1&mid=x"), 400},
-        {"a bad escape", postForm("/delete", "mid=%1"), 400},
-        {"not a form", "POST /delete HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nmid=1", 415},
+        {"a bad id", postForm(server.port(), "/delete", "mid=1&mid=x"), 400},
+        {"a bad escape", postForm(server.port(), "/delete", "mid=%1"), 400},
+        {"not a form",
+         "POST /delete HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+             "\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nmid=1",
+         415},
         {"delete by GET", get("/delete?mid=1"), 405},
-        {"inbox by POST", postForm("/inbox", "mid=1"), 405},
+        {"inbox by POST", postForm(server.port(), "/inbox", "mid=1"), 405},
         {"body too large", "POST /delete HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n", 413},
         {"head too large", bigHead, 431},
     };
@@ -131,6 +134,53 @@ TEST_F(DemoServerTest, RefusesWhatItDoesNotServeAndLeavesTheMailboxAlone)
         EXPECT_TRUE(reply.closed) << c.what;
     }
     EXPECT_EQ(mailboxText(server.mailbox()), before);
+}
+
+// A page of another site, open in the same browser, can post a form to the demo mailbox;
+// so can a page reached through another host name that leads here. Only the site's own pages
+// may change the mailbox.
+TEST_F(DemoServerTest, RefusesChangesThatDoNotComeFromItsOwnPages)
+{
+    const std::string port = std::to_string(server.port());
+    const std::string otherPort = std::to_string(server.port() == 1 ? 2 : server.port() - 1);
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+    };
+    const auto host = [](const std::string& address) { return "Host: " + address + "\r\n"; };
+    const auto origin = [](const std::string& site) { return "Origin: " + site + "\r\n"; };
+    const std::string own = "127.0.0.1:" + port;
+    const Case cases[] = {
+        {"its own page", host(own) + origin("http://" + own), 303},
+        {"its own page by name", host("LocalHost:" + port) + origin("http://localhost:" + port), 303},
+        {"no origin (not a browser)", host(own), 303},
+        {"another site's page", host(own) + origin("http://evil.example"), 403},
+        {"another port's page", host(own) + origin("http://127.0.0.1:" + otherPort), 403},
+        {"an origin that is no site", host(own) + origin("null"), 403},
+        {"another scheme", host(own) + origin("https://" + own), 403},
+        {"another host name", host("evil.example:" + port) + origin("http://evil.example:" + port), 403},
+        {"another host name, no origin", host("evil.example:" + port), 403},
+        {"no port", host("127.0.0.1"), 403},
+        {"no host", "", 403},
+    };
+    for (const Case& c : cases) {
+        for (const char* path : {"/delete", "/checkmail"}) {
+            const std::string before = mailboxText(server.mailbox());
+            // "no host" sends no headers at all, which postForm would fill in.
+            const std::string request =
+                c.headers.empty() ? "POST " + std::string(path) + " HTTP/1.1\r\nContent-Type: "
+                                    "application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\nmid=1"
+                                  : postForm(server.port(), path, "mid=1", c.headers);
+            const Reply reply = exchange(server.port(), request);
+            EXPECT_EQ(reply.status, c.status) << c.what << " " << path;
+            if (c.status == 403) {
+                EXPECT_EQ(reply.body, "403 Forbidden: the demo mailbox takes changes from its own pages only\n")
+                    << c.what;
+                EXPECT_EQ(mailboxText(server.mailbox()), before) << c.what << " " << path;
+            }
+        }
+    }
 }
 
 TEST_F(DemoServerTest, AnIdleConnectionHoldsUpNoOther)

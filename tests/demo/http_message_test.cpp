@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace quellix::demo {
@@ -17,7 +18,8 @@ using State = RequestReader::State;
 TEST(RequestReader, ReadsARequestHoweverItsBytesArrive)
 {
     const std::string request = "POST /delete?x=1 HTTP/1.1\r\n"
-                                "Host: 127.0.0.1\r\n"
+                                "Host: 127.0.0.1:8931\r\n"
+                                "origin:  http://127.0.0.1:8931 \r\n"
                                 "Content-Type: Application/X-WWW-Form-Urlencoded; charset=UTF-8\r\n"
                                 "content-length:  11 \r\n"
                                 "\r\n"
@@ -38,6 +40,8 @@ TEST(RequestReader, ReadsARequestHoweverItsBytesArrive)
         EXPECT_EQ(reader.request().query, "x=1");
         EXPECT_EQ(reader.request().contentType, "application/x-www-form-urlencoded");
         EXPECT_EQ(reader.request().body, "mid=1&mid=2");
+        EXPECT_EQ(reader.request().host, "127.0.0.1:8931");
+        EXPECT_EQ(reader.request().origin, "http://127.0.0.1:8931");
     }
 }
 
@@ -49,6 +53,8 @@ TEST(RequestReader, ReadsAGetWithoutBodyAndBareLineFeeds)
     EXPECT_EQ(reader.request().path, "/");
     EXPECT_EQ(reader.request().query, "");
     EXPECT_EQ(reader.request().body, "");
+    EXPECT_EQ(reader.request().host, std::nullopt);
+    EXPECT_EQ(reader.request().origin, std::nullopt);
 }
 
 TEST(RequestReader, RefusesMalformedAndOversizedRequests)
@@ -72,6 +78,9 @@ TEST(RequestReader, RefusesMalformedAndOversizedRequests)
         {"length not a number", "POST /delete HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", 400},
         {"negative length", "POST /delete HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
         {"two lengths", "POST /d HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        // Which of two would the site check?
+        {"two hosts", "POST /d HTTP/1.1\r\nHost: 127.0.0.1:1\r\nhost: evil.example:1\r\n\r\n", 400},
+        {"two origins", "POST /d HTTP/1.1\r\nOrigin: http://a\r\nOrigin: http://b\r\n\r\n", 400},
         {"chunked body", "POST /delete HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
         {"body too large", "POST /delete HTTP/1.1\r\nContent-Length: 65537\r\n\r\n", 413},
         {"length beyond any bound", "POST /d HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},

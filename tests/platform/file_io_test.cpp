@@ -4,12 +4,15 @@
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/file_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,19 +20,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quellix {
 namespace {
 
 using test::TempFolder;
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using test::modeOf;
+using test::UmaskGuard;
 
 // Every byte value, and more than one read buffer's worth, so nothing is lost at a seam.
 std::string allByteValues(std::size_t size)
@@ -39,17 +38,6 @@ std::string allByteValues(std::size_t size)
         bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
     return bytes;
 }
-
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
-    UmaskGuard(const UmaskGuard&) = delete;
-    UmaskGuard& operator=(const UmaskGuard&) = delete;
-    ~UmaskGuard() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 TEST(FileErrorText, NamesTheProgramsFileMessages)
 {
@@ -112,21 +100,34 @@ TEST(ReadWholeFile, MissingFileIsNoFileAndCreatesNothing)
     EXPECT_TRUE(test::fileNamesIn(folder.path()).empty());
 }
 
-TEST(ReadWholeFile, AFolderCannotBeReadAsAFile)
+// Anything but a regular file is refused when it is opened: a FIFO would block the open (or
+// the first read) until some other process wrote to it, a device would give endless or no
+// bytes, and a folder has no bytes to give.
+TEST(ReadWholeFile, RefusesAnythingButARegularFileWithoutWaitingOnIt)
 {
     const TempFolder folder;
-    // Opening for writing refuses a folder outright.
-    try {
-        readWholeFile(folder.path(), ReadAccess::ReadWrite);
-        ADD_FAILURE() << "a folder opened for reading and writing";
-    } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "File access denied");
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("folder")));
+    std::filesystem::create_symlink("/dev/null", folder.file("device"));
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fifo", "Not a regular file"},
+        {"device", "Not a regular file"},
+        {"folder", "File access denied"},
+    };
+    for (const auto& c : cases) {
+        for (const auto access : {ReadAccess::ReadOnly, ReadAccess::ReadWrite}) {
+            try {
+                readWholeFile(folder.file(c.name), access);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const IoError& error) {
+                EXPECT_STREQ(error.what(), c.text) << c.name;
+            }
+        }
     }
-    // Read-only, the open succeeds and the first read fails: that comes back as a fault.
-    const auto result = readWholeFile(folder.path(), ReadAccess::ReadOnly);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->errnoValue, EISDIR);
-    EXPECT_EQ(result->bytes, "");
 }
 
 TEST(ReplaceFileAtomically, NewFileGetsItsModeMaskedByTheUmask)
@@ -223,6 +224,148 @@ TEST(ReplaceFileAtomically, FailuresBeforeWritingChangeNothing)
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"sub"});
     EXPECT_EQ(test::fileNamesIn(folder.file("sub")), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(test::readFileBytes(folder.file("sub/keep.txt")), "keep");
+}
+
+// A file kept elsewhere, say in a folder of dotfiles under version control, and linked to
+// from where the program looks for it, stays where it is and stays linked.
+TEST(ReplaceFileAtomically, ASymbolicLinkIsWrittenThroughToItsTarget)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in "home", link text
+        std::string target;                                    // in "dotfiles"
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"absolute link", {{"settings.reg", "@/dotfiles/settings.reg"}}, "settings.reg", true},
+        {"relative link", {{"log.txt", "../dotfiles/quellix-log.txt"}}, "quellix-log.txt", true},
+        {"link to a link",
+         {{"friends.dat", "friends-link"}, {"friends-link", "../dotfiles/friends.dat"}},
+         "friends.dat",
+         true},
+        {"link to no file yet", {{"spam_list.dat", "../dotfiles/spam_list.dat"}}, "spam_list.dat", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder folder;
+        const std::string home = folder.file("home");
+        const std::string dotfiles = folder.file("dotfiles");
+        ASSERT_TRUE(std::filesystem::create_directory(home));
+        ASSERT_TRUE(std::filesystem::create_directory(dotfiles));
+        const std::string target = dotfiles + "/" + c.target;
+        if (c.targetExists) {
+            test::writeFileBytes(target, "old bytes, longer than the new ones");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        std::vector<std::string> linkNames;
+        for (const auto& [name, text] : c.links) {
+            const std::string linkText =
+                text.starts_with('@') ? folder.path() + text.substr(2) : text;
+            std::filesystem::create_symlink(linkText, home + "/" + name);
+            linkNames.push_back(name);
+        }
+        const std::string path = home + "/" + c.links.front().first;
+
+        replaceFileAtomically(path, "new bytes", WriteOptions{0600});
+
+        EXPECT_EQ(test::readFileBytes(target), "new bytes");
+        EXPECT_EQ(modeOf(target), c.targetExists ? 0640u : 0600u) << std::oct << modeOf(target);
+        for (const auto& name : linkNames)
+            EXPECT_TRUE(std::filesystem::is_symlink(home + "/" + name)) << name;
+        std::sort(linkNames.begin(), linkNames.end());
+        EXPECT_EQ(test::fileNamesIn(home), linkNames) << "a link was replaced";
+        EXPECT_EQ(test::fileNamesIn(dotfiles), std::vector<std::string>{c.target});
+    }
+}
+
+TEST(ReplaceFileAtomically, LinksThatNeverReachAFileAreRefused)
+{
+    const TempFolder folder;
+    std::filesystem::create_symlink("b.dat", folder.file("a.dat"));
+    std::filesystem::create_symlink("a.dat", folder.file("b.dat"));
+    try {
+        replaceFileAtomically(folder.file("a.dat"), "bytes");
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), std::strerror(ELOOP));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.dat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("b.dat")));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+// What a write killed between making its temporary file and renaming it leaves behind.
+TEST(RemoveTemporaryFilesOfKilledWrites, RemovesOnlyTheUsersOwnLeftoversOfThatFile)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("spam_list.dat");
+    test::writeFileBytes(path, "the list");
+    // A real leftover: a write killed between making its temporary file and renaming it. The
+    // signal of the file size limit, left to end the process, kills it partway.
+    const std::string report = test::reportFromChild([&] {
+        const test::FileSizeLimit limit(4096);
+        if (!limit.failure().empty())
+            return limit.failure();
+        std::signal(SIGXFSZ, SIG_DFL);
+        replaceFileAtomically(path, allByteValues(100'000));
+        return std::string("the write was not killed");
+    });
+    ASSERT_EQ(report, " (child did not exit normally)");
+    ASSERT_EQ(test::fileNamesIn(folder.path()).size(), 2u) << "the killed write left nothing";
+    // Named as the temporary files of writes to spam_list.dat are.
+    const std::vector<std::string> leftovers = {".spam_list.dat.a1B2c3", ".spam_list.dat.ZZZZZZ",
+                                                ".spam_list.dat.000000"};
+    const std::vector<std::string> others = {
+        "spam_list.dat",          // the file itself
+        ".spam_list.dat.a1B2c",   // one letter short
+        ".spam_list.dat.a1B2c3d", // one letter over
+        ".spam_list.dat.a1-2c3",  // not a letter or digit
+        ".spam_list.dat.XXXXXX.bak",
+        "spam_list.dat.a1B2c3",   // no leading dot
+        ".friends.dat.a1B2c3",    // another file's
+        ".spam_list.datXa1B2c3",
+    };
+    for (const auto& name : leftovers)
+        test::writeFileBytes(folder.file(name), "half a list");
+    for (const auto& name : others) {
+        if (name != "spam_list.dat")
+            test::writeFileBytes(folder.file(name), "someone's");
+    }
+    // Names that fit, given to things that are no leftovers of a write.
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file(".spam_list.dat.folder")));
+    std::filesystem::create_symlink("spam_list.dat", folder.file(".spam_list.dat.link01"));
+    std::vector<std::string> kept = others;
+    kept.push_back(".spam_list.dat.folder");
+    kept.push_back(".spam_list.dat.link01");
+    if (::geteuid() == 0) {
+        // Another user's file is theirs to remove, even in this user's folder.
+        test::writeFileBytes(folder.file(".spam_list.dat.nobody"), "theirs");
+        ASSERT_EQ(::chown(folder.file(".spam_list.dat.nobody").c_str(), 65534, 65534), 0);
+        kept.push_back(".spam_list.dat.nobody");
+    }
+
+    removeTemporaryFilesOfKilledWrites(path);
+
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(test::fileNamesIn(folder.path()), kept);
+    EXPECT_EQ(test::readFileBytes(path), "the list");
+}
+
+TEST(ReplaceFileAtomically, AFifoIsNeitherWrittenToNorReplaced)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try {
+        replaceFileAtomically(path, "bytes");
+        ADD_FAILURE() << "a FIFO was written";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Not a regular file");
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
 }
 
 TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTemporaryFile)

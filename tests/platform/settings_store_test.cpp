@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "support/file_mode.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -16,11 +17,13 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace quellix {
 namespace {
 
 using namespace std::string_literals;
+using test::modeOf;
 
 constexpr std::string_view kQuellixKey = "Software\\Quellix";
 
@@ -35,13 +38,6 @@ void putFile(const std::string& path, std::string_view bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good()) << path;
-}
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
 }
 
 TEST(SettingsStore, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAWrite)
@@ -98,6 +94,31 @@ TEST(SettingsStore, EveryKindOfValueComesBackFromTheFile)
     EXPECT_FALSE(reopened.loadProblem()) << *reopened.loadProblem();
     for (const auto& e : entries)
         EXPECT_EQ(reopened.read(e.key, e.name), e.value) << e.name;
+}
+
+// Settings kept in a folder of dotfiles, linked to from the settings folder.
+TEST(SettingsStore, ALinkedSettingsFileIsReadAndWrittenAtItsTarget)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder.file("config/Quellix"));
+    std::filesystem::create_directories(folder.file("dotfiles"));
+    const std::string target = folder.file("dotfiles/quellix.reg");
+    const std::string path = folder.file("config/Quellix/settings.reg");
+    {
+        SettingsStore store(target);
+        store.write(kQuellixKey, "ShowCmd", std::uint32_t{3});
+    }
+    std::filesystem::create_symlink("../../dotfiles/quellix.reg", path);
+
+    SettingsStore store(path);
+    EXPECT_FALSE(store.loadProblem());
+    EXPECT_EQ(store.readNumber(kQuellixKey, "ShowCmd"), 3u);
+    store.write(kQuellixKey, "ShowCmd", std::uint32_t{1});
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(SettingsStore(target).readNumber(kQuellixKey, "ShowCmd"), 1u);
+    EXPECT_EQ(test::fileNamesIn(folder.file("dotfiles")), std::vector<std::string>{"quellix.reg"});
+    EXPECT_EQ(test::fileNamesIn(folder.file("config/Quellix")), std::vector<std::string>{"settings.reg"});
 }
 
 TEST(SettingsStore, TypedReadsGiveOnlyTheirOwnType)
@@ -285,6 +306,25 @@ TEST(SettingsStore, FileThatCannotBeReadIsLeftAlone)
     EXPECT_EQ(store.read(kQuellixKey, "ShowCmd"), std::nullopt);
     EXPECT_EQ(fileBytes(path + "/inside"), "kept");
     EXPECT_FALSE(fileExists(path + ".damaged"));
+}
+
+// A FIFO at the settings file's name would hold up the start until someone wrote to it.
+TEST(SettingsStore, AFifoIsToldAtStartAndLeftAlone)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("settings.reg");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+    SettingsStore store(path);
+    EXPECT_EQ(store.loadProblem(),
+              "The settings file \"" + path + "\" could not be read (Not a regular file); Quellix "
+              "starts with default settings and leaves the file as it is, so settings changed now "
+              "are not saved.");
+    EXPECT_THROW(store.write(kQuellixKey, "ShowCmd", std::uint32_t{1}), IoError);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"settings.reg"});
 }
 
 TEST(SettingsStore, FailedWriteLeavesTheStoreAsItWas)

@@ -135,16 +135,19 @@ TEST_F(SingleInstanceTest, NamesKeepProgramsApart)
     EXPECT_TRUE(factsOf(file("Other_1")).socket);
 }
 
-TEST_F(SingleInstanceTest, UnusableFolderCountsAsARunningCopy)
+TEST_F(SingleInstanceTest, WhereNoLockCanBeMadeEveryStartRuns)
 {
-    // A regular file where the folder should be: no lock can be made, for root either.
+    // A regular file where the folder should be: no lock can be made, for root either. Only
+    // a copy that really runs may turn a start away, so none is turned away.
     const std::string notAFolder = file("plain");
     std::FILE* created = std::fopen(notAFolder.c_str(), "w");
     ASSERT_NE(created, nullptr);
     std::fclose(created);
-    SingleInstance instance(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
-                            qtPath(notAFolder));
-    EXPECT_FALSE(instance.claim());
+    SingleInstance first(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"), qtPath(notAFolder));
+    SingleInstance second(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"), qtPath(notAFolder));
+    EXPECT_TRUE(first.claim());
+    EXPECT_TRUE(first.claim());
+    EXPECT_TRUE(second.claim());
 }
 
 TEST_F(SingleInstanceTest, LockAndSocketAreThisUsersOnly)
@@ -432,6 +435,51 @@ TEST_F(SingleInstanceProcesses, WithoutAFolderTheUsersRuntimeFolderIsUsed)
     Probe second({}, environment);
     EXPECT_EQ(second.firstLine(), "second");
     EXPECT_TRUE(first.waitForTold(1));
+}
+
+// The fallback when the session gives no runtime folder: a folder of our own in the user's
+// cache. Another user who made the folders a start could look for first, in a shared temporary
+// folder or in a shared cache folder, neither blocks the start nor passes for a running copy.
+TEST_F(SingleInstanceProcesses, WithoutARuntimeFolderAnotherUserCannotStopTheStart)
+{
+    const bool root = ::geteuid() == 0;
+    for (const std::string name : {"tmp/runtime-root", "tmp/runtime-nobody", "shared/Quellix/runtime"}) {
+        ASSERT_TRUE(std::filesystem::create_directories(file(name)));
+        if (root) {
+            ASSERT_EQ(::chown(file(name).c_str(), test::kUserNobody, test::kUserNobody), 0);
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), qtPath(file("tmp")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), qtPath(file(root ? "shared" : "cache")));
+    environment.insert(QStringLiteral("HOME"), qtPath(file("home")));
+    const std::string ours = file(root ? "home/.cache/Quellix/runtime" : "cache/Quellix/runtime");
+
+    Probe first({}, environment);
+    ASSERT_EQ(first.firstLine(), "first");
+    EXPECT_TRUE(factsOf(ours + "/" + kLockName).exists);
+    EXPECT_TRUE(factsOf(ours + "/" + kSocketName).socket);
+    EXPECT_EQ(factsOf(ours).mode, 0700u);
+    Probe second({}, environment);
+    EXPECT_EQ(second.firstLine(), "second");
+    EXPECT_TRUE(first.waitForTold(1));
+    ASSERT_TRUE(first.quit());
+}
+
+TEST_F(SingleInstanceProcesses, WithoutAnyFolderOfTheUsersTheStartRuns)
+{
+    std::FILE* created = std::fopen(file("home").c_str(), "w"); // no home folder to cache in
+    ASSERT_NE(created, nullptr);
+    std::fclose(created);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    environment.insert(QStringLiteral("HOME"), qtPath(file("home")));
+
+    Probe probe({}, environment);
+    EXPECT_EQ(probe.firstLine(), "first");
+    ASSERT_TRUE(probe.quit());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "rules/rule_lists.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_mode.h"
 #include "support/file_size_limit.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
@@ -253,6 +254,23 @@ TEST(RuleFileFormat, WriteReplacesALongerFileWhole)
     EXPECT_EQ(namesText(folder.path()), "spam_list.dat");
 }
 
+// A rule file names the user's correspondents and the titles of their mail.
+TEST(RuleFileFormat, ANewFileIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    const TempFolder folder;
+    const std::string fresh = folder.file("friends.dat");
+    const std::string shared = folder.file("not_friends.dat");
+    test::writeFileBytes(shared, "");
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    {
+        const test::UmaskGuard mask(022);
+        writeRuleFile(kSmallList, fresh);
+        writeRuleFile(kSmallList, shared);
+    }
+    EXPECT_EQ(test::modeOf(fresh), 0600u);
+    EXPECT_EQ(test::modeOf(shared), 0644u);
+}
+
 TEST(RuleFileLoad, AppendsAfterTheEntriesAlreadyInTheList)
 {
     const TempFolder folder;
@@ -310,6 +328,24 @@ TEST(RuleFileErrors, ANameTakenByAFolderIsAccessDenied)
     EXPECT_EQ(ioErrorOf([&] { writeRuleFile(kSmallList, path); }), "File access denied");
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(namesText(folder.path()), "spam_list.dat");
+}
+
+// A FIFO at a rule file's name would hold up the start until someone wrote to it.
+TEST(RuleFileErrors, AFifoIsRefusedAndLeftAlone)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("friends.dat");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const auto access : {ReadAccess::ReadWrite, ReadAccess::ReadOnly}) {
+        RuleList list{{"kept", true}};
+        EXPECT_EQ(ioErrorOf([&] { loadRuleFile(list, path, access); }), "Not a regular file");
+        EXPECT_EQ(list, (RuleList{{"kept", true}}));
+    }
+    EXPECT_EQ(ioErrorOf([&] { writeRuleFile(kSmallList, path); }), "Not a regular file");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesText(folder.path()), "friends.dat");
 }
 
 TEST(RuleFileErrors, WritingIntoAMissingFolderIsFileNotFound)

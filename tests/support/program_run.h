@@ -9,17 +9,21 @@
 #include <QTest>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace quellix::test {
 
 // The real program, run from a program folder of the test's own, with its own runtime,
 // settings, data and cache folders under `userFolder`; message boxes go to a log there
-// instead of waiting for a user. A run still going at the end is killed.
+// instead of waiting for a user. The runtime folder is made as a desktop session makes it,
+// for this user alone, unless the test made it already. A run still going at the end is
+// killed.
 class ProgramRun {
 public:
     ProgramRun(const TempFolder& programFolder, const TempFolder& userFolder, const std::string& logName)
         : log_(userFolder.file(logName))
     {
+        ::mkdir(userFolder.file("runtime").c_str(), 0700);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));

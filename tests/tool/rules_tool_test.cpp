@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -76,8 +77,48 @@ TEST_F(RulesToolTest, ImportAcceptsWindowsLineEndsAndAnEmptyList)
     loadRuleFile(list, folder.file("a.dat"));
     EXPECT_EQ(list, (RuleList{{"Bob", true}, {"viagra", false}}));
 
-    EXPECT_EQ(runTool({"import", folder.file("empty.dat")}, "").status, 0);
+    EXPECT_EQ(runTool({"import", "--allow-empty", folder.file("empty.dat")}, "").status, 0);
     EXPECT_EQ(test::readFileBytes(folder.file("empty.dat")), "");
+}
+
+// `quellix-rules import friends.dat < /dev/null` would otherwise wipe the list.
+TEST_F(RulesToolTest, ImportRefusesAnEmptyInputUnlessAllowed)
+{
+    const std::string path = folder.file("friends.dat");
+    writeRuleFile({{"Keep me", true}}, path);
+    const std::string before = test::readFileBytes(path);
+
+    const ToolRun refused = runTool({"import", path}, "");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "quellix-rules: the input is empty, so " + path +
+                               " is left as it is; --allow-empty empties it\n");
+    EXPECT_EQ(test::readFileBytes(path), before);
+
+    for (const auto& args : {std::vector<std::string>{"import", "--allow-empty", path},
+                             std::vector<std::string>{"import", path, "--allow-empty"}}) {
+        writeRuleFile({{"Keep me", true}}, path);
+        const ToolRun allowed = runTool(args, "");
+        EXPECT_EQ(allowed.status, 0) << allowed.err;
+        EXPECT_EQ(test::readFileBytes(path), "");
+    }
+}
+
+TEST_F(RulesToolTest, ImportWarnsOfEachTextCutTo255Bytes)
+{
+    const std::string fits(255, 'a');
+    const std::string over(300, 'b');
+    // 254 letters and a two-byte letter: the cut does not split the letter.
+    const std::string letterAtTheEdge = std::string(254, 'c') + "\xC3\xA9";
+    const ToolRun run = runTool({"import", folder.file("spam_list.dat")},
+                                "contains\t" + fits + "\nexact\t" + over + "\ncontains\t" +
+                                    letterAtTheEdge + "\ncontains\tshort\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "quellix-rules: line 2: the text is 300 bytes long and is cut to its first 255\n"
+                       "quellix-rules: line 3: the text is 256 bytes long and is cut to its first 254\n");
+    RuleList list;
+    loadRuleFile(list, folder.file("spam_list.dat"));
+    EXPECT_EQ(list, (RuleList{{fits, false}, {over.substr(0, 255), true},
+                              {std::string(254, 'c'), false}, {"short", false}}));
 }
 
 TEST_F(RulesToolTest, AMalformedImportLineIsNamedAndLeavesTheFileUntouched)
@@ -151,6 +192,76 @@ TEST_F(RulesToolTest, CheckJudgesEveryTitleAsThePassWould)
     EXPECT_FALSE(std::ifstream(folder.file("not_spam_list.dat")).good());
 }
 
+TEST_F(RulesToolTest, ExportRefusesAPieceOfARecordUnlessLenient)
+{
+    const std::string path = folder.file("friends.dat");
+    writeRuleFile({{"Ann", true}, {"Bob", false}}, path);
+    const std::string twoRecords = test::readFileBytes(path);
+    test::writeFileBytes(path, twoRecords + std::string(86, 'x'));
+
+    const ToolRun refused = runTool({"export", path});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quellix-rules: " + path + ": 600 bytes are not a whole number of "
+                           "257-byte records (86 bytes over 2 records); --lenient exports the 2\n");
+
+    const ToolRun lenient = runTool({"export", "--lenient", path});
+    EXPECT_EQ(lenient.status, 0) << lenient.err;
+    EXPECT_EQ(lenient.out, "exact\tAnn\ncontains\tBob\n");
+
+    // Whole records, and none at all, need no leave.
+    test::writeFileBytes(path, twoRecords);
+    EXPECT_EQ(runTool({"export", path}).out, "exact\tAnn\ncontains\tBob\n");
+    test::writeFileBytes(path, "");
+    EXPECT_EQ(runTool({"export", path}).status, 0);
+}
+
+TEST_F(RulesToolTest, CheckNeedsAFolderHoldingARuleFile)
+{
+    test::writeFileBytes(folder.file("inbox.html"), kInboxPage);
+    test::writeFileBytes(folder.file("plain"), "");
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("empty")));
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("one")));
+    writeRuleFile({{"pills", false}}, folder.file("one/not_friends.dat"));
+    struct Case {
+        std::string folder;
+        std::string err; // "" when it judges the page
+    };
+    const Case cases[] = {
+        {folder.file("missing"), folder.file("missing") + ": File not found"},
+        {folder.file("plain"), folder.file("plain") + ": not a folder"},
+        {folder.file("empty"), folder.file("empty") + ": holds none of the rule files spam_list.dat, "
+                                                      "not_spam_list.dat, friends.dat, not_friends.dat"},
+        {folder.file("one"), ""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool({"check", c.folder, folder.file("inbox.html")});
+        if (c.err.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out, "");
+        } else {
+            EXPECT_EQ(run.status, 2) << c.folder;
+            EXPECT_EQ(run.err, "quellix-rules: " + c.err + "\n");
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+TEST_F(RulesToolTest, HelpAndVersionGoToStandardOutput)
+{
+    for (const auto& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+                             std::vector<std::string>{"import", "--help"}}) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.starts_with("usage: quellix-rules export [--lenient] FILE.dat\n")) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const ToolRun version = runTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quellix-rules " QUELLIX_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
 TEST_F(RulesToolTest, ErrorsExitWithStatusTwo)
 {
     struct Case {
@@ -158,15 +269,23 @@ TEST_F(RulesToolTest, ErrorsExitWithStatusTwo)
         const char* message;
         bool usage;
     };
+    writeRuleFile({{"pills", false}}, folder.file("spam_list.dat"));
     const Case cases[] = {
         {{}, "no command given", true},
-        {{"frobnicate"}, "unknown command", true},
-        {{"export"}, "wrong number of arguments", true},
-        {{"scan", "words", "x.html"}, "expected titles, senders or contacts", true},
-        {{"check", "--run", "page.html"}, "wrong number of arguments", true},
+        {{"frobnicate"}, "unknown command \"frobnicate\"", true},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
+        {{"export"}, "export: FILE.dat is missing", true},
+        {{"export", "a.dat", "b.dat"}, "export: unexpected argument \"b.dat\"", true},
+        {{"import", "--force", "a.dat"}, "import: unknown option \"--force\"", true},
+        {{"import", "--lenient", "a.dat"}, "import: unknown option \"--lenient\"", true},
+        {{"scan", "words", "x.html"}, "scan: expected titles, senders or contacts, not \"words\"", true},
+        {{"scan", "titles"}, "scan: PAGE is missing", true},
+        {{"check", "--run", "page.html"}, "check: PAGE is missing", true},
+        {{"check", "-r", folder.path(), "page.html"}, "check: unknown option \"-r\"", true},
         {{"export", folder.file("missing.dat")}, "missing.dat: File not found", false},
+        {{"export", "--", "-missing.dat"}, "-missing.dat: File not found", false},
         {{"scan", "titles", folder.file("missing.html")}, "missing.html: File not found", false},
-        {{"import", folder.file("no/such/folder.dat")}, "folder.dat: File not found", false},
+        {{"import", "--allow-empty", folder.file("no/such/folder.dat")}, "folder.dat: File not found", false},
         {{"check", folder.path(), folder.path()}, "File access denied", false},
     };
     for (const auto& c : cases) {
