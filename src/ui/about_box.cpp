@@ -137,6 +137,8 @@ AboutBox::AboutBox(QWidget* parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setFixedSize(kButtonSize);
     OKButton->setDefault(true);
+    // Only "OK", Enter and the close box close the box.
+    keepOpenOnEscape();
     // Centred under the panel, in the space between the panel and the bottom edge.
     const int below = kPanelRect.bottom() + 1;
     OKButton->move((width() - kButtonSize.width()) / 2,
