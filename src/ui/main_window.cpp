@@ -524,8 +524,9 @@ void MainWindow::Exit1Click()
 
 void MainWindow::Show1Click()
 {
+    // Back in the state it had: a maximized window comes back maximized.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -253,6 +254,34 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
     EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
     EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
     EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+}
+
+TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    const struct {
+        const char* how;
+        Qt::WindowStates state;
+        std::function<void(MainWindow&)> putAway;
+    } cases[] = {
+        {"maximized, then minimized", Qt::WindowMaximized, [](MainWindow& w) { w.showMinimized(); }},
+        {"maximized, then hidden", Qt::WindowMaximized, [](MainWindow& w) { w.Hide1Click(); }},
+        {"normal, then minimized", Qt::WindowNoState, [](MainWindow& w) { w.showMinimized(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        window->setWindowState(c.state);
+        QTest::qWait(20);
+        c.putAway(*window);
+        QTest::qWait(20);
+        window->Show1Click();
+        QTest::qWait(20);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->isMaximized(), c.state == Qt::WindowMaximized);
+    }
 }
 
 TEST(MessageBoxes, AFullStopFollowsWhatSortsAfterAFullStop)
