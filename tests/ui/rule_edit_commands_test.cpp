@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -391,6 +393,48 @@ TEST_F(RuleEditCommandsTest, TheDeleteKeyRemovesTheSelectionAndAnyKeyWritesTheLi
     QTest::keyClick(&spam, Qt::Key_Control);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
     EXPECT_EQ(spam.entries(), expected);
+}
+
+TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelectedEntries)
+{
+    const RuleList entries{{"pills", false}, {"Cheap", true}, {"offer", false}, {"zed", true}};
+    const struct {
+        const char* command;
+        std::function<void(DialogAnswers&)> answer;
+        RuleList after;
+    } cases[] = {
+        {"Delete1", [](DialogAnswers&) {}, {{"Cheap", true}, {"zed", true}}},
+        {"Edit1",
+         [](DialogAnswers& answers) {
+             for (const char* text : {"offer", "pills"}) {
+                 answers.then([text](QDialog& dialog) {
+                     EXPECT_EQ(field(dialog).text(), text);
+                     QTest::keyClick(&field(dialog), Qt::Key_End);
+                     type(dialog, " now");
+                     enter(dialog);
+                 });
+             }
+         },
+         {{"Cheap", true}, {"offer now", false}, {"pills now", false}, {"zed", true}}},
+    };
+    start({.spam = entries});
+    EntryListView& spam = list(RuleListId::Spam);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        spam.clear();
+        for (const RuleEntry& entry : entries)
+            spam.appendEntry(entry);
+        select(spam, {0, 2});
+        QTest::mouseClick(spam.header()->viewport(), Qt::LeftButton, {},
+                          QPoint(spam.header()->sectionViewportPosition(0) + 10, spam.header()->height() / 2));
+        ASSERT_EQ(spam.entries().front(), (RuleEntry{"Cheap", true})) << "not sorted";
+
+        DialogAnswers answers{&editDialog};
+        c.answer(answers);
+        window->menuItem(c.command).trigger();
+        EXPECT_EQ(spam.entries(), c.after);
+        EXPECT_EQ(onDisk(RuleListId::Spam), c.after);
+    }
 }
 
 // --- drag and drop -------------------------------------------------------------------------
