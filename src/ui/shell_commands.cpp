@@ -1,6 +1,7 @@
 #include "ui/shell_commands.h"
 
 #include "browser/web_browser.h"
+#include "checking/spam_log.h"
 #include "platform/autostart.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
@@ -105,9 +106,16 @@ void ShellCommands::openMakerWebSite()
 
 void ShellCommands::Logfile1Click()
 {
-    // The program folder's log, wherever the program was started from; a missing log is
-    // left to the desktop to report.
-    desktop_.openLocalFile(window_.programFolder() + "log.txt");
+    // The program folder's log, wherever the program was started from. Before the first
+    // decision there is none, and the desktop would show nothing at all for a missing file.
+    const std::string path = window_.programFolder() + std::string(checking::kLogFileName);
+    if (!fileExists(path)) {
+        showNotice(&window_, QStringLiteral("There is no log yet: Quellix starts \"%1\" when a check first "
+                                            "decides on a message.")
+                                 .arg(QFile::decodeName(path.c_str())));
+        return;
+    }
+    desktop_.openLocalFile(path);
 }
 
 void ShellCommands::Startwithwindows1Click()

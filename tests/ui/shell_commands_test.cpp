@@ -196,13 +196,24 @@ TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
     const test::TempFolder elsewhere;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
+    test::writeFileBytes(elsewhere.file("log.txt"), "not this one");
     window().menuItem(QStringLiteral("Logfile1")).trigger();
     QDir::setCurrent(before);
 
-    // A log not written yet is still handed over: the editor says it is missing.
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("log.txt")}));
     EXPECT_TRUE(desktop.urls.empty());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
+{
+    window().menuItem(QStringLiteral("Logfile1")).trigger();
+    EXPECT_TRUE(desktop.files.empty());
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
+                                               "\" when a check first decides on a message.");
+    EXPECT_EQ(boxes[0].caption, "Quellix");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
 }
 
 TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)
