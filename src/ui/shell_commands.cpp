@@ -47,7 +47,7 @@ ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServ
         Startwithwindows1Click();
     });
     connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::TntLabel1Click);
-    aboutBox_.setMakerWebSite(QString::fromStdString(makerWebSite(window_.settings())));
+    aboutBox_.setMakerWebSite(makerWebSite().toString());
 }
 
 void ShellCommands::ToolButton1Click()
@@ -99,9 +99,19 @@ void ShellCommands::TntLabel1Click()
     openMakerWebSite();
 }
 
+// Until the project has a public home, the help beside the program tells where a newer
+// version comes from; an address in the settings goes first.
+QUrl ShellCommands::makerWebSite() const
+{
+    QUrl help = QUrl::fromLocalFile(QFile::decodeName((window_.programFolder() + kHelpFileName).c_str()));
+    help.setFragment(QString::fromLatin1(kUpdatesSection));
+    const std::string address = ui::makerWebSite(window_.settings(), help.toString().toStdString());
+    return QUrl::fromUserInput(QString::fromStdString(address));
+}
+
 void ShellCommands::openMakerWebSite()
 {
-    desktop_.openUrl(QUrl::fromUserInput(QString::fromStdString(makerWebSite(window_.settings()))));
+    desktop_.openUrl(makerWebSite());
 }
 
 void ShellCommands::Logfile1Click()
@@ -146,7 +156,7 @@ void ShellCommands::Help2Click()
 
 void ShellCommands::About1Click()
 {
-    aboutBox_.setMakerWebSite(QString::fromStdString(makerWebSite(window_.settings())));
+    aboutBox_.setMakerWebSite(makerWebSite().toString());
     aboutBox_.exec();
 }
 

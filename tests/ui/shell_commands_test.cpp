@@ -159,12 +159,16 @@ TEST_F(ShellCommandsTest, YahooShowsWhyAnAddressCannotBeOpened)
 
 TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
 {
+    // Until the project has a public home, the help beside the program, at its section on
+    // versions and updates.
+    QUrl help = QUrl::fromLocalFile(QString::fromStdString(folder.file("quellix-help.html")));
+    help.setFragment(QStringLiteral("versions"));
     const struct {
         std::optional<std::string> setting;
         QUrl opened;
         QString linkText;
     } cases[] = {
-        {std::nullopt, QUrl(QStringLiteral("https://quellix.example.org/")), QStringLiteral("quellix.example.org")},
+        {std::nullopt, help, QStringLiteral("quellix-help.html")},
         {"https://www.example.net/quellix/", QUrl(QStringLiteral("https://www.example.net/quellix/")),
          QStringLiteral("www.example.net")},
     };
@@ -191,8 +195,15 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST(HelpDocument, HoldsTheSectionOnVersionsAndUpdatesThatUpdateOpens)
+{
+    const std::string help = test::readFileBytes(QUELLIX_HELP_DOCUMENT);
+    EXPECT_NE(help.find(std::string("<h2 id=\"") + ShellCommands::kUpdatesSection + "\">"), std::string::npos);
+}
+
 TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
 {
+    test::writeFileBytes(folder.file("log.txt"), "Spam[12/15/2026]: Eve->cheap pills\r\n");
     const test::TempFolder elsewhere;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
