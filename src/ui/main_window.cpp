@@ -310,18 +310,21 @@ void MainWindow::buildTray()
 
 void MainWindow::formCreate()
 {
+    // Every error of the start is told in the error box, and the program runs on with what
+    // was done before it.
     update_status();
     Startwithwindows1->setChecked(setup_.autostart.isEnabled());
     try {
         loadRuleLists();
-    } catch (const IoError& error) {
+    } catch (const std::exception& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
         return; // the start page is not loaded after a list that failed
     }
     const std::string startPage = setup_.programFolder + "index.html";
     try {
         mWB->loadDocumentFromFile(startPage);
-    } catch (const IoError& error) {
+    } catch (const std::exception& error) {
+        // A start page that is missing, unreadable or too large for the browser.
         showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QString::fromStdString(startPage), QString::fromStdString(error.what())));
     }
@@ -338,7 +341,7 @@ void MainWindow::loadRuleLists()
         };
         try {
             loadRuleFile(loaded, setup_.programFolder + std::string(ruleFileName(id)));
-        } catch (const IoError&) {
+        } catch (const std::exception&) {
             show();
             throw;
         }

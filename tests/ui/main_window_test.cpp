@@ -210,6 +210,19 @@ TEST_F(MainWindowTest, StartFailuresAreShownAndTheProgramRunsOn)
         EXPECT_EQ(boxes[0].text.toStdString(),
                   "Cannot open file \"" + folder.file("index.html") + "\". File not found.");
     }
+    // A start page too large for the browser (1.2 MB of markup): told the same way.
+    {
+        boxes.clear();
+        std::string large;
+        while (large.size() < 1200 * 1024)
+            large += "<p>Hello, world!</p>\n";
+        test::writeFileBytes(folder.file("index.html"), large);
+        const auto window = makeWindow();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].text.toStdString(),
+                  "Cannot open file \"" + folder.file("index.html") + "\". The page is too large to show.");
+    }
     // A list file that cannot be read stops the loading there: the lists after it and the
     // start page are not loaded.
     boxes.clear();
