@@ -393,6 +393,8 @@ void MainWindow::update_status()
 
 void MainWindow::writeRuleList(RuleListId id)
 {
+    // This write covers every change so far, and a failure is told once, here.
+    changedUnwritten_[static_cast<std::size_t>(id)] = false;
     const std::string path = setup_.programFolder + std::string(ruleFileName(id));
     if (!readAtStart_[static_cast<std::size_t>(id)])
         throw IoError("The list was not saved, because its file \"" + path +
@@ -420,12 +422,41 @@ void MainWindow::update_not_friends()
     writeRuleList(RuleListId::NotFriends);
 }
 
+MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
+{
+    ++window_.listCommands_;
+}
+
+MainWindow::ListCommand::~ListCommand()
+{
+    --window_.listCommands_;
+}
+
+bool MainWindow::saveChangedLists()
+{
+    for (const RuleListId id : kAllRuleLists) {
+        if (!changedUnwritten_[static_cast<std::size_t>(id)])
+            continue;
+        try {
+            writeRuleList(id);
+        } catch (const IoError& error) {
+            showErrorBox(this, QString::fromStdString(error.what()));
+            return false;
+        }
+    }
+    return true;
+}
+
 void MainWindow::onRuleListChanged(RuleListId id)
 {
     // Only while the window shows: loading at start and changes while it is hidden in the
     // tray write nothing.
     if (!isVisible())
         return;
+    if (listCommands_ > 0) {
+        changedUnwritten_[static_cast<std::size_t>(id)] = true;
+        return;
+    }
     try {
         writeRuleList(id);
     } catch (const IoError& error) {

@@ -73,6 +73,25 @@ public:
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void update_status();
 
+    // A command that changes the rule lists holds one of these while it runs. The change
+    // hook then only notes which lists changed, and the command saves them once, with a writer
+    // or with saveChangedLists(): a failed save reaches the user in one box, and the command
+    // ends there.
+    class ListCommand {
+    public:
+        explicit ListCommand(MainWindow& window);
+        ~ListCommand();
+        ListCommand(const ListCommand&) = delete;
+        ListCommand& operator=(const ListCommand&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
+
+    // Writes each list changed since it was last written, as the change hook would have done
+    // while the window shows. False, after the error box, when a write failed.
+    bool saveChangedLists();
+
     // Rewrite one rule file from its list; a failure reaches the user in the error box. A
     // list whose file was not read at start is refused with IoError and its file left alone.
     void update_spam();
@@ -121,6 +140,10 @@ private:
     // The lists whose files were read whole at start. Any other list shows less than its file
     // holds (or nothing), so writing it would lose the rest: it is never written in this run.
     std::array<bool, 4> readAtStart_{};
+    // How many list commands run (a command's dialog may open another's), and the lists they
+    // changed that have not been written since.
+    int listCommands_ = 0;
+    std::array<bool, 4> changedUnwritten_{};
     EntryListView* lv = nullptr;
     EntryListView* sender_lv = nullptr;
     QSplitter* Splitter1 = nullptr;

@@ -207,21 +207,89 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RuleEditCommandsTest, AFailedWriteEndsTheAddLoopAndKeepsTheEntry)
+// The spam list's file cannot be written (a folder stands in its place): each command that
+// changes the list tells it in one box and goes no further, whatever "Repeat" says; the
+// change stays on screen.
+TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
 {
-    start();
-    ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
-    DialogAnswers answers{&addDialog};
-    answers.then([](QDialog& dialog) {
+    const auto tickRepeat = [](QDialog& dialog) {
         if (!child<QCheckBox>(dialog, "CheckBox2").isChecked())
             click(dialog, "CheckBox2");
-        type(dialog, "lost");
-        enter(dialog);
-    });
-    window->menuItem("Addcustom1").trigger(); // a second opening would fail the test
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "File access denied.");
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"lost", true}}));
+    };
+    const struct {
+        const char* command;
+        std::function<void(DialogAnswers&)> answer; // one step per opening that must come
+        std::function<void()> run;
+        RuleList after;
+    } cases[] = {
+        {"popup Add, Repeat ticked",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 tickRepeat(dialog);
+                 type(dialog, "lost");
+                 enter(dialog);
+             });
+         },
+         [this] { window->menuItem("Addcustom1").trigger(); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost", true}}},
+        {"toolbar Add, Repeat ticked",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 tickRepeat(dialog);
+                 click(dialog, "Label2"); // "Spam list"
+                 type(dialog, "Lost Too");
+                 enter(dialog);
+             });
+         },
+         [this] { window->toolButton("ToolButton4").click(); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost too", true}}},
+        {"Edit of two entries",
+         [](DialogAnswers& answers) {
+             for (int opening = 0; opening < 2; ++opening) {
+                 answers.then([](QDialog& dialog) {
+                     click(dialog, "CheckBox1");
+                     enter(dialog);
+                 });
+             }
+         },
+         [this] { window->menuItem("Edit1").trigger(); },
+         {{"cheap", true}, {"pills", true}, {"offer", true}}},
+        {"Delete", [](DialogAnswers&) {}, [this] { window->menuItem("Delete1").trigger(); },
+         {{"pills", true}}},
+        {"the Delete key", [](DialogAnswers&) {},
+         [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); }, {{"pills", true}}},
+        {"a drop of three entries", [](DialogAnswers&) {},
+         [this] { commands->dragDrop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}}); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"a", true}, {"b", false}, {"c", true}}},
+        {"a double click on a title", [](DialogAnswers&) {},
+         [this] {
+             window->titlesPane().clear();
+             window->titlesPane().appendCaption("Lottery");
+             select(window->titlesPane(), {0});
+             emit window->titlesPane().listDoubleClicked();
+         },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lottery", true}}},
+    };
+    const RuleList entries{{"cheap", false}, {"pills", true}, {"offer", false}};
+    start();
+    ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
+    EntryListView& spam = list(RuleListId::Spam);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        spam.clear();
+        for (const RuleEntry& entry : entries)
+            spam.appendEntry(entry);
+        select(spam, {0, 2});
+        spam.setFocus();
+        boxes.clear();
+        {
+            DialogAnswers answers{&addDialog, &editDialog, &addFilterDialog};
+            c.answer(answers);
+            c.run(); // a further opening fails the test
+        }
+        EXPECT_EQ(boxes, std::vector<QString>{"File access denied."});
+        EXPECT_EQ(spam.entries(), c.after);
+    }
 }
 
 // --- the toolbar "Add" ---------------------------------------------------------------------
