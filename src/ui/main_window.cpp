@@ -358,6 +358,15 @@ RuleLists MainWindow::currentRuleLists() const
     return lists;
 }
 
+std::optional<RuleListId> MainWindow::listNotReadAtStart() const
+{
+    for (const RuleListId id : kAllRuleLists) {
+        if (!readAtStart_[static_cast<std::size_t>(id)])
+            return id;
+    }
+    return std::nullopt;
+}
+
 QString MainWindow::statusText(int panel) const
 {
     return statusPanels_.at(static_cast<std::size_t>(panel))->text();

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     browser::WebBrowser& browser() { return *mWB; }
     EntryListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
     RuleLists currentRuleLists() const;
+    // The rule list whose file could not be read at start, if any: loading stopped there, so
+    // it and the lists after it hold less than their files.
+    std::optional<RuleListId> listNotReadAtStart() const;
     EntryListView& titlesPane() { return *lv; }        // `lv`
     EntryListView& sendersPane() { return *sender_lv; } // `sender_lv`
     QTimer& loopTimer() { return *Timer1; }
