@@ -69,6 +69,7 @@ int runQuellix(int argc, char** argv)
     setup.browserProfile = &browserProfile;
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     setup.settings = &settings;
+    setup.instance = &instance;
     ui::MainWindow window(std::move(setup));
     ui::IntervalDialog intervalDialog(settings);
     ui::AddDialog addDialog;
@@ -83,8 +84,6 @@ int runQuellix(int argc, char** argv)
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
 
-    QObject::connect(&instance, &SingleInstance::anotherStartRequested, &window,
-                     &ui::MainWindow::anotherStartRequested);
     window.show();
     return QApplication::exec();
 }

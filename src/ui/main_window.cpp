@@ -3,6 +3,7 @@
 #include "browser/web_browser.h"
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
+#include "platform/single_instance.h"
 #include "rules/rule_file.h"
 #include "ui/entry_list_view.h"
 #include "ui/icon_set.h"
@@ -108,6 +109,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
         if (!exiting_)
             saveLayout();
     });
+    // Later starts are answered from now on, also while a box of this start is open.
+    if (setup_.instance != nullptr)
+        connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
     formCreate();
 }
 
@@ -582,8 +586,10 @@ void MainWindow::Hide1Click()
 
 void MainWindow::anotherStartRequested()
 {
-    showNotice(this, QString());
-    Show1Click();
+    gate_.deliver([this] {
+        showNotice(this, QString());
+        Show1Click();
+    });
 }
 
 } // namespace quellix::ui

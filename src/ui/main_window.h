@@ -23,6 +23,10 @@ class QTimer;
 class QWebEngineProfile;
 class QToolButton;
 
+namespace quellix {
+class SingleInstance;
+}
+
 namespace quellix::browser {
 class WebBrowser;
 }
@@ -40,6 +44,8 @@ struct MainWindowSetup {
     checking::Clock clock = checking::systemClock();
     // Where the browser keeps cookies and the like between runs; none keeps nothing.
     QWebEngineProfile* browserProfile = nullptr;
+    // The running copy's ear for later starts of the program, if it has one.
+    SingleInstance* instance = nullptr;
 };
 
 // The main window "Form1": the browser in the middle, the four rule lists in the side
@@ -109,6 +115,7 @@ public:
     void Hide1Click();
 
     // Another start of the program asked for this window: an empty notice, then the window.
+    // Both wait for the work in hand, so never come in the middle of a check.
     void anotherStartRequested();
 
 protected:

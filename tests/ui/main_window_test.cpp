@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include "platform/single_instance.h"
 #include "rules/rule_file.h"
+#include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "ui/entry_list_view.h"
@@ -19,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -267,6 +270,58 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
     EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
     EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
     EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+}
+
+TEST_F(MainWindowTest, AnotherStartIsAnsweredAfterTheWorkInHand)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    window->Hide1Click();
+    {
+        // A check holds the gate while it waits for the browser.
+        const browser::OperationGate::Hold check(window->gate());
+        window->anotherStartRequested();
+        test::runFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(window->isVisible());
+    }
+    ASSERT_TRUE(test::runUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].caption, "Quellix");
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, AnotherStartIsAnsweredWhileABoxOfTheStartIsOpen)
+{
+    // No start page: the start shows its error box; while it is open, the program is started
+    // again.
+    const test::TempFolder runtime;
+    SingleInstance running(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
+                           QString::fromStdString(runtime.path()));
+    ASSERT_TRUE(running.claim());
+    setMessageBoxInterceptor([&](const ShownBox& box) {
+        boxes.push_back(box);
+        if (boxes.size() != 1)
+            return;
+        SingleInstance later(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
+                             QString::fromStdString(runtime.path()));
+        EXPECT_FALSE(later.claim());
+        // The box stays open until the answer came, or for a while.
+        test::runUntil([&] { return boxes.size() > 1; });
+    });
+    MainWindowSetup setup;
+    setup.programFolder = folder.path();
+    setup.settings = &settings;
+    setup.autostart = Autostart(folder.file("autostart"));
+    setup.instance = &running;
+    const MainWindow window(std::move(setup));
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[1].text, "");
+    EXPECT_EQ(boxes[1].icon, QMessageBox::NoIcon);
 }
 
 TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
