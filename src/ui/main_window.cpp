@@ -304,12 +304,14 @@ void MainWindow::buildTray()
     JvTrayIcon1 = new QSystemTrayIcon(applicationIcon(), this);
     JvTrayIcon1->setObjectName(QStringLiteral("JvTrayIcon1"));
     JvTrayIcon1->setContextMenu(TrayMenu);
+    // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
             Show1Click();
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        JvTrayIcon1->show();
+    // Shown whether or not a tray is there yet: a panel that starts after Quellix, as at
+    // login, takes the icon when it comes.
+    JvTrayIcon1->show();
 }
 
 void MainWindow::formCreate()
@@ -552,10 +554,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Closing only puts the window away; the loop and the browser go on. Where the desktop
-    // has no tray, the window is minimized instead, so that it can always be found again.
+    // Closing only puts the window away; the loop and the browser go on. Unless a tray holds
+    // the icon now, the window is minimized instead, so that it can always be found again.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && JvTrayIcon1->isVisible())
         hide();
     else
         showMinimized();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -270,6 +271,32 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
     EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
     EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
     EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+}
+
+TEST_F(MainWindowTest, TheTrayIconShowsWithoutATrayAndAClickOnItShowsTheWindow)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // headless: no tray yet
+    const auto window = makeWindow();
+    auto* icon = window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    ASSERT_NE(icon, nullptr);
+    // A tray that comes later (the panel starting after Quellix) finds the icon shown.
+    EXPECT_TRUE(icon->isVisible());
+
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool shows;
+    } clicks[] = {
+        {QSystemTrayIcon::Trigger, true},
+        {QSystemTrayIcon::DoubleClick, true},
+        {QSystemTrayIcon::Context, false}, // the right button opens the tray menu
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.reason);
+        window->Hide1Click();
+        emit icon->activated(c.reason);
+        EXPECT_EQ(window->isVisible(), c.shows);
+    }
 }
 
 TEST_F(MainWindowTest, AnotherStartIsAnsweredAfterTheWorkInHand)
