@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/termination_signals.h"
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
 #include "platform/settings_store.h"
@@ -85,6 +86,12 @@ int runQuellix(int argc, char** argv)
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
 
     window.show();
+    // The end of the session ends the program as "Exit" does, keeping the layout, once the
+    // work in hand is done. Caught only from here on: a quit asked for before the loop runs
+    // would be lost, and before it there is no layout to keep.
+    const TerminationSignals sessionEnd;
+    QObject::connect(&sessionEnd, &TerminationSignals::received, &window,
+                     [&window] { window.gate().deliver([&window] { window.Exit1Click(); }); });
     return QApplication::exec();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 
 namespace quellix::test {
@@ -49,6 +50,24 @@ private:
     QProcess process_;
 };
 
+// Puts the program `program` into `programFolder`, with a start page beside it unless
+// `startPage` is false.
+inline void installProgram(const TempFolder& programFolder, const std::string& program, bool startPage = true)
+{
+    std::filesystem::copy_file(program, programFolder.file("quellix"));
+    if (startPage)
+        writeFileBytes(programFolder.file("index.html"), "<p>start</p>");
+}
+
+// The user's runtime folder under `userFolder`, reachable by the user only, as the desktop
+// makes it.
+inline void makeRuntimeFolder(const TempFolder& userFolder)
+{
+    std::filesystem::create_directories(userFolder.file("runtime"));
+    std::filesystem::permissions(userFolder.file("runtime"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
 // Waits until `condition` holds, for a bounded time; the start of the browser engine takes a
 // moment on a busy machine.
 template <typename Condition>
@@ -60,6 +79,26 @@ bool waitFor(Condition condition, int milliseconds = 30000)
         QTest::qWait(50);
     }
     return condition();
+}
+
+// Starts the program a second time beside `running` (a run that logs its boxes) and waits until
+// `running` has answered with its empty notice: from then on `running` is in its event loop.
+inline bool answersASecondStart(const ProgramRun& running, const TempFolder& programFolder,
+                                const TempFolder& userFolder)
+{
+    const auto notices = [&] {
+        const std::string log = running.messages();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Quellix\t\n"); at != std::string::npos; at = log.find("Quellix\t\n", at + 1))
+            ++count;
+        return count;
+    };
+    // Until `running` listens, a second copy would take its place.
+    if (!waitFor([&] { return std::filesystem::exists(userFolder.file("runtime/Quellix_1")); }))
+        return false;
+    const std::size_t before = notices();
+    ProgramRun second(programFolder, userFolder, "second-start.log");
+    return second.process().waitForFinished(30000) && waitFor([&] { return notices() > before; });
 }
 
 } // namespace quellix::test
