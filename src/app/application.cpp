@@ -48,8 +48,8 @@ int runQuellix(int argc, char** argv)
 {
     browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quellix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quellix"));
+    // No display name: the toolkit would add it to every caption that does not end in it.
+    QApplication::setApplicationName(ui::kApplicationTitle);
     QApplication::setWindowIcon(ui::applicationIcon());
     // The window hides to the tray; only "Exit" ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

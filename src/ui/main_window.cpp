@@ -85,7 +85,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     : QMainWindow(parent), setup_(std::move(setup)), layoutStorage_(*setup_.settings, std::string(kProgramKey))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quellix"));
+    setWindowTitle(kApplicationTitle);
     setWindowIcon(applicationIcon());
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);

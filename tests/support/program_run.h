@@ -14,20 +14,35 @@
 namespace quellix::test {
 
 // The real program, run from a program folder of the test's own, with its own runtime,
-// settings, data and cache folders under `userFolder`; message boxes go to a log there
-// instead of waiting for a user. A run still going at the end is killed.
+// settings, data and cache folders under `userFolder`; message boxes go to the log `logName`
+// there instead of waiting for a user. A run still going at the end is killed.
+//
+// Given an X display, the program shows its windows there, and without a log name its boxes
+// too, as they are shown to a user. Its tray is then only what the test puts on that display,
+// never one of the desktop the tests run on.
 class ProgramRun {
 public:
-    ProgramRun(const TempFolder& programFolder, const TempFolder& userFolder, const std::string& logName)
-        : log_(userFolder.file(logName))
+    ProgramRun(const TempFolder& programFolder, const TempFolder& userFolder, const std::string& logName,
+               const std::string& display = {})
+        : log_(logName.empty() ? std::string() : userFolder.file(logName))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display.empty()) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            environment.insert("DISPLAY", QString::fromStdString(display));
+            environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                               QString::fromStdString("unix:path=" + userFolder.file("no-session-bus")));
+        }
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(userFolder.file("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(userFolder.file("data")));
         environment.insert("XDG_CACHE_HOME", QString::fromStdString(userFolder.file("cache")));
-        environment.insert("QUELLIX_MESSAGE_LOG", QString::fromStdString(log_));
+        if (log_.empty())
+            environment.remove("QUELLIX_MESSAGE_LOG");
+        else
+            environment.insert("QUELLIX_MESSAGE_LOG", QString::fromStdString(log_));
         process_.setProcessEnvironment(environment);
         process_.setProgram(QString::fromStdString(programFolder.file("quellix")));
         process_.start();
@@ -43,7 +58,7 @@ public:
     }
 
     QProcess& process() { return process_; }
-    std::string messages() const { return readFileBytes(log_); }
+    std::string messages() const { return log_.empty() ? std::string() : readFileBytes(log_); }
 
 private:
     std::string log_;
