@@ -16,17 +16,26 @@ using test::ProgramRun;
 using test::waitFor;
 using Titles = std::vector<std::string>;
 
+// A display of the test's own, the program's folder and the user's folders.
+class WindowSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(display.failure(), "");
+        test::makeRuntimeFolder(userFolder);
+    }
+
+    test::VirtualDisplay display;
+    const test::TempFolder programFolder;
+    const test::TempFolder userFolder;
+};
+
 // Without a start page the start shows its error box. While it is open the program is started
 // again: the second copy says why it ends, in a box captioned exactly "Error", and the first
 // answers with its empty notice over the box of its start.
-TEST(WindowSystem, BoxesKeepTheirCaptionsAndAStartBoxDoesNotHoldUpTheAnswerToASecondStart)
+TEST_F(WindowSystem, BoxesKeepTheirCaptionsAndAStartBoxDoesNotHoldUpTheAnswerToASecondStart)
 {
-    test::VirtualDisplay display;
-    ASSERT_EQ(display.failure(), "");
-    const test::TempFolder programFolder;
-    const test::TempFolder userFolder;
     test::installProgram(programFolder, QUELLIX_PROGRAM, false);
-    test::makeRuntimeFolder(userFolder);
 
     ProgramRun first(programFolder, userFolder, "", display.name());
     ASSERT_TRUE(first.process().waitForStarted());
@@ -46,14 +55,9 @@ TEST(WindowSystem, BoxesKeepTheirCaptionsAndAStartBoxDoesNotHoldUpTheAnswerToASe
 
 // The panel comes after the program, as at login: the icon goes into the tray all the same,
 // and the close box then puts the window away into it.
-TEST(WindowSystem, ATrayThatComesLaterTakesTheIconAndTheCloseBoxThenHidesTheWindow)
+TEST_F(WindowSystem, ATrayThatComesLaterTakesTheIconAndTheCloseBoxThenHidesTheWindow)
 {
-    test::VirtualDisplay display;
-    ASSERT_EQ(display.failure(), "");
-    const test::TempFolder programFolder;
-    const test::TempFolder userFolder;
     test::installProgram(programFolder, QUELLIX_PROGRAM);
-    test::makeRuntimeFolder(userFolder);
 
     ProgramRun run(programFolder, userFolder, "boxes.log", display.name());
     ASSERT_TRUE(run.process().waitForStarted());

@@ -90,6 +90,14 @@ protected:
 
     EntryListView& list(RuleListId id) { return window->ruleList(id); }
 
+    // The list holds `entries` again, and nothing else.
+    static void refill(EntryListView& view, const RuleList& entries)
+    {
+        view.clear();
+        for (const RuleEntry& entry : entries)
+            view.appendEntry(entry);
+    }
+
     static void select(EntryListView& view, std::initializer_list<int> rows)
     {
         view.clearSelection();
@@ -276,9 +284,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
     EntryListView& spam = list(RuleListId::Spam);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        spam.clear();
-        for (const RuleEntry& entry : entries)
-            spam.appendEntry(entry);
+        refill(spam, entries);
         select(spam, {0, 2});
         spam.setFocus();
         boxes.clear();
@@ -489,9 +495,7 @@ TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelected
     EntryListView& spam = list(RuleListId::Spam);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        spam.clear();
-        for (const RuleEntry& entry : entries)
-            spam.appendEntry(entry);
+        refill(spam, entries);
         select(spam, {0, 2});
         QTest::mouseClick(spam.header()->viewport(), Qt::LeftButton, {},
                           QPoint(spam.header()->sectionViewportPosition(0) + 10, spam.header()->height() / 2));
