@@ -90,8 +90,7 @@ int runQuellix(int argc, char** argv)
     // work in hand is done. Caught only from here on: a quit asked for before the loop runs
     // would be lost, and before it there is no layout to keep.
     const TerminationSignals sessionEnd;
-    QObject::connect(&sessionEnd, &TerminationSignals::received, &window,
-                     [&window] { window.gate().deliver([&window] { window.Exit1Click(); }); });
+    QObject::connect(&sessionEnd, &TerminationSignals::received, &window, &ui::MainWindow::sessionEnded);
     return QApplication::exec();
 }
 

@@ -571,6 +571,11 @@ void MainWindow::Exit1Click()
     QCoreApplication::quit();
 }
 
+void MainWindow::sessionEnded()
+{
+    gate_.deliver([this] { Exit1Click(); });
+}
+
 void MainWindow::Show1Click()
 {
     // Back in the state it had: a maximized window comes back maximized.

@@ -111,6 +111,9 @@ public:
 
     // "Exit" of the File menu and of the tray menu: save the layout and end the program.
     void Exit1Click();
+    // The session ends the program (SIGTERM, SIGHUP): as "Exit" does, once the work in hand is
+    // done.
+    void sessionEnded();
     void Show1Click();
     void Hide1Click();
 

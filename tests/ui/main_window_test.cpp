@@ -1,11 +1,14 @@
 #include "ui/main_window.h"
 
+#include "checking/interval_value.h"
 #include "platform/single_instance.h"
 #include "rules/rule_file.h"
+#include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "ui/entry_list_view.h"
+#include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -14,9 +17,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -377,6 +382,29 @@ TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
         EXPECT_FALSE(window->isMinimized());
         EXPECT_EQ(window->isMaximized(), c.state == Qt::WindowMaximized);
     }
+}
+
+// The end of the session while the interval dialog is open: the program's loop ends, and the
+// layout and the minutes in the dialog are kept.
+TEST_F(MainWindowTest, TheEndOfTheSessionEndsTheProgramAlsoWithADialogOpen)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    IntervalDialog dialog(settings);
+    showAndSettle(*window);
+    test::DialogAnswers answers{&dialog};
+    answers.then([&](QDialog&) {
+        test::child<QSpinBox>(dialog, "SpinEdit1").setValue(40);
+        window->sessionEnded();
+    });
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.exec(); });
+    // Only for a failure: the loop would otherwise run on.
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(settings.readNumber("Software\\Quellix", "FormVersion"), 0U);
+    EXPECT_EQ(checking::readIntervalMinutes(settings), 40);
 }
 
 TEST(MessageBoxes, AFullStopFollowsWhatSortsAfterAFullStop)
