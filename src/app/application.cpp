@@ -51,7 +51,7 @@ int runQuellix(int argc, char** argv)
     // No display name: the toolkit would add it to every caption that does not end in it.
     QApplication::setApplicationName(ui::kApplicationTitle);
     QApplication::setWindowIcon(ui::applicationIcon());
-    // The window hides to the tray; only "Exit" ends the program.
+    // The window hides to the tray; only "Exit" and the end of the session end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     logMessageBoxesWhenAsked();
 

@@ -154,8 +154,8 @@ private:
     // The lists whose files were read whole at start. Any other list shows less than its file
     // holds (or nothing), so writing it would lose the rest: it is never written in this run.
     std::array<bool, 4> readAtStart_{};
-    // How many list commands run (a command's dialog may open another's), and the lists they
-    // changed that have not been written since.
+    // How many list commands run now, and the lists changed under them that have not been
+    // written since.
     int listCommands_ = 0;
     std::array<bool, 4> changedUnwritten_{};
     EntryListView* lv = nullptr;
