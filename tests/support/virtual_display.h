@@ -4,7 +4,6 @@
 // program: the windows it has on the screen, their titles as a window manager reads them,
 // closing one as its close box does, and a tray that docks icons. Xvfb takes no network
 // connections, ends with the object and, should the test die first, with the test.
-#include <QProcess>
 #include <QtGlobal>
 #include <xcb/xcb.h>
 
