@@ -34,6 +34,13 @@ public:
             environment.insert("DISPLAY", QString::fromStdString(display));
             environment.insert("DBUS_SESSION_BUS_ADDRESS",
                                QString::fromStdString("unix:path=" + userFolder.file("no-session-bus")));
+            // libxkbcommon, reading the display's keyboard map, hands strndup names that end
+            // at their length, not at a NUL, as strndup allows; under the address sanitizer's
+            // strict string checks that reads as an overflow and ends the program before any
+            // code of ours runs.
+            const QString sanitizer = environment.value("ASAN_OPTIONS");
+            if (!sanitizer.isEmpty())
+                environment.insert("ASAN_OPTIONS", sanitizer + ":intercept_strndup=0");
         }
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(userFolder.file("config")));
