@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/killed_writes.h"
+#include "app/termination_signals.h"
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
 #include "platform/settings_store.h"
@@ -48,10 +49,10 @@ int runQuellix(int argc, char** argv)
 {
     browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quellix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quellix"));
+    // No display name: the toolkit would add it to every caption that does not end in it.
+    QApplication::setApplicationName(ui::kApplicationTitle);
     QApplication::setWindowIcon(ui::applicationIcon());
-    // The window hides to the tray; only "Exit" ends the program.
+    // The window hides to the tray; only "Exit" and the end of the session end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     logMessageBoxesWhenAsked();
 
@@ -73,6 +74,7 @@ int runQuellix(int argc, char** argv)
     setup.browserProfile = &browserProfile;
     setup.programFolder = programFolder;
     setup.settings = &settings;
+    setup.instance = &instance;
     ui::MainWindow window(std::move(setup));
     ui::IntervalDialog intervalDialog(settings);
     ui::AddDialog addDialog;
@@ -87,9 +89,12 @@ int runQuellix(int argc, char** argv)
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
 
-    QObject::connect(&instance, &SingleInstance::anotherStartRequested, &window,
-                     &ui::MainWindow::anotherStartRequested);
     window.show();
+    // The end of the session ends the program as "Exit" does, keeping the layout, once the
+    // work in hand is done. Caught only from here on: a quit asked for before the loop runs
+    // would be lost, and before it there is no layout to keep.
+    const TerminationSignals sessionEnd;
+    QObject::connect(&sessionEnd, &TerminationSignals::received, &window, &ui::MainWindow::sessionEnded);
     return QApplication::exec();
 }
 

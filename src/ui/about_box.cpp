@@ -53,10 +53,14 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent)
 }
 
 // The part of an address a reader knows a site by: "quellix.example.org" of
-// "https://quellix.example.org/", or the whole text when it names no host.
+// "https://quellix.example.org/", the document's name of a local file, or the whole text
+// when it names neither.
 QString siteName(const QString& address)
 {
-    const QString host = QUrl::fromUserInput(address).host();
+    const QUrl url = QUrl::fromUserInput(address);
+    if (url.isLocalFile() && !url.fileName().isEmpty())
+        return url.fileName();
+    const QString host = url.host();
     return host.isEmpty() ? address : host;
 }
 
@@ -137,6 +141,8 @@ AboutBox::AboutBox(QWidget* parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setFixedSize(kButtonSize);
     OKButton->setDefault(true);
+    // Only "OK", Enter and the close box close the box.
+    keepOpenOnEscape();
     // Centred under the panel, in the space between the panel and the bottom edge.
     const int below = kPanelRect.bottom() + 1;
     OKButton->move((width() - kButtonSize.width()) / 2,

@@ -106,6 +106,7 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
       startCheck_(buttonAction(window, "ToolButton10")), stopCheck_(buttonAction(window, "ToolButton12")),
+      unreadList_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { mWBDocumentComplete(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
@@ -173,6 +174,8 @@ void CheckCommands::showProblems(const std::string& problems)
 void CheckCommands::mWBDocumentComplete()
 {
     pageLoadAwaited_ = QDeadlineTimer();
+    if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck())
+        return; // the loop goes on, and the next load tries again
     reportingErrors([this] {
         std::string problems;
         {
@@ -196,6 +199,8 @@ void CheckCommands::mWBDocumentComplete()
 
 void CheckCommands::ToolButton2Click()
 {
+    if (unreadList_.refusesCommand())
+        return;
     reportingErrors([this] {
         std::string problems;
         {
@@ -216,6 +221,10 @@ void CheckCommands::ToolButton2Click()
 
 void CheckCommands::ToolButton10Click()
 {
+    if (unreadList_.refusesCommand()) {
+        startCheck_.setChecked(false); // the loop stays off, as it was before the press
+        return;
+    }
     // The click has already put the button down or up; each test sees what the one before
     // it left, and asks for the page afresh.
     reportingErrors([this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checking/check_loop.h"
+#include "ui/unread_list_refusal.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -70,6 +71,7 @@ private:
     int millisecondsPerMinute_;
     QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
+    UnreadListRefusal unreadList_;
     checking::Countdown countdown_;
     // Running from a press of the page's buttons until the page load handler runs next;
     // expired when no such load is awaited.

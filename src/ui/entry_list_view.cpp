@@ -224,6 +224,10 @@ void EntryListView::sortOnce()
 {
     std::vector<QTreeWidgetItem*> items;
     const QSignalBlocker quiet(this);
+    // Taking the items out drops the selection; the entries selected before the sort stay
+    // selected, so that "Delete" or "Edit" right after it act on them.
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* const current = currentItem();
     while (topLevelItemCount() > 0)
         items.push_back(takeTopLevelItem(0));
     std::stable_sort(items.begin(), items.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
@@ -231,6 +235,10 @@ void EntryListView::sortOnce()
     });
     for (QTreeWidgetItem* item : items)
         addTopLevelItem(item);
+    if (current != nullptr)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
 }
 
 void EntryListView::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "browser/web_browser.h"
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
+#include "platform/single_instance.h"
 #include "rules/rule_file.h"
 #include "ui/entry_list_view.h"
 #include "ui/icon_set.h"
@@ -84,7 +85,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     : QMainWindow(parent), setup_(std::move(setup)), layoutStorage_(*setup_.settings, std::string(kProgramKey))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quellix"));
+    setWindowTitle(kApplicationTitle);
     setWindowIcon(applicationIcon());
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
@@ -108,6 +109,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
         if (!exiting_)
             saveLayout();
     });
+    // Later starts are answered from now on, also while a box of this start is open.
+    if (setup_.instance != nullptr)
+        connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
     formCreate();
 }
 
@@ -300,28 +304,33 @@ void MainWindow::buildTray()
     JvTrayIcon1 = new QSystemTrayIcon(applicationIcon(), this);
     JvTrayIcon1->setObjectName(QStringLiteral("JvTrayIcon1"));
     JvTrayIcon1->setContextMenu(TrayMenu);
+    // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
             Show1Click();
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        JvTrayIcon1->show();
+    // Shown whether or not a tray is there yet: a panel that starts after Quellix, as at
+    // login, takes the icon when it comes.
+    JvTrayIcon1->show();
 }
 
 void MainWindow::formCreate()
 {
+    // Every error of the start is told in the error box, and the program runs on with what
+    // was done before it.
     update_status();
     Startwithwindows1->setChecked(setup_.autostart.isEnabled());
     try {
         loadRuleLists();
-    } catch (const IoError& error) {
+    } catch (const std::exception& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
         return; // the start page is not loaded after a list that failed
     }
     const std::string startPage = setup_.programFolder + "index.html";
     try {
         mWB->loadDocumentFromFile(startPage);
-    } catch (const IoError& error) {
+    } catch (const std::exception& error) {
+        // A start page that is missing, unreadable or too large for the browser.
         showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QString::fromStdString(startPage), QString::fromStdString(error.what())));
     }
@@ -338,7 +347,7 @@ void MainWindow::loadRuleLists()
         };
         try {
             loadRuleFile(loaded, setup_.programFolder + std::string(ruleFileName(id)));
-        } catch (const IoError&) {
+        } catch (const std::exception&) {
             show();
             throw;
         }
@@ -353,6 +362,15 @@ RuleLists MainWindow::currentRuleLists() const
     for (const RuleListId id : kAllRuleLists)
         lists[id] = ruleLists_[static_cast<std::size_t>(id)]->entries();
     return lists;
+}
+
+std::optional<RuleListId> MainWindow::listNotReadAtStart() const
+{
+    for (const RuleListId id : kAllRuleLists) {
+        if (!readAtStart_[static_cast<std::size_t>(id)])
+            return id;
+    }
+    return std::nullopt;
 }
 
 QString MainWindow::statusText(int panel) const
@@ -390,6 +408,8 @@ void MainWindow::update_status()
 
 void MainWindow::writeRuleList(RuleListId id)
 {
+    // This write covers every change so far, and a failure is told once, here.
+    changedUnwritten_[static_cast<std::size_t>(id)] = false;
     const std::string path = setup_.programFolder + std::string(ruleFileName(id));
     if (!readAtStart_[static_cast<std::size_t>(id)])
         throw IoError("The list was not saved, because its file \"" + path +
@@ -417,12 +437,41 @@ void MainWindow::update_not_friends()
     writeRuleList(RuleListId::NotFriends);
 }
 
+MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
+{
+    ++window_.listCommands_;
+}
+
+MainWindow::ListCommand::~ListCommand()
+{
+    --window_.listCommands_;
+}
+
+bool MainWindow::saveChangedLists()
+{
+    for (const RuleListId id : kAllRuleLists) {
+        if (!changedUnwritten_[static_cast<std::size_t>(id)])
+            continue;
+        try {
+            writeRuleList(id);
+        } catch (const IoError& error) {
+            showErrorBox(this, QString::fromStdString(error.what()));
+            return false;
+        }
+    }
+    return true;
+}
+
 void MainWindow::onRuleListChanged(RuleListId id)
 {
     // Only while the window shows: loading at start and changes while it is hidden in the
     // tray write nothing.
     if (!isVisible())
         return;
+    if (listCommands_ > 0) {
+        changedUnwritten_[static_cast<std::size_t>(id)] = true;
+        return;
+    }
     try {
         writeRuleList(id);
     } catch (const IoError& error) {
@@ -505,10 +554,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Closing only puts the window away; the loop and the browser go on. Where the desktop
-    // has no tray, the window is minimized instead, so that it can always be found again.
+    // Closing only puts the window away; the loop and the browser go on. Unless a tray holds
+    // the icon now, the window is minimized instead, so that it can always be found again.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && JvTrayIcon1->isVisible())
         hide();
     else
         showMinimized();
@@ -522,10 +571,16 @@ void MainWindow::Exit1Click()
     QCoreApplication::quit();
 }
 
+void MainWindow::sessionEnded()
+{
+    gate_.deliver([this] { Exit1Click(); });
+}
+
 void MainWindow::Show1Click()
 {
+    // Back in the state it had: a maximized window comes back maximized.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -538,8 +593,10 @@ void MainWindow::Hide1Click()
 
 void MainWindow::anotherStartRequested()
 {
-    showNotice(this, QString());
-    Show1Click();
+    gate_.deliver([this] {
+        showNotice(this, QString());
+        Show1Click();
+    });
 }
 
 } // namespace quellix::ui

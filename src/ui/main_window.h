@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class QSystemTrayIcon;
 class QTimer;
 class QWebEngineProfile;
 class QToolButton;
+
+namespace quellix {
+class SingleInstance;
+}
 
 namespace quellix::browser {
 class WebBrowser;
@@ -39,6 +44,8 @@ struct MainWindowSetup {
     checking::Clock clock = checking::systemClock();
     // Where the browser keeps cookies and the like between runs; none keeps nothing.
     QWebEngineProfile* browserProfile = nullptr;
+    // The running copy's ear for later starts of the program, if it has one.
+    SingleInstance* instance = nullptr;
 };
 
 // The main window "Form1": the browser in the middle, the four rule lists in the side
@@ -60,6 +67,9 @@ public:
     browser::WebBrowser& browser() { return *mWB; }
     EntryListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
     RuleLists currentRuleLists() const;
+    // The rule list whose file could not be read at start, if any: loading stopped there, so
+    // it and the lists after it hold less than their files.
+    std::optional<RuleListId> listNotReadAtStart() const;
     EntryListView& titlesPane() { return *lv; }        // `lv`
     EntryListView& sendersPane() { return *sender_lv; } // `sender_lv`
     QTimer& loopTimer() { return *Timer1; }
@@ -73,6 +83,25 @@ public:
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void update_status();
 
+    // A command that changes the rule lists holds one of these while it runs. The change
+    // hook then only notes which lists changed, and the command saves them once, with a writer
+    // or with saveChangedLists(): a failed save reaches the user in one box, and the command
+    // ends there.
+    class ListCommand {
+    public:
+        explicit ListCommand(MainWindow& window);
+        ~ListCommand();
+        ListCommand(const ListCommand&) = delete;
+        ListCommand& operator=(const ListCommand&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
+
+    // Writes each list changed since it was last written, as the change hook would have done
+    // while the window shows. False, after the error box, when a write failed.
+    bool saveChangedLists();
+
     // Rewrite one rule file from its list; a failure reaches the user in the error box. A
     // list whose file was not read at start is refused with IoError and its file left alone.
     void update_spam();
@@ -82,10 +111,14 @@ public:
 
     // "Exit" of the File menu and of the tray menu: save the layout and end the program.
     void Exit1Click();
+    // The session ends the program (SIGTERM, SIGHUP): as "Exit" does, once the work in hand is
+    // done.
+    void sessionEnded();
     void Show1Click();
     void Hide1Click();
 
     // Another start of the program asked for this window: an empty notice, then the window.
+    // Both wait for the work in hand, so never come in the middle of a check.
     void anotherStartRequested();
 
 protected:
@@ -121,6 +154,10 @@ private:
     // The lists whose files were read whole at start. Any other list shows less than its file
     // holds (or nothing), so writing it would lose the rest: it is never written in this run.
     std::array<bool, 4> readAtStart_{};
+    // How many list commands run now, and the lists changed under them that have not been
+    // written since.
+    int listCommands_ = 0;
+    std::array<bool, 4> changedUnwritten_{};
     EntryListView* lv = nullptr;
     EntryListView* sender_lv = nullptr;
     QSplitter* Splitter1 = nullptr;

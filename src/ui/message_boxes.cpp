@@ -1,7 +1,5 @@
 #include "ui/message_boxes.h"
 
-#include <QApplication>
-
 namespace quellix::ui {
 namespace {
 
@@ -32,12 +30,12 @@ void showBox(QWidget* parent, const QString& caption, const QString& text, QMess
 
 void showErrorBox(QWidget* parent, const QString& text)
 {
-    showBox(parent, QApplication::applicationDisplayName(), withFullStop(text), QMessageBox::Critical);
+    showBox(parent, kApplicationTitle, withFullStop(text), QMessageBox::Critical);
 }
 
 void showNotice(QWidget* parent, const QString& text)
 {
-    showBox(parent, QApplication::applicationDisplayName(), text, QMessageBox::NoIcon);
+    showBox(parent, kApplicationTitle, text, QMessageBox::NoIcon);
 }
 
 void setMessageBoxInterceptor(std::function<void(const ShownBox&)> replacement)

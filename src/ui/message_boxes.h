@@ -11,6 +11,9 @@ class QWidget;
 // caption and text instead of being blocked by it.
 namespace quellix::ui {
 
+// The application title: the caption of the error box and the plain notices.
+inline const QString kApplicationTitle = QStringLiteral("Quellix");
+
 // The error text as the error box shows it: a full stop is added when the last character
 // sorts after "." (so none after ".", "!" or ")").
 QString withFullStop(const QString& text);

@@ -42,6 +42,11 @@ void ProgramDialog::leaveKeysToFields(std::initializer_list<QPushButton*> button
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    keepOpenOnEscape();
+}
+
+void ProgramDialog::keepOpenOnEscape()
+{
     escapeCloses_ = false;
 }
 

@@ -34,6 +34,9 @@ protected:
     // default one, so Enter belongs to the fields, and Escape closes nothing.
     void leaveKeysToFields(std::initializer_list<QPushButton*> buttons);
 
+    // Escape closes nothing; the dialog's default button keeps Enter.
+    void keepOpenOnEscape();
+
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

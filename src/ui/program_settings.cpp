@@ -16,9 +16,9 @@ std::string webmailStartPage(const SettingsStore& settings)
     return textOr(settings, "WebmailStartPage", "https://mail.yahoo.com/");
 }
 
-std::string makerWebSite(const SettingsStore& settings)
+std::string makerWebSite(const SettingsStore& settings, std::string_view fallback)
 {
-    return textOr(settings, "MakerWebSite", "https://quellix.example.org/");
+    return textOr(settings, "MakerWebSite", fallback);
 }
 
 } // namespace quellix::ui

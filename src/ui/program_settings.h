@@ -13,7 +13,7 @@ inline constexpr std::string_view kProgramKey = "Software\\Quellix";
 // "WebmailStartPage": where the "Yahoo" button goes to sign in.
 std::string webmailStartPage(const SettingsStore& settings);
 
-// "MakerWebSite": opened by "Update" and the About box's link.
-std::string makerWebSite(const SettingsStore& settings);
+// "MakerWebSite": opened by "Update" and the About box's link; `fallback` when it is not set.
+std::string makerWebSite(const SettingsStore& settings, std::string_view fallback);
 
 } // namespace quellix::ui

@@ -91,6 +91,7 @@ void RuleEditCommands::showDuplicate(RuleListId id, const std::string& text)
 
 void RuleEditCommands::addEntries(RuleListId id)
 {
+    const MainWindow::ListCommand command(window_);
     EntryListView& list = window_.ruleList(id);
     addDialog_.setWindowTitle(QString::fromLatin1(commandsOf(id).addCaption));
     for (;;) {
@@ -113,6 +114,7 @@ void RuleEditCommands::addEntries(RuleListId id)
 
 void RuleEditCommands::editSelected(RuleListId id)
 {
+    const MainWindow::ListCommand command(window_);
     EntryListView& list = window_.ruleList(id);
     const int count = list.topLevelItemCount();
     for (int i = 0; i < count; ++i) {
@@ -137,12 +139,14 @@ void RuleEditCommands::editSelected(RuleListId id)
 
 void RuleEditCommands::deleteSelected(RuleListId id)
 {
+    const MainWindow::ListCommand command(window_);
     window_.ruleList(id).removeSelected();
     write(id);
 }
 
 void RuleEditCommands::keyDown(RuleListId id, int key)
 {
+    const MainWindow::ListCommand command(window_);
     if (key == Qt::Key_Delete)
         window_.ruleList(id).removeSelected();
     write(id);
@@ -150,9 +154,11 @@ void RuleEditCommands::keyDown(RuleListId id, int key)
 
 void RuleEditCommands::dragDrop(RuleListId id, const RuleList& entries)
 {
+    const MainWindow::ListCommand command(window_);
     EntryListView& list = window_.ruleList(id);
     for (const RuleEntry& entry : entries)
         list.appendEntry(entry);
+    window_.saveChangedLists();
 }
 
 void RuleEditCommands::addFirstSelected(EntryListView& pane, RuleListId id)
@@ -166,7 +172,9 @@ void RuleEditCommands::addFirstSelected(EntryListView& pane, RuleListId id)
         if (text::equalsIgnoringAsciiCase(known, text))
             return;
     }
+    const MainWindow::ListCommand command(window_);
     list.appendEntry({text, true});
+    window_.saveChangedLists();
 }
 
 void RuleEditCommands::lvDblClick()
@@ -181,6 +189,7 @@ void RuleEditCommands::sender_lvDblClick()
 
 void RuleEditCommands::ToolButton4Click()
 {
+    const MainWindow::ListCommand command(window_);
     addFilterDialog_.clearField();
     for (;;) {
         if (addFilterDialog_.exec() != QDialog::Accepted)
@@ -196,6 +205,8 @@ void RuleEditCommands::ToolButton4Click()
             continue;
         }
         list.appendEntry({text, addFilterDialog_.exactMatch()});
+        if (!window_.saveChangedLists())
+            return;
         addFilterDialog_.clearField();
         if (!addFilterDialog_.repeat())
             return;

@@ -21,8 +21,9 @@ class MainWindow;
 // "Add" stores the typed text lower-cased (ASCII only) and refuses a text that an entry of
 // the list already holds byte for byte; a harvest pane's double click refuses one that an
 // entry equals with ASCII case ignored. The popup commands and the keys rewrite the list's
-// file themselves; drops, harvest double clicks and the toolbar "Add" leave that to the
-// window, which rewrites a list whenever it changes while it shows.
+// file themselves; drops, harvest double clicks and the toolbar "Add" save what changed as
+// the window does whenever a list changes while it shows. Either way a command writes its
+// list once: a failed save is told in one box and ends the command.
 class RuleEditCommands : public QObject {
     Q_OBJECT
 

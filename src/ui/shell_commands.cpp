@@ -1,6 +1,7 @@
 #include "ui/shell_commands.h"
 
 #include "browser/web_browser.h"
+#include "checking/spam_log.h"
 #include "platform/autostart.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
@@ -46,7 +47,7 @@ ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServ
         Startwithwindows1Click();
     });
     connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::TntLabel1Click);
-    aboutBox_.setMakerWebSite(QString::fromStdString(makerWebSite(window_.settings())));
+    aboutBox_.setMakerWebSite(makerWebSite().toString());
 }
 
 void ShellCommands::ToolButton1Click()
@@ -98,16 +99,33 @@ void ShellCommands::TntLabel1Click()
     openMakerWebSite();
 }
 
+// Until the project has a public home, the help beside the program tells where a newer
+// version comes from; an address in the settings goes first.
+QUrl ShellCommands::makerWebSite() const
+{
+    QUrl help = QUrl::fromLocalFile(QFile::decodeName((window_.programFolder() + kHelpFileName).c_str()));
+    help.setFragment(QString::fromLatin1(kUpdatesSection));
+    const std::string address = ui::makerWebSite(window_.settings(), help.toString().toStdString());
+    return QUrl::fromUserInput(QString::fromStdString(address));
+}
+
 void ShellCommands::openMakerWebSite()
 {
-    desktop_.openUrl(QUrl::fromUserInput(QString::fromStdString(makerWebSite(window_.settings()))));
+    desktop_.openUrl(makerWebSite());
 }
 
 void ShellCommands::Logfile1Click()
 {
-    // The program folder's log, wherever the program was started from; a missing log is
-    // left to the desktop to report.
-    desktop_.openLocalFile(window_.programFolder() + "log.txt");
+    // The program folder's log, wherever the program was started from. Before the first
+    // decision there is none, and the desktop would show nothing at all for a missing file.
+    const std::string path = window_.programFolder() + std::string(checking::kLogFileName);
+    if (!fileExists(path)) {
+        showNotice(&window_, QStringLiteral("There is no log yet: Quellix starts \"%1\" when a check first "
+                                            "decides on a message.")
+                                 .arg(QFile::decodeName(path.c_str())));
+        return;
+    }
+    desktop_.openLocalFile(path);
 }
 
 void ShellCommands::Startwithwindows1Click()
@@ -138,7 +156,7 @@ void ShellCommands::Help2Click()
 
 void ShellCommands::About1Click()
 {
-    aboutBox_.setMakerWebSite(QString::fromStdString(makerWebSite(window_.settings())));
+    aboutBox_.setMakerWebSite(makerWebSite().toString());
     aboutBox_.exec();
 }
 

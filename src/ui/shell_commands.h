@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 namespace quellix {
 class DesktopServices;
@@ -21,8 +22,9 @@ class ShellCommands : public QObject {
 public:
     ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServices& desktop);
 
-    // The help document beside the executable.
+    // The help document beside the executable, and its section on versions and updates.
     static constexpr const char* kHelpFileName = "quellix-help.html";
+    static constexpr const char* kUpdatesSection = "versions";
 
     void ToolButton1Click();  // "Yahoo"
     void ToolButton6Click();  // "Back"
@@ -37,6 +39,7 @@ public:
     void TntLabel1Click();
 
 private:
+    QUrl makerWebSite() const;
     void openMakerWebSite();
 
     MainWindow& window_;

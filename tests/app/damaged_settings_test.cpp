@@ -2,17 +2,13 @@
 // name, says so in an error box, and starts with the default settings.
 #include "checking/interval_value.h"
 #include "platform/settings_store.h"
-#include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,8 +48,7 @@ std::string lineOfLastByte(const std::string& bytes)
 TEST(DamagedSettings, AreSetAsideAndToldAtStartAndTheProgramRunsOn)
 {
     const test::TempFolder programFolder;
-    std::filesystem::copy_file(QUELLIX_PROGRAM, programFolder.file("quellix"));
-    test::writeFileBytes(programFolder.file("index.html"), "<p>start</p>");
+    test::installProgram(programFolder, QUELLIX_PROGRAM);
     const test::TempFolder scratch;
     const std::string used = usedSettingsFile(scratch.file("settings.reg"));
 
@@ -76,9 +71,7 @@ TEST(DamagedSettings, AreSetAsideAndToldAtStartAndTheProgramRunsOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const test::TempFolder userFolder;
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userFolder.file("runtime"))));
-        QFile::setPermissions(QString::fromStdString(userFolder.file("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        test::makeRuntimeFolder(userFolder);
         const std::string settingsFile = userFolder.file("config/Quellix/settings.reg");
         std::filesystem::create_directories(userFolder.file("config/Quellix"));
         test::writeFileBytes(settingsFile, c.bytes);
@@ -86,18 +79,21 @@ TEST(DamagedSettings, AreSetAsideAndToldAtStartAndTheProgramRunsOn)
         ProgramRun run(programFolder, userFolder, "boxes.log");
         ASSERT_TRUE(run.process().waitForStarted());
         ASSERT_TRUE(waitFor([&] { return !run.messages().empty(); })) << "no box came";
-        // The window shows and the program goes on; it ends only when told to.
-        test::runFor(std::chrono::milliseconds(300));
+        // The program goes on: it answers a later start. It ends only when told to.
+        ASSERT_TRUE(test::answersASecondStart(run, programFolder, userFolder));
         EXPECT_EQ(run.process().state(), QProcess::Running);
         run.process().terminate();
         ASSERT_TRUE(run.process().waitForFinished(15000));
 
         EXPECT_EQ(run.messages(), "Quellix\tThe settings file \"" + settingsFile + "\" could not be read (" +
                                       c.fault + "); it was kept as \"" + settingsFile +
-                                      ".damaged\" and Quellix starts with default settings.\n");
+                                      ".damaged\" and Quellix starts with default settings.\nQuellix\t\n");
         EXPECT_TRUE(test::readFileBytes(settingsFile + ".damaged") == c.bytes);
-        // Nothing was written in its place, so a later start finds no damaged file again.
-        EXPECT_FALSE(std::filesystem::exists(settingsFile));
+        // What the end of the run wrote in its place (the layout) is whole, so a later start
+        // finds no damaged file again.
+        const SettingsStore written(settingsFile);
+        EXPECT_FALSE(written.loadProblem());
+        EXPECT_EQ(written.readNumber("Software\\Quellix", "FormVersion"), 0U);
     }
 }
 

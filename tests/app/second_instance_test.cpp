@@ -2,11 +2,8 @@
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace quellix {
 namespace {
@@ -18,11 +15,8 @@ TEST(SecondInstance, ASecondStartIsTurnedAwayAndBringsTheFirstForward)
 {
     const test::TempFolder programFolder;
     const test::TempFolder userFolder;
-    std::filesystem::copy_file(QUELLIX_PROGRAM, programFolder.file("quellix"));
-    test::writeFileBytes(programFolder.file("index.html"), "<p>start</p>");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userFolder.file("runtime"))));
-    QFile::setPermissions(QString::fromStdString(userFolder.file("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::installProgram(programFolder, QUELLIX_PROGRAM);
+    test::makeRuntimeFolder(userFolder);
 
     ProgramRun first(programFolder, userFolder, "first.log");
     ASSERT_TRUE(first.process().waitForStarted());

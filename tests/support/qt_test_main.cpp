@@ -16,6 +16,5 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     quellix::browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Quellix");
     return RUN_ALL_TESTS();
 }

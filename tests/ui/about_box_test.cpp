@@ -105,21 +105,24 @@ TEST(AboutBox, TheLinkReportsALeftClick)
     EXPECT_TRUE(box.isVisible());
 }
 
-TEST(AboutBox, ClosesWithOkEnterAndItsCloseBox)
+TEST(AboutBox, ClosesWithOkEnterAndItsCloseBoxButNotWithEscape)
 {
+    const auto keyOnFocus = [](AboutBox& box, Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : &box, key);
+    };
     const struct {
         const char* how;
-        std::function<void(AboutBox&)> close;
+        std::function<void(AboutBox&)> press;
+        bool closes;
     } cases[] = {
-        {"OK", [](AboutBox& box) { QTest::mouseClick(&okButton(box), Qt::LeftButton); }},
-        {"Enter", [](AboutBox& box) {
-             QWidget* focused = QApplication::focusWidget();
-             QTest::keyClick(focused != nullptr ? focused : &box, Qt::Key_Return);
-         }},
+        {"OK", [](AboutBox& box) { QTest::mouseClick(&okButton(box), Qt::LeftButton); }, true},
+        {"Enter", [&](AboutBox& box) { keyOnFocus(box, Qt::Key_Return); }, true},
         {"close box", [](AboutBox& box) {
              QCloseEvent event;
              QApplication::sendEvent(&box, &event);
-         }},
+         }, true},
+        {"Escape", [&](AboutBox& box) { keyOnFocus(box, Qt::Key_Escape); }, false},
     };
     AboutBox box;
     for (const auto& c : cases) {
@@ -127,8 +130,9 @@ TEST(AboutBox, ClosesWithOkEnterAndItsCloseBox)
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         box.activateWindow();
-        c.close(box);
-        EXPECT_FALSE(box.isVisible());
+        c.press(box);
+        EXPECT_EQ(box.isVisible(), !c.closes);
+        box.hide();
     }
 }
 

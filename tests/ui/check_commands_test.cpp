@@ -26,6 +26,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,6 +108,16 @@ protected:
     CheckCommandsTest()
     {
         setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+        start();
+    }
+    ~CheckCommandsTest() override { setMessageBoxInterceptor({}); }
+
+    // The window over the files of the folder, its commands, and the rules every test uses.
+    void start()
+    {
+        commands.reset();
+        dialog.reset();
+        window.reset();
         MainWindowSetup setup;
         setup.programFolder = folder.path();
         setup.settings = &settings;
@@ -123,7 +135,6 @@ protected:
         page.url = kInbox;
         page.text = kInboxText;
     }
-    ~CheckCommandsTest() override { setMessageBoxInterceptor({}); }
 
     QAction& action(const char* name) { return *window->toolButton(QString::fromLatin1(name)).defaultAction(); }
     QAction& startCheck() { return action("ToolButton10"); }
@@ -307,6 +318,49 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     window->toolButton("ToolButton2").click();
     EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): the check "
                                         "deleted nothing."));
+}
+
+// --- a list that failed to load --------------------------------------------------------
+
+// Without the friends list a check would delete a friend's mail. The user's presses are told
+// each time; the check of a loaded inbox once, as the loop keeps loading it; the loop keeps
+// its state.
+TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
+{
+    ASSERT_EQ(::mkdir(folder.file("friends.dat").c_str(), 0700), 0);
+    start();
+    const QString refusal = QString::fromStdString(
+        "No check was made, because the rule file \"" + folder.file("friends.dat") +
+        "\" could not be read at start: checking without that list could delete wanted mail. Make the file "
+        "readable and start Quellix again.");
+
+    for (int press = 0; press < 2; ++press) {
+        boxes.clear();
+        window->toolButton("ToolButton2").click();
+        EXPECT_THAT(boxTexts(), ElementsAre(refusal)) << "Run";
+        boxes.clear();
+        EXPECT_FALSE(clickStart(clickOk)) << "the interval dialog opened";
+        EXPECT_THAT(boxTexts(), ElementsAre(refusal)) << "Start Chk";
+        expectIdle("Start Chk refused");
+    }
+
+    // The loop on (as it cannot be started here, set by hand) and the inbox loading again
+    // and again.
+    boxes.clear();
+    startCheck().setChecked(true);
+    loopTimer().start(60000);
+    for (int load = 0; load < 3; ++load) {
+        emit window->browser().documentComplete(QString::fromStdString(kInbox));
+        settle();
+    }
+    EXPECT_THAT(boxTexts(), ElementsAre(refusal));
+    EXPECT_TRUE(startCheck().isChecked());
+    EXPECT_TRUE(loopTimer().isActive());
+
+    EXPECT_THAT(page.clicks, IsEmpty());
+    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_THAT(paneRows(), IsEmpty());
 }
 
 // --- starting and stopping the loop -----------------------------------------------------

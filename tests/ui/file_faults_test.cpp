@@ -97,11 +97,6 @@ std::map<std::string, std::string> filesUnder(const std::string& folder)
     return files;
 }
 
-std::vector<QString> repeated(const QString& text, std::size_t count)
-{
-    return std::vector<QString>(count, text);
-}
-
 // The files of a user who has used the program for a while, in one folder `disk`: the program
 // folder (start page, the four lists, the log) and the settings folder. Keeping both on one
 // disk lets one fault reach every file the program writes.
@@ -387,18 +382,16 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
     {
         const auto fault = inject();
 
-        // The spam list's popup "Add": the window rewrites the list on the change and the
-        // command once more, and each failure is told.
+        // The spam list's popup "Add": the command writes the list once, and its failure is
+        // told once.
         addSpamTitle("Free Offer");
-        EXPECT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes, repeated(shown, boxes.size()));
+        EXPECT_EQ(boxes, std::vector<QString>{shown});
         EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), plus(kUsedLists.spam, {"free offer", true}));
 
         // An entry dropped on the friends list: the window's rewrite on the change.
         boxes.clear();
         editCommands->dragDrop(RuleListId::Friends, {{"Bob", true}});
-        EXPECT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes, repeated(shown, boxes.size()));
+        EXPECT_EQ(boxes, std::vector<QString>{shown});
         EXPECT_EQ(window->ruleList(RuleListId::Friends).entries(), plus(kUsedLists.friends, {"Bob", true}));
 
         // "Run" on the inbox: neither the log nor the day's count of deleted spam can be
@@ -452,8 +445,7 @@ TEST_F(FileFaultsTest, ARuleFileReplacedByAFolderWhileRunningRefusesTheSaveAndKe
     const auto before = filesNow();
 
     addSpamTitle("Free Offer");
-    EXPECT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes, repeated("File access denied.", boxes.size()));
+    EXPECT_EQ(boxes, std::vector<QString>{"File access denied."});
     EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), plus(kUsedLists.spam, {"free offer", true}));
     // A header click sorts and saves: refused the same way.
     boxes.clear();
@@ -514,8 +506,7 @@ TEST_F(FileFaultsTest, AReadOnlyRuleFileAtStartIsToldAndNoListLeftUnreadIsWritte
             const QString refusal = "The list was not saved, because its file \"" +
                                     QString::fromStdString(ruleFile(id)) +
                                     "\" was not read at start and is left as it is.";
-            EXPECT_FALSE(boxes.empty()) << ruleFileName(id);
-            EXPECT_EQ(boxes, repeated(refusal, boxes.size())) << ruleFileName(id);
+            EXPECT_EQ(boxes, std::vector<QString>{refusal}) << ruleFileName(id);
             EXPECT_EQ(onDisk(id), kUsedLists[id]) << ruleFileName(id);
             EXPECT_TRUE(test::readFileBytes(ruleFile(id)) == before.at(std::string(ruleFileName(id))))
                 << ruleFileName(id);

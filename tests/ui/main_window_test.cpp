@@ -1,9 +1,14 @@
 #include "ui/main_window.h"
 
+#include "checking/interval_value.h"
+#include "platform/single_instance.h"
 #include "rules/rule_file.h"
+#include "support/dialog_answers.h"
+#include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "ui/entry_list_view.h"
+#include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -12,13 +17,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -209,6 +219,19 @@ TEST_F(MainWindowTest, StartFailuresAreShownAndTheProgramRunsOn)
         EXPECT_EQ(boxes[0].text.toStdString(),
                   "Cannot open file \"" + folder.file("index.html") + "\". File not found.");
     }
+    // A start page too large for the browser (1.2 MB of markup): told the same way.
+    {
+        boxes.clear();
+        std::string large;
+        while (large.size() < 1200 * 1024)
+            large += "<p>Hello, world!</p>\n";
+        test::writeFileBytes(folder.file("index.html"), large);
+        const auto window = makeWindow();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].text.toStdString(),
+                  "Cannot open file \"" + folder.file("index.html") + "\". The page is too large to show.");
+    }
     // A list file that cannot be read stops the loading there: the lists after it and the
     // start page are not loaded.
     boxes.clear();
@@ -253,6 +276,135 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
     EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
     EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
     EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+}
+
+TEST_F(MainWindowTest, TheTrayIconShowsWithoutATrayAndAClickOnItShowsTheWindow)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // headless: no tray yet
+    const auto window = makeWindow();
+    auto* icon = window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    ASSERT_NE(icon, nullptr);
+    // A tray that comes later (the panel starting after Quellix) finds the icon shown.
+    EXPECT_TRUE(icon->isVisible());
+
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool shows;
+    } clicks[] = {
+        {QSystemTrayIcon::Trigger, true},
+        {QSystemTrayIcon::DoubleClick, true},
+        {QSystemTrayIcon::Context, false}, // the right button opens the tray menu
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.reason);
+        window->Hide1Click();
+        emit icon->activated(c.reason);
+        EXPECT_EQ(window->isVisible(), c.shows);
+    }
+}
+
+TEST_F(MainWindowTest, AnotherStartIsAnsweredAfterTheWorkInHand)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    window->Hide1Click();
+    {
+        // A check holds the gate while it waits for the browser.
+        const browser::OperationGate::Hold check(window->gate());
+        window->anotherStartRequested();
+        test::runFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(window->isVisible());
+    }
+    ASSERT_TRUE(test::runUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].caption, "Quellix");
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, AnotherStartIsAnsweredWhileABoxOfTheStartIsOpen)
+{
+    // No start page: the start shows its error box; while it is open, the program is started
+    // again.
+    const test::TempFolder runtime;
+    SingleInstance running(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
+                           QString::fromStdString(runtime.path()));
+    ASSERT_TRUE(running.claim());
+    setMessageBoxInterceptor([&](const ShownBox& box) {
+        boxes.push_back(box);
+        if (boxes.size() != 1)
+            return;
+        SingleInstance later(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
+                             QString::fromStdString(runtime.path()));
+        EXPECT_FALSE(later.claim());
+        // The box stays open until the answer came, or for a while.
+        test::runUntil([&] { return boxes.size() > 1; });
+    });
+    MainWindowSetup setup;
+    setup.programFolder = folder.path();
+    setup.settings = &settings;
+    setup.autostart = Autostart(folder.file("autostart"));
+    setup.instance = &running;
+    const MainWindow window(std::move(setup));
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[1].text, "");
+    EXPECT_EQ(boxes[1].icon, QMessageBox::NoIcon);
+}
+
+TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    const struct {
+        const char* how;
+        Qt::WindowStates state;
+        std::function<void(MainWindow&)> putAway;
+    } cases[] = {
+        {"maximized, then minimized", Qt::WindowMaximized, [](MainWindow& w) { w.showMinimized(); }},
+        {"maximized, then hidden", Qt::WindowMaximized, [](MainWindow& w) { w.Hide1Click(); }},
+        {"normal, then minimized", Qt::WindowNoState, [](MainWindow& w) { w.showMinimized(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        window->setWindowState(c.state);
+        QTest::qWait(20);
+        c.putAway(*window);
+        QTest::qWait(20);
+        window->Show1Click();
+        QTest::qWait(20);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->isMaximized(), c.state == Qt::WindowMaximized);
+    }
+}
+
+// The end of the session while the interval dialog is open: the program's loop ends, and the
+// layout and the minutes in the dialog are kept.
+TEST_F(MainWindowTest, TheEndOfTheSessionEndsTheProgramAlsoWithADialogOpen)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    IntervalDialog dialog(settings);
+    showAndSettle(*window);
+    test::DialogAnswers answers{&dialog};
+    answers.then([&](QDialog&) {
+        test::child<QSpinBox>(dialog, "SpinEdit1").setValue(40);
+        window->sessionEnded();
+    });
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.exec(); });
+    // Only for a failure: the loop would otherwise run on.
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(settings.readNumber("Software\\Quellix", "FormVersion"), 0U);
+    EXPECT_EQ(checking::readIntervalMinutes(settings), 40);
 }
 
 TEST(MessageBoxes, AFullStopFollowsWhatSortsAfterAFullStop)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +89,14 @@ protected:
     }
 
     EntryListView& list(RuleListId id) { return window->ruleList(id); }
+
+    // The list holds `entries` again, and nothing else.
+    static void refill(EntryListView& view, const RuleList& entries)
+    {
+        view.clear();
+        for (const RuleEntry& entry : entries)
+            view.appendEntry(entry);
+    }
 
     static void select(EntryListView& view, std::initializer_list<int> rows)
     {
@@ -205,21 +215,87 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RuleEditCommandsTest, AFailedWriteEndsTheAddLoopAndKeepsTheEntry)
+// The spam list's file cannot be written (a folder stands in its place): each command that
+// changes the list tells it in one box and goes no further, whatever "Repeat" says; the
+// change stays on screen.
+TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
 {
-    start();
-    ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
-    DialogAnswers answers{&addDialog};
-    answers.then([](QDialog& dialog) {
+    const auto tickRepeat = [](QDialog& dialog) {
         if (!child<QCheckBox>(dialog, "CheckBox2").isChecked())
             click(dialog, "CheckBox2");
-        type(dialog, "lost");
-        enter(dialog);
-    });
-    window->menuItem("Addcustom1").trigger(); // a second opening would fail the test
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "File access denied.");
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"lost", true}}));
+    };
+    const struct {
+        const char* command;
+        std::function<void(DialogAnswers&)> answer; // one step per opening that must come
+        std::function<void()> run;
+        RuleList after;
+    } cases[] = {
+        {"popup Add, Repeat ticked",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 tickRepeat(dialog);
+                 type(dialog, "lost");
+                 enter(dialog);
+             });
+         },
+         [this] { window->menuItem("Addcustom1").trigger(); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost", true}}},
+        {"toolbar Add, Repeat ticked",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 tickRepeat(dialog);
+                 click(dialog, "Label2"); // "Spam list"
+                 type(dialog, "Lost Too");
+                 enter(dialog);
+             });
+         },
+         [this] { window->toolButton("ToolButton4").click(); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost too", true}}},
+        {"Edit of two entries",
+         [](DialogAnswers& answers) {
+             for (int opening = 0; opening < 2; ++opening) {
+                 answers.then([](QDialog& dialog) {
+                     click(dialog, "CheckBox1");
+                     enter(dialog);
+                 });
+             }
+         },
+         [this] { window->menuItem("Edit1").trigger(); },
+         {{"cheap", true}, {"pills", true}, {"offer", true}}},
+        {"Delete", [](DialogAnswers&) {}, [this] { window->menuItem("Delete1").trigger(); },
+         {{"pills", true}}},
+        {"the Delete key", [](DialogAnswers&) {},
+         [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); }, {{"pills", true}}},
+        {"a drop of three entries", [](DialogAnswers&) {},
+         [this] { commands->dragDrop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}}); },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"a", true}, {"b", false}, {"c", true}}},
+        {"a double click on a title", [](DialogAnswers&) {},
+         [this] {
+             window->titlesPane().clear();
+             window->titlesPane().appendCaption("Lottery");
+             select(window->titlesPane(), {0});
+             emit window->titlesPane().listDoubleClicked();
+         },
+         {{"cheap", false}, {"pills", true}, {"offer", false}, {"lottery", true}}},
+    };
+    const RuleList entries{{"cheap", false}, {"pills", true}, {"offer", false}};
+    start();
+    ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
+    EntryListView& spam = list(RuleListId::Spam);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        refill(spam, entries);
+        select(spam, {0, 2});
+        spam.setFocus();
+        boxes.clear();
+        {
+            DialogAnswers answers{&addDialog, &editDialog, &addFilterDialog};
+            c.answer(answers);
+            c.run(); // a further opening fails the test
+        }
+        EXPECT_EQ(boxes, std::vector<QString>{"File access denied."});
+        EXPECT_EQ(spam.entries(), c.after);
+    }
 }
 
 // --- the toolbar "Add" ---------------------------------------------------------------------
@@ -391,6 +467,46 @@ TEST_F(RuleEditCommandsTest, TheDeleteKeyRemovesTheSelectionAndAnyKeyWritesTheLi
     QTest::keyClick(&spam, Qt::Key_Control);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
     EXPECT_EQ(spam.entries(), expected);
+}
+
+TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelectedEntries)
+{
+    const RuleList entries{{"pills", false}, {"Cheap", true}, {"offer", false}, {"zed", true}};
+    const struct {
+        const char* command;
+        std::function<void(DialogAnswers&)> answer;
+        RuleList after;
+    } cases[] = {
+        {"Delete1", [](DialogAnswers&) {}, {{"Cheap", true}, {"zed", true}}},
+        {"Edit1",
+         [](DialogAnswers& answers) {
+             for (const char* text : {"offer", "pills"}) {
+                 answers.then([text](QDialog& dialog) {
+                     EXPECT_EQ(field(dialog).text(), text);
+                     QTest::keyClick(&field(dialog), Qt::Key_End);
+                     type(dialog, " now");
+                     enter(dialog);
+                 });
+             }
+         },
+         {{"Cheap", true}, {"offer now", false}, {"pills now", false}, {"zed", true}}},
+    };
+    start({.spam = entries});
+    EntryListView& spam = list(RuleListId::Spam);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        refill(spam, entries);
+        select(spam, {0, 2});
+        QTest::mouseClick(spam.header()->viewport(), Qt::LeftButton, {},
+                          QPoint(spam.header()->sectionViewportPosition(0) + 10, spam.header()->height() / 2));
+        ASSERT_EQ(spam.entries().front(), (RuleEntry{"Cheap", true})) << "not sorted";
+
+        DialogAnswers answers{&editDialog};
+        c.answer(answers);
+        window->menuItem(c.command).trigger();
+        EXPECT_EQ(spam.entries(), c.after);
+        EXPECT_EQ(onDisk(RuleListId::Spam), c.after);
+    }
 }
 
 // --- drag and drop -------------------------------------------------------------------------

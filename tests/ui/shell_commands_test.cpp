@@ -159,12 +159,16 @@ TEST_F(ShellCommandsTest, YahooShowsWhyAnAddressCannotBeOpened)
 
 TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
 {
+    // Until the project has a public home, the help beside the program, at its section on
+    // versions and updates.
+    QUrl help = QUrl::fromLocalFile(QString::fromStdString(folder.file("quellix-help.html")));
+    help.setFragment(QStringLiteral("versions"));
     const struct {
         std::optional<std::string> setting;
         QUrl opened;
         QString linkText;
     } cases[] = {
-        {std::nullopt, QUrl(QStringLiteral("https://quellix.example.org/")), QStringLiteral("quellix.example.org")},
+        {std::nullopt, help, QStringLiteral("quellix-help.html")},
         {"https://www.example.net/quellix/", QUrl(QStringLiteral("https://www.example.net/quellix/")),
          QStringLiteral("www.example.net")},
     };
@@ -191,18 +195,36 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST(HelpDocument, HoldsTheSectionOnVersionsAndUpdatesThatUpdateOpens)
+{
+    const std::string help = test::readFileBytes(QUELLIX_HELP_DOCUMENT);
+    EXPECT_NE(help.find(std::string("<h2 id=\"") + ShellCommands::kUpdatesSection + "\">"), std::string::npos);
+}
+
 TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
 {
+    test::writeFileBytes(folder.file("log.txt"), "Spam[12/15/2026]: Eve->cheap pills\r\n");
     const test::TempFolder elsewhere;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
+    test::writeFileBytes(elsewhere.file("log.txt"), "not this one");
     window().menuItem(QStringLiteral("Logfile1")).trigger();
     QDir::setCurrent(before);
 
-    // A log not written yet is still handed over: the editor says it is missing.
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("log.txt")}));
     EXPECT_TRUE(desktop.urls.empty());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
+{
+    window().menuItem(QStringLiteral("Logfile1")).trigger();
+    EXPECT_TRUE(desktop.files.empty());
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
+                                               "\" when a check first decides on a message.");
+    EXPECT_EQ(boxes[0].caption, "Quellix");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
 }
 
 TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)

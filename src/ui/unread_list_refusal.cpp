@@ -1,0 +1,47 @@
+#include "ui/unread_list_refusal.h"
+
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QFile>
+
+#include <string>
+
+namespace quellix::ui {
+
+UnreadListRefusal::UnreadListRefusal(MainWindow& window) : window_(window) {}
+
+std::optional<QString> UnreadListRefusal::refusalText() const
+{
+    const std::optional<RuleListId> unread = window_.listNotReadAtStart();
+    if (!unread)
+        return std::nullopt;
+    const std::string path = window_.programFolder() + std::string(ruleFileName(*unread));
+    return QStringLiteral("No check was made, because the rule file \"%1\" could not be read at start: checking "
+                          "without that list could delete wanted mail. Make the file readable and start Quellix "
+                          "again.")
+        .arg(QFile::decodeName(path.c_str()));
+}
+
+bool UnreadListRefusal::refusesCommand()
+{
+    const std::optional<QString> text = refusalText();
+    if (!text)
+        return false;
+    showErrorBox(&window_, *text);
+    return true;
+}
+
+bool UnreadListRefusal::refusesPageLoadCheck()
+{
+    const std::optional<QString> text = refusalText();
+    if (!text)
+        return false;
+    if (!pageLoadRefusalTold_) {
+        pageLoadRefusalTold_ = true;
+        showErrorBox(&window_, *text);
+    }
+    return true;
+}
+
+} // namespace quellix::ui
