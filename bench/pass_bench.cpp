@@ -56,9 +56,10 @@ public:
     {
         return timed([&] { return engine_.clickElementById(id); });
     }
-    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
+                                      std::string_view button) override
     {
-        return timed([&] { return engine_.tickExactly(requests); });
+        return timed([&] { return engine_.tickAndPress(requests, button); });
     }
     std::chrono::duration<double> spent{};
 
@@ -193,21 +194,22 @@ BENCHMARK(scanAndJudge)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Ticks that cost nothing and keep what the pass asked for.
 class RecordedTicks : public NoClicks {
 public:
-    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
+                                      std::string_view button) override
     {
         asked.assign(requests.begin(), requests.end());
-        return NoClicks::tickExactly(requests);
+        return NoClicks::tickAndPress(requests, button);
     }
     std::vector<checking::TickRequest> asked;
 };
 
-// The one call into the page that ticks the pass's spam, alone.
+// The one call into the page that ticks the pass's spam and presses delete, alone.
 void tickTheSpam(benchmark::State& state)
 {
     RecordedTicks recorded;
     setting->pass(recorded, setting->pageText());
     for (auto _ : state)
-        benchmark::DoNotOptimize(setting->browser().tickExactly(recorded.asked));
+        benchmark::DoNotOptimize(setting->browser().tickAndPress(recorded.asked, "deletetop"));
     state.counters["boxes"] = static_cast<double>(recorded.asked.size());
 }
 BENCHMARK(tickTheSpam)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,9 +10,11 @@
 //                 end tag, text escaped (& < > and the no-break space), the contents of SCRIPT
 //                 and STYLE as they are, comments kept, and one CR LF at the end;
 // { op: 'click', id }  clicks the element with that id; false when there is none;
-// { op: 'tick', ticks: [{ id, row }] }  ticks each box whose row (the nearest TR around it)
-//                 reads exactly `row` in the form above, and unticks every other box; answers
-//                 each box's state and the boxes that stayed ticked though not asked for.
+// { op: 'tick', ticks: [{ id, row }], press }  ticks each box whose row (the nearest TR around
+//                 it) reads exactly `row` in the form above, and unticks every other box; then,
+//                 when a box is ticked and no other stayed ticked, clicks the element with the
+//                 id `press`. Answers each box's state, the boxes that stayed ticked though not
+//                 asked for, and whether it pressed.
 (function (request) {
     'use strict';
 
@@ -24,17 +26,23 @@
                         'META', 'PARAM', 'SOURCE', 'TRACK', 'WBR']);
     var RAW_TEXT = new Set(['SCRIPT', 'STYLE']);
     var TEXT_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '\u00A0': '&nbsp;' };
+    var TEXT_SPECIAL = /[&<>\u00A0]/;
     // A tag then holds no "<" or ">" but its own: markup written into a value (a subject in a
     // title attribute) can never be read as tags of the page.
     var VALUE_ESCAPES = { '&': '&amp;', '"': '&quot;', '<': '&lt;', '>': '&gt;' };
+    var VALUE_SPECIAL = /[&"<>]/;
     var SIMPLE_VALUE = /^[A-Za-z0-9._-]+$/;
 
     // Only the ASCII letters change: a tag name keeps every other character as it is.
     function upperAscii(name) {
+        if (!/[a-z]/.test(name))
+            return name; // an HTML element's name comes in upper case already
         return name.replace(/[a-z]+/g, function (run) { return run.toUpperCase(); });
     }
 
     function escapeText(text) {
+        if (!TEXT_SPECIAL.test(text))
+            return text;
         return text.replace(/[&<>\u00A0]/g, function (ch) { return TEXT_ESCAPES[ch]; });
     }
 
@@ -42,6 +50,8 @@
         var value = attr.value;
         if (SIMPLE_VALUE.test(value))
             return ' ' + attr.name + '=' + value;
+        if (!VALUE_SPECIAL.test(value))
+            return ' ' + attr.name + '="' + value + '"';
         return ' ' + attr.name + '="' +
             value.replace(/[&"<>]/g, function (ch) { return VALUE_ESCAPES[ch]; }) + '"';
     }
@@ -117,7 +127,7 @@
         return null;
     }
 
-    function tick(ticks) {
+    function tick(ticks, press) {
         var states = [];
         var boxes = [];
         var ours = new Set();
@@ -162,7 +172,16 @@
             if (other.checked && !ours.has(other))
                 stray.push(other.id || other.name || '');
         });
-        return { states: states, stray: stray };
+        // Pressed only when it deletes exactly what was judged spam.
+        var pressed = false;
+        if (press && states.indexOf('ticked') >= 0 && stray.length === 0) {
+            var button = doc.getElementById(String(press));
+            if (button) {
+                button.click();
+                pressed = true;
+            }
+        }
+        return { states: states, stray: stray, pressed: pressed };
     }
 
     switch (request.op) {
@@ -185,7 +204,7 @@
         return true;
     }
     case 'tick':
-        return tick(request.ticks);
+        return tick(request.ticks, request.press);
     }
     return null;
 })

@@ -275,7 +275,8 @@ bool WebBrowser::clickElementById(std::string_view id)
     return callPage({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("id"), fromUtf8(id)}}).toBool();
 }
 
-checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickRequest> requests)
+checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequest> requests,
+                                              std::string_view button)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
@@ -284,7 +285,10 @@ checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickReque
         ticks.append(QJsonObject{{QStringLiteral("id"), fromUtf8(request.checkboxId)},
                                  {QStringLiteral("row"), fromUtf8(request.row)}});
     const QVariantMap answer =
-        callPage({{QStringLiteral("op"), QStringLiteral("tick")}, {QStringLiteral("ticks"), ticks}}).toMap();
+        callPage({{QStringLiteral("op"), QStringLiteral("tick")},
+                  {QStringLiteral("ticks"), ticks},
+                  {QStringLiteral("press"), fromUtf8(button)}})
+            .toMap();
     const QVariantList states = answer.value(QStringLiteral("states")).toList();
     // No answer at all: the document went away, and what it had ticked went with it.
     if (states.size() != static_cast<qsizetype>(requests.size()))
@@ -294,6 +298,7 @@ checking::TickReport WebBrowser::tickExactly(std::span<const checking::TickReque
         report.states.push_back(tickState(state.toString()));
     for (const QVariant& box : answer.value(QStringLiteral("stray")).toList())
         report.strayTicked.push_back(toUtf8(box.toString()));
+    report.pressed = answer.value(QStringLiteral("pressed")).toBool();
     return report;
 }
 

@@ -142,7 +142,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     }
 
     // The log is written while the page ticks: both wait, one for the disk, one for the page.
-    // It holds every decision before delete is pressed, whether or not the ticking went through.
+    // A log that cannot be written does not keep the spam from being deleted.
     std::future<std::optional<std::string>> logWritten;
     if (!decisions.empty())
         logWritten = std::async(std::launch::async, [&log = parts.log, &decisions]() -> std::optional<std::string> {
@@ -156,7 +156,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 
     if (!requests.empty()) {
         try {
-            const TickReport report = parts.page.tickExactly(requests);
+            const TickReport report = parts.page.tickAndPress(requests, "deletetop");
             if (report.states.size() != requests.size())
                 throw std::runtime_error("the page did not answer for every box");
             for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -166,9 +166,10 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
                     ++outcome.tickedCount;
             }
             outcome.strayTicked = report.strayTicked;
+            outcome.deletePressed = report.pressed;
         } catch (const std::runtime_error& error) {
-            // The page is no longer answering as it did when it was read: pressing delete
-            // could act on a page the decisions were not made for.
+            // The page is no longer answering as it did when it was read: whatever it did,
+            // nothing is counted as deleted.
             outcome.stoppedBy = error.what();
             outcome.tickedCount = 0;
         }
@@ -181,13 +182,6 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     for (std::size_t j = 0; j < unknownSenders.size(); ++j)
         parts.panes.appendRow(unknownSenders[j], unknownTitles[j]);
 
-    if (outcome.tickedCount == 0 || outcome.stoppedBy || !outcome.strayTicked.empty())
-        return outcome;
-    try {
-        outcome.deletePressed = parts.page.clickElementById("deletetop");
-    } catch (const std::runtime_error&) {
-        // A page without a delete button, or one that fails to press, is left as it is.
-    }
     // Counted only once deleted: a check cut short never counts spam the page still holds.
     if (outcome.deletePressed) {
         try {
@@ -205,7 +199,7 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
 {
     std::vector<std::string> lines;
     if (stoppedBy)
-        lines.push_back("Ticking the spam failed (" + *stoppedBy + "): the check deleted nothing.");
+        lines.push_back("Ticking the spam failed (" + *stoppedBy + "): nothing was counted as deleted.");
     for (const LeftAloneReason reason : {LeftAloneReason::Missing, LeftAloneReason::NotACheckbox,
                                          LeftAloneReason::NotInItsRow, LeftAloneReason::NotTicked}) {
         if (auto line = leftAloneLine(leftAlone, reason))

@@ -60,7 +60,7 @@ struct CheckPassOutcome {
     // would have taken those messages too.
     std::vector<std::string> strayTicked;
     // Set when ticking failed outright: the page did not answer as it did when it was read, so
-    // nothing was pressed. What the check decided is logged and shown all the same.
+    // nothing is counted as deleted. What the check decided is logged and shown all the same.
     std::optional<std::string> stoppedBy;
     // Why the log could not be written; the log file then holds what it held before.
     std::optional<std::string> logFailure;
@@ -81,9 +81,10 @@ struct CheckPassOutcome {
 // its title and its sender, as the page text gave them, and the page still shows that row as
 // it was read: whatever a title, a sender or the page holds, no other row's box is ticked. All
 // spam is ticked in one call into the page, which also unticks every box the check did not
-// tick, so the delete button, pressed once when anything is ticked, takes exactly the spam.
-// Once it was pressed, the ticked spam is added to today's count in one write. Problems are
-// reported in the outcome: failures of the page, the log and the counters are never thrown.
+// tick and then presses the delete button, only when that takes exactly the spam ticked. Once
+// it was pressed, the ticked spam is added to today's count in one write. The log is written
+// meanwhile. Problems are reported in the outcome: failures of the page, the log and the
+// counters are never thrown.
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts);
 

@@ -29,6 +29,8 @@ struct TickReport {
     // Boxes the check did not ask for that stayed ticked (their ids, or their names where
     // they have no id): pressing delete now would take those messages too.
     std::vector<std::string> strayTicked;
+    // The button was found and pressed.
+    bool pressed = false;
 };
 
 // The buttons and boxes of the inbox page that a check works. Each call is one round trip to
@@ -38,8 +40,10 @@ public:
     virtual ~InboxControls() = default;
 
     // Ticks exactly the requested boxes that stand in their judged rows, never toggling one
-    // that is ticked already, and unticks every other box of the page.
-    virtual TickReport tickExactly(std::span<const TickRequest> requests) = 0;
+    // that is ticked already, and unticks every other box of the page. Then, when one of them
+    // is ticked and no other box stayed ticked, presses the element with the id `button`, so
+    // the press takes exactly the requested messages.
+    virtual TickReport tickAndPress(std::span<const TickRequest> requests, std::string_view button) = 0;
 
     // Clicks the element with this id; false when the page has none.
     virtual bool clickElementById(std::string_view id) = 0;

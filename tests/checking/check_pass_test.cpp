@@ -277,16 +277,10 @@ TEST_F(CheckPassTest, AMissingCheckboxIsLoggedButNeitherTickedNorCounted)
 class AnsweringPage : public test::BrowserHostStub {
 public:
     TickReport answer;
-    std::vector<std::string> clicks;
-    TickReport tickExactly(std::span<const TickRequest>) override { return answer; }
-    bool clickElementById(std::string_view id) override
-    {
-        clicks.emplace_back(id);
-        return true;
-    }
+    TickReport tickAndPress(std::span<const TickRequest>, std::string_view) override { return answer; }
 };
 
-TEST_F(CheckPassTest, DeletesOnlyWhenExactlyTheJudgedSpamIsTicked)
+TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
 {
     const std::string page = inboxPage({{"Eve", "cheap a"}, {"Eve", "cheap b"}, {"Ann Lee", "hello"}});
     struct Case {
@@ -296,14 +290,14 @@ TEST_F(CheckPassTest, DeletesOnlyWhenExactlyTheJudgedSpamIsTicked)
         std::string report;
     };
     const Case cases[] = {
-        {"both ticked", {{TickState::Ticked, TickState::Ticked}, {}}, 2, ""},
+        {"both ticked", {{TickState::Ticked, TickState::Ticked}, {}, true}, 2, ""},
         {"one box would not stay ticked",
-         {{TickState::Ticked, TickState::NotTicked}, {}},
+         {{TickState::Ticked, TickState::NotTicked}, {}, true},
          1,
          "The page would not keep \"folderviewmsg1checkbox\" ticked: that spam message was logged but not "
          "ticked, counted or deleted."},
         {"a box found elsewhere and one that is no checkbox",
-         {{TickState::OtherRow, TickState::NotACheckbox}, {}},
+         {{TickState::OtherRow, TickState::NotACheckbox}, {}, false},
          0,
          "The page's element \"folderviewmsg1checkbox\" is not a checkbox: that spam message was logged but not "
          "ticked, counted or deleted.\n"
@@ -312,14 +306,14 @@ TEST_F(CheckPassTest, DeletesOnlyWhenExactlyTheJudgedSpamIsTicked)
         // Ann's box stayed ticked (a page that refuses to untick it): delete would take her
         // message too, so nothing is pressed or counted.
         {"another box stayed ticked",
-         {{TickState::Ticked, TickState::Ticked}, {"folderviewmsg2checkbox"}},
+         {{TickState::Ticked, TickState::Ticked}, {"folderviewmsg2checkbox"}, false},
          0,
          "The page kept boxes ticked that the check did not tick (\"folderviewmsg2checkbox\"): the check pressed "
          "nothing, so nothing was deleted."},
         {"an answer that does not fit the question",
-         {{TickState::Ticked}, {}},
+         {{TickState::Ticked}, {}, true},
          0,
-         "Ticking the spam failed (the page did not answer for every box): the check deleted nothing."},
+         "Ticking the spam failed (the page did not answer for every box): nothing was counted as deleted."},
     };
     for (const auto& c : cases) {
         settings.remove("Software\\Quellix", "12/15/2026");
@@ -328,8 +322,7 @@ TEST_F(CheckPassTest, DeletesOnlyWhenExactlyTheJudgedSpamIsTicked)
         CheckPassParts parts{answering, panes, log, counters, {}};
         const CheckPassOutcome outcome = runCheckPass(page, kLists, true, parts);
         EXPECT_EQ(counters.today(), c.counted) << c.what;
-        EXPECT_EQ(answering.clicks, c.counted > 0 ? std::vector<std::string>{"deletetop"} : std::vector<std::string>{})
-            << c.what;
+        EXPECT_EQ(outcome.deletePressed, c.counted > 0) << c.what;
         EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << c.what;
     }
 }
@@ -352,7 +345,7 @@ TEST_F(CheckPassTest, AFailedTickPressesNothingButKeepsWhatItDecided)
               (std::vector<std::pair<std::string, std::string>>{{"Carl", "unknown one"}, {"Dana", "unknown two"}}));
     EXPECT_EQ(counters.today(), 0U);
     EXPECT_EQ(outcome.problemReport(log.filePath()),
-              "Ticking the spam failed (The browser did not answer in time): the check deleted nothing.");
+              "Ticking the spam failed (The browser did not answer in time): nothing was counted as deleted.");
 }
 
 TEST_F(CheckPassTest, SpamIsCountedOnlyOnceTheDeleteButtonWasPressed)
@@ -410,7 +403,7 @@ TEST(CheckPassOutcome, NamesEveryProblemOnALineOfItsOwn)
     outcome.logFailure = "Disk full";
     outcome.countFailure = "File access denied";
     EXPECT_EQ(outcome.problemReport("/p/log.txt"),
-              "Ticking the spam failed (gone): the check deleted nothing.\n"
+              "Ticking the spam failed (gone): nothing was counted as deleted.\n"
               "The page has no element \"folderviewmsg1checkbox\": that spam message was logged but not ticked, "
               "counted or deleted.\n"
               "The checkboxes \"folderviewmsg10checkbox\", \"folderviewmsg11checkbox\", \"folderviewmsg12checkbox\", "

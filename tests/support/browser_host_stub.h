@@ -2,6 +2,7 @@
 
 #include "browser/browser_host.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -26,13 +27,21 @@ public:
     }
     bool clickElementById(std::string_view) override { return false; }
     // Every box found is clicked once and kept ticked; rows are not compared, and no other
-    // box is ticked.
-    checking::TickReport tickExactly(std::span<const checking::TickRequest> requests) override
+    // box is ticked. The button is clicked when a box is ticked; a failed click of it is no
+    // answer of the page, so it only leaves the button unpressed.
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
+                                      std::string_view button) override
     {
         checking::TickReport report;
         for (const checking::TickRequest& request : requests)
             report.states.push_back(clickElementById(request.checkboxId) ? checking::TickState::Ticked
                                                                          : checking::TickState::Missing);
+        if (std::find(report.states.begin(), report.states.end(), checking::TickState::Ticked) == report.states.end())
+            return report;
+        try {
+            report.pressed = clickElementById(button);
+        } catch (const browser::BrowserError&) {
+        }
         return report;
     }
     bool isBusy() const override { return false; }

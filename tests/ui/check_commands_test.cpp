@@ -316,8 +316,8 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     boxes.clear();
     page.failing = {"folderviewmsg0checkbox"};
     window->toolButton("ToolButton2").click();
-    EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): the check "
-                                        "deleted nothing."));
+    EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): nothing "
+                                        "was counted as deleted."));
 }
 
 // --- a list that failed to load --------------------------------------------------------
