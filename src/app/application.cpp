@@ -2,6 +2,7 @@
 
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
+#include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "ui/about_box.h"
@@ -67,7 +68,9 @@ int runQuellix(int argc, char** argv)
     QWebEngineProfile browserProfile(QStringLiteral("Quellix"));
     ui::MainWindowSetup setup;
     setup.browserProfile = &browserProfile;
-    setup.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const ProgramFolders folders = findProgramFolders(QCoreApplication::applicationDirPath().toStdString() + "/");
+    setup.programFolder = folders.userFolder;
+    setup.shippedFolder = folders.shippedFolder;
     setup.settings = &settings;
     ui::MainWindow window(std::move(setup));
     ui::IntervalDialog intervalDialog(settings);

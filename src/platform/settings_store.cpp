@@ -2,16 +2,14 @@
 
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "platform/user_folders.h"
 #include "text/ascii_case.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
@@ -77,22 +75,6 @@ SetAside setDamagedFileAside(const std::string& path)
                               " damaged copies already"};
 }
 
-// Creates the folders above `path` that are missing, for this user only.
-void createFolderFor(const std::string& path)
-{
-    const std::size_t lastSlash = path.rfind('/');
-    if (lastSlash == std::string::npos || lastSlash == 0 || fileExists(path.substr(0, lastSlash)))
-        return;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos && slash <= lastSlash;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (fileExists(folder))
-            continue;
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            throwFileError(errno);
-    }
-}
-
 std::optional<std::size_t> keyIndex(const std::vector<RegKey>& keys, std::string_view path)
 {
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -109,15 +91,6 @@ std::optional<std::size_t> valueIndex(const RegKey& key, std::string_view name)
             return i;
     }
     return std::nullopt;
-}
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
-        return user->pw_dir;
-    return {};
 }
 
 } // namespace
@@ -275,21 +248,16 @@ void SettingsStore::save(std::vector<RegKey> keys)
     if (writeRefusal_)
         throw IoError(*writeRefusal_);
     const std::string fileText = formatRegFile(keys);
-    createFolderFor(filePath_);
+    // The settings file's folder and those above it, for this user only.
+    if (const std::size_t slash = filePath_.rfind('/'); slash != std::string::npos && slash > 0)
+        createPrivateFolders(filePath_.substr(0, slash));
     replaceFileAtomically(filePath_, fileText, WriteOptions{0600});
     keys_ = std::move(keys);
 }
 
 std::string SettingsStore::defaultFilePath()
 {
-    std::string folder;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        folder = config;
-    else
-        folder = homeFolder() + "/.config";
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder + "/Quellix/settings.reg";
+    return userBaseFolder("XDG_CONFIG_HOME", ".config") + "/Quellix/settings.reg";
 }
 
 } // namespace quellix

@@ -131,7 +131,7 @@ void ShellCommands::Help2Click()
 {
     // Opened at its start, the default topic. Without the document there is nothing to show
     // and nothing is said.
-    const std::string path = window_.programFolder() + kHelpFileName;
+    const std::string path = window_.shippedFolder() + kHelpFileName;
     if (fileExists(path))
         desktop_.openLocalFile(path);
 }

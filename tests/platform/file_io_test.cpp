@@ -2,6 +2,7 @@
 #include "platform/io_error.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_mode.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -24,12 +25,7 @@ namespace {
 
 using test::TempFolder;
 
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using test::modeOf;
 
 // Every byte value, and more than one read buffer's worth, so nothing is lost at a seam.
 std::string allByteValues(std::size_t size)

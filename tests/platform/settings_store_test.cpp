@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "support/file_mode.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -37,12 +38,7 @@ void putFile(const std::string& path, std::string_view bytes)
     ASSERT_TRUE(out.good()) << path;
 }
 
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using test::modeOf;
 
 TEST(SettingsStore, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAWrite)
 {
