@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/command_line.h"
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
 #include "platform/program_folders.h"
@@ -22,7 +23,9 @@
 #include <QFile>
 #include <QWebEngineProfile>
 
+#include <cstdio>
 #include <memory>
+#include <span>
 
 namespace quellix::app {
 namespace {
@@ -46,6 +49,9 @@ void logMessageBoxesWhenAsked()
 
 int runQuellix(int argc, char** argv)
 {
+    // Answered before anything needs a display.
+    if (const auto answer = commandLineAnswer(std::span<const char* const>(argv + 1, argv + argc)))
+        return std::fputs(answer->c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellix"));
