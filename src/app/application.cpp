@@ -56,6 +56,8 @@ int runQuellix(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quellix"));
+    // Lets the desktop match the window to its desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELLIX_APP_ID));
     QApplication::setWindowIcon(ui::applicationIcon());
     // The window hides to the tray; only "Exit" ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

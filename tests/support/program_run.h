@@ -18,9 +18,17 @@ namespace quellix::test {
 class ProgramRun {
 public:
     ProgramRun(const TempFolder& programFolder, const TempFolder& userFolder, const std::string& logName)
+        : ProgramRun(programFolder.file("quellix"), userFolder, logName)
+    {
+    }
+
+    // The program at `executable`, such as the one of an installed tree.
+    ProgramRun(const std::string& executable, const TempFolder& userFolder, const std::string& logName)
         : log_(userFolder.file(logName))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The user's files go where the program itself decides.
+        environment.remove("QUELLIX_USER_FOLDER");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(userFolder.file("config")));
@@ -28,7 +36,7 @@ public:
         environment.insert("XDG_CACHE_HOME", QString::fromStdString(userFolder.file("cache")));
         environment.insert("QUELLIX_MESSAGE_LOG", QString::fromStdString(log_));
         process_.setProcessEnvironment(environment);
-        process_.setProgram(QString::fromStdString(programFolder.file("quellix")));
+        process_.setProgram(QString::fromStdString(executable));
         process_.start();
     }
     ProgramRun(const ProgramRun&) = delete;
