@@ -2,6 +2,7 @@
 // `cmake --install` into an empty prefix: the tree a package ships, checked by the desktop's
 // own validators, and the installed program reading its pages from share/quellix/ while the
 // user's files go to the user's data folder.
+#include "packaging/installed_tree.h"
 #include "platform/io_error.h"
 #include "support/file_bytes.h"
 #include "support/file_mode.h"
@@ -15,56 +16,12 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace quellix {
 namespace {
-
-const std::string kId = "io.github.quellix.Quellix";
-const std::vector<std::string> kManualPages = {"demo-mailbox.1", "quellix-rules.1", "quellix.1"};
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
-
-std::string iconPath(int pixels)
-{
-    const std::string size = std::to_string(pixels);
-    return "share/icons/hicolor/" + size + "x" + size + "/apps/" + kId + ".png";
-}
-
-// Every file below `root`, relative to it, sorted.
-std::vector<std::string> filesBelow(const std::string& root)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_directory())
-            files.push_back(std::filesystem::relative(entry.path(), root).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::string> expectedTree()
-{
-    std::vector<std::string> files = {
-        "bin/demo-mailbox",
-        "bin/quellix",
-        "bin/quellix-rules",
-        "share/applications/" + kId + ".desktop",
-        "share/icons/hicolor/scalable/apps/" + kId + ".svg",
-        "share/metainfo/" + kId + ".metainfo.xml",
-        "share/quellix/index.html",
-        "share/quellix/quellix-help.html",
-    };
-    for (const int pixels : kIconSizes)
-        files.push_back(iconPath(pixels));
-    for (const std::string& page : kManualPages)
-        files.push_back("share/man/man1/" + page);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 void install(const test::TempFolder& prefix)
 {
@@ -79,11 +36,11 @@ TEST(InstalledTree, HoldsTheProgramsThePagesTheDesktopFilesAndTheManualPages)
     const test::TempFolder prefix;
     ASSERT_NO_FATAL_FAILURE(install(prefix));
 
-    EXPECT_EQ(filesBelow(prefix.path()), expectedTree());
+    EXPECT_EQ(test::filesBelow(prefix.path()), test::expectedInstalledTree());
     for (const char* program : {"bin/quellix", "bin/quellix-rules", "bin/demo-mailbox"})
         EXPECT_TRUE(QFileInfo(QString::fromStdString(prefix.file(program))).isExecutable()) << program;
-    for (const int pixels : kIconSizes)
-        EXPECT_EQ(QImage(QString::fromStdString(prefix.file(iconPath(pixels)))).size(), QSize(pixels, pixels));
+    for (const int pixels : test::kIconSizes)
+        EXPECT_EQ(QImage(QString::fromStdString(prefix.file(test::iconPath(pixels)))).size(), QSize(pixels, pixels));
     EXPECT_EQ(test::readFileBytes(prefix.file("share/quellix/index.html")),
               test::readFileBytes(QUELLIX_SOURCE_DIR "/src/app/index.html"));
     const test::ToolRun version = test::runTool({QString::fromStdString(prefix.file("bin/quellix")),
@@ -97,7 +54,7 @@ TEST(InstalledTree, PassesTheValidatorsOfTheDesktopEntryTheMetainfoAndTheManualP
     ASSERT_NO_FATAL_FAILURE(install(prefix));
 
     const test::ToolRun entry = test::runTool(
-        {QStringLiteral("desktop-file-validate"), QString::fromStdString(prefix.file("share/applications/" + kId + ".desktop"))});
+        {QStringLiteral("desktop-file-validate"), QString::fromStdString(prefix.file("share/applications/" + test::kAppId + ".desktop"))});
     EXPECT_EQ(entry.exitCode, 0);
     EXPECT_EQ(entry.out + entry.err, "");
 
@@ -106,7 +63,7 @@ TEST(InstalledTree, PassesTheValidatorsOfTheDesktopEntryTheMetainfoAndTheManualP
     // warning or an info.
     for (const QStringList& command :
          {QStringList{QStringLiteral("appstreamcli"), QStringLiteral("validate"), QStringLiteral("--no-net"),
-                      QString::fromStdString(prefix.file("share/metainfo/" + kId + ".metainfo.xml"))},
+                      QString::fromStdString(prefix.file("share/metainfo/" + test::kAppId + ".metainfo.xml"))},
           QStringList{QStringLiteral("appstreamcli"), QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
                       QString::fromStdString(prefix.path())}}) {
         SCOPED_TRACE(command.join(u' ').toStdString());
@@ -117,7 +74,7 @@ TEST(InstalledTree, PassesTheValidatorsOfTheDesktopEntryTheMetainfoAndTheManualP
         EXPECT_NE(metainfo.out.find("Validation was successful"), std::string::npos) << metainfo.out;
     }
 
-    for (const std::string& page : kManualPages) {
+    for (const std::string& page : test::kManualPages) {
         SCOPED_TRACE(page);
         const test::ToolRun manual = test::runTool({QStringLiteral("man"), QStringLiteral("--warnings"),
                                                     QStringLiteral("-E"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
@@ -170,7 +127,7 @@ TEST(InstalledTree, ReadsItsPagesFromShareAndKeepsTheUsersFilesInTheDataFolder)
         EXPECT_EQ(boxes.substr(0, boxes.find("Quellix\tThe settings file")), c.boxesBefore);
         EXPECT_EQ(test::modeOf(userFolder), c.folderMode);
         // Nothing was written into the installed tree.
-        EXPECT_EQ(filesBelow(prefix.path()), expectedTree());
+        EXPECT_EQ(test::filesBelow(prefix.path()), test::expectedInstalledTree());
     }
 }
 
