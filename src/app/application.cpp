@@ -1,9 +1,11 @@
 #include "app/application.h"
 
+#include "app/command_line.h"
 #include "app/killed_writes.h"
 #include "app/termination_signals.h"
 #include "browser/engine_environment.h"
 #include "platform/desktop_services.h"
+#include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "ui/about_box.h"
@@ -23,7 +25,9 @@
 #include <QFile>
 #include <QWebEngineProfile>
 
+#include <cstdio>
 #include <memory>
+#include <span>
 
 namespace quellix::app {
 namespace {
@@ -47,10 +51,15 @@ void logMessageBoxesWhenAsked()
 
 int runQuellix(int argc, char** argv)
 {
+    // Answered before anything needs a display.
+    if (const auto answer = commandLineAnswer(std::span<const char* const>(argv + 1, argv + argc)))
+        return std::fputs(answer->c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
     // No display name: the toolkit would add it to every caption that does not end in it.
     QApplication::setApplicationName(ui::kApplicationTitle);
+    // Lets the desktop match the window to its desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELLIX_APP_ID));
     QApplication::setWindowIcon(ui::applicationIcon());
     // The window hides to the tray; only "Exit" and the end of the session end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -63,16 +72,17 @@ int runQuellix(int argc, char** argv)
         return 0;
     }
 
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const ProgramFolders folders = findProgramFolders(QCoreApplication::applicationDirPath().toStdString() + "/");
     const std::string settingsFile = SettingsStore::defaultFilePath();
-    removeTemporaryFilesOfKilledWrites(programFolder, settingsFile);
+    removeTemporaryFilesOfKilledWrites(folders.userFolder, settingsFile);
     SettingsStore settings(settingsFile);
     // The webmail's sign-in is kept between runs, in the user's data folder; the profile
     // outlives the window and its pages.
     QWebEngineProfile browserProfile(QStringLiteral("Quellix"));
     ui::MainWindowSetup setup;
     setup.browserProfile = &browserProfile;
-    setup.programFolder = programFolder;
+    setup.programFolder = folders.userFolder;
+    setup.shippedFolder = folders.shippedFolder;
     setup.settings = &settings;
     setup.instance = &instance;
     ui::MainWindow window(std::move(setup));

@@ -1,15 +1,18 @@
 // quellix-desktop-files DATA_FOLDER PROGRAM
 // quellix-desktop-files --image-sheet FILE.png
 //
-// Writes what the desktop needs to offer Quellix in the user's applications menu: the
-// application icon as PNG pictures of the hicolor theme, DATA_FOLDER/icons/hicolor/NxN/apps/
-// quellix.png, and the launcher DATA_FOLDER/applications/quellix.desktop, which starts
-// PROGRAM (a full path). scripts/install runs it with the user's data folder.
+// Writes what the desktop needs to offer Quellix in its applications menu, named after the
+// application's id: the application icon as PNG pictures of the hicolor theme,
+// DATA_FOLDER/icons/hicolor/NxN/apps/ID.png, and the desktop entry
+// DATA_FOLDER/applications/ID.desktop, which starts PROGRAM. PROGRAM is a full path when
+// scripts/install runs it with the user's data folder and the user's copy of Quellix, and
+// the bare name "quellix", found on PATH, when the build makes the installed tree's files.
 //
 // With --image-sheet it writes instead a sheet of the program's pictures to FILE.png, to look
 // them over by eye (docs/image-list.png).
 #include "platform/autostart.h"
 #include "platform/file_io.h"
+#include "text/text_escape.h"
 #include "ui/icon_set.h"
 
 #include <QBuffer>
@@ -55,7 +58,7 @@ void writeIcons(const QString& dataFolder)
     for (const int pixels : quellix::ui::kApplicationIconSizes) {
         const QString folder = QStringLiteral("%1/icons/hicolor/%2x%2/apps").arg(dataFolder).arg(pixels);
         makeFolder(folder);
-        writePng(icon.pixmap(pixels, pixels).toImage(), folder + QStringLiteral("/quellix.png"),
+        writePng(icon.pixmap(pixels, pixels).toImage(), folder + QStringLiteral("/" QUELLIX_APP_ID ".png"),
                  "the icon at " + std::to_string(pixels) + " pixels");
     }
 }
@@ -101,17 +104,28 @@ void writeLauncher(const QString& dataFolder, const std::string& program)
 {
     const QString folder = dataFolder + QStringLiteral("/applications");
     makeFolder(folder);
+    // A bare name is looked up on PATH as it stands; a full path is quoted and escaped.
+    const bool onPath = program.find('/') == std::string::npos;
     const std::string entry = "[Desktop Entry]\n"
+                              "Version=1.4\n"
                               "Type=Application\n"
                               "Name=Quellix\n"
-                              "GenericName=Spam remover\n"
-                              "Comment=Removes spam from the webmail inbox\n"
-                              "Exec=" + quellix::desktopExecValue(program) + "\n"
-                              "Icon=quellix\n"
+                              "GenericName=Spam Remover\n"
+                              "Comment=Remove spam from your webmail inbox\n"
+                              "Keywords=spam;junk;mail;email;webmail;inbox;filter;rules;\n"
+                              "Exec=" + (onPath ? program : quellix::desktopExecValue(program)) + "\n"
+                              "TryExec=" + quellix::text::escapeText(program) + "\n"
+                              "Icon=" QUELLIX_APP_ID "\n"
                               "Terminal=false\n"
-                              "Categories=Network;Email;\n";
-    quellix::replaceFileAtomically(QFile::encodeName(folder + QStringLiteral("/quellix.desktop")).toStdString(),
-                                   entry, kShared);
+                              "Categories=Network;Email;\n"
+                              // One window, which a second start brings forward. The key
+                              // SingleMainWindow of version 1.5 of the format says the same, but
+                              // Debian 12's desktop-file-validate rejects it; desktops read this one.
+                              "X-GNOME-SingleWindow=true\n"
+                              // The window's X11 class is the application's name.
+                              "StartupWMClass=Quellix\n";
+    quellix::replaceFileAtomically(
+        QFile::encodeName(folder + QStringLiteral("/" QUELLIX_APP_ID ".desktop")).toStdString(), entry, kShared);
 }
 
 } // namespace
@@ -119,8 +133,12 @@ void writeLauncher(const QString& dataFolder, const std::string& program)
 int main(int argc, char** argv)
 {
     const bool sheet = argc == 3 && std::string_view(argv[1]) == "--image-sheet";
-    if (argc != 3 || (!sheet && argv[2][0] != '/')) {
-        std::fputs("usage: quellix-desktop-files DATA_FOLDER PROGRAM (PROGRAM a full path)\n"
+    // A desktop entry starts a program by its full path or by a name on PATH, nothing between.
+    const auto startable = [](std::string_view program) {
+        return !program.empty() && (program.front() == '/' || program.find('/') == std::string_view::npos);
+    };
+    if (argc != 3 || (!sheet && !startable(argv[2]))) {
+        std::fputs("usage: quellix-desktop-files DATA_FOLDER PROGRAM (a full path, or a name on PATH)\n"
                    "       quellix-desktop-files --image-sheet FILE.png\n",
                    stderr);
         return 2;

@@ -59,7 +59,7 @@ std::string entryText(const std::string& executablePath)
            "Name=Quellix\n"
            "Comment=Removes spam from the webmail inbox\n"
            "Exec=" + desktopExecValue(executablePath) + "\n"
-           "Icon=quellix\n"
+           "Icon=" QUELLIX_APP_ID "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

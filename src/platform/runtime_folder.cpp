@@ -29,7 +29,7 @@ bool isPrivateFolder(const std::string& path)
 bool claimOwnFolder(const std::string& path)
 {
     try {
-        createFolders(path);
+        createPrivateFolders(path);
     } catch (const IoError&) {
         return false;
     }

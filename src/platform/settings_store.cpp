@@ -248,8 +248,9 @@ void SettingsStore::save(std::vector<RegKey> keys)
     if (writeRefusal_)
         throw IoError(*writeRefusal_);
     const std::string fileText = formatRegFile(keys);
-    if (const auto slash = filePath_.rfind('/'); slash != std::string::npos && slash > 0)
-        createFolders(filePath_.substr(0, slash));
+    // The settings file's folder and those above it, for this user only.
+    if (const std::size_t slash = filePath_.rfind('/'); slash != std::string::npos && slash > 0)
+        createPrivateFolders(filePath_.substr(0, slash));
     replaceFileAtomically(filePath_, fileText, kUserOnlyFile);
     keys_ = std::move(keys);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/user_folders.h"
 
 #include "platform/file_io.h"
@@ -20,29 +21,31 @@ std::string homeFolder()
     return {};
 }
 
-std::string userBaseFolder(const char* variable, const char* underHome)
+std::string userBaseFolder(const char* variable, std::string_view underHome)
 {
     std::string folder;
     if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
         folder = value;
     else
-        folder = homeFolder() + "/" + underHome;
+        folder = homeFolder() + "/" + std::string(underHome);
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
     return folder;
 }
 
-void createFolders(const std::string& folder)
+void createPrivateFolders(const std::string& folder)
 {
     if (folder.empty() || fileExists(folder))
         return;
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (!fileExists(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        const std::string above = folder.substr(0, slash);
+        if (fileExists(above))
+            continue;
+        if (::mkdir(above.c_str(), 0700) != 0 && errno != EEXIST)
             throwFileError(errno);
-        if (slash == std::string::npos)
-            return;
     }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throwFileError(errno);
 }
 
 } // namespace quellix

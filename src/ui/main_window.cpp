@@ -326,7 +326,7 @@ void MainWindow::formCreate()
         showErrorBox(this, QString::fromStdString(error.what()));
         return; // the start page is not loaded after a list that failed
     }
-    const std::string startPage = setup_.programFolder + "index.html";
+    const std::string startPage = shippedFolder() + "index.html";
     try {
         mWB->loadDocumentFromFile(startPage);
     } catch (const std::exception& error) {

@@ -37,8 +37,11 @@ class EntryListView;
 
 // What the main window needs from the program around it.
 struct MainWindowSetup {
-    // The folder of the rule files, the log and the start page, ending with a separator.
+    // The folder of the rule files and the log, ending with a separator.
     std::string programFolder;
+    // The folder of the start page and the help document, ending with a separator; empty:
+    // the program folder.
+    std::string shippedFolder;
     SettingsStore* settings = nullptr;
     Autostart autostart;
     checking::Clock clock = checking::systemClock();
@@ -60,6 +63,10 @@ public:
 
     // What the commands of the window work with.
     const std::string& programFolder() const { return setup_.programFolder; }
+    const std::string& shippedFolder() const
+    {
+        return setup_.shippedFolder.empty() ? setup_.programFolder : setup_.shippedFolder;
+    }
     SettingsStore& settings() { return *setup_.settings; }
     const checking::Clock& clock() const { return setup_.clock; }
     const Autostart& autostart() const { return setup_.autostart; }

@@ -99,11 +99,11 @@ void ShellCommands::TntLabel1Click()
     openMakerWebSite();
 }
 
-// Until the project has a public home, the help beside the program tells where a newer
+// Until the project has a public home, the help shipped with the program tells where a newer
 // version comes from; an address in the settings goes first.
 QUrl ShellCommands::makerWebSite() const
 {
-    QUrl help = QUrl::fromLocalFile(QFile::decodeName((window_.programFolder() + kHelpFileName).c_str()));
+    QUrl help = QUrl::fromLocalFile(QFile::decodeName((window_.shippedFolder() + kHelpFileName).c_str()));
     help.setFragment(QString::fromLatin1(kUpdatesSection));
     const std::string address = ui::makerWebSite(window_.settings(), help.toString().toStdString());
     return QUrl::fromUserInput(QString::fromStdString(address));
@@ -149,7 +149,7 @@ void ShellCommands::Help2Click()
 {
     // Opened at its start, the default topic. Without the document there is nothing to show
     // and nothing is said.
-    const std::string path = window_.programFolder() + kHelpFileName;
+    const std::string path = window_.shippedFolder() + kHelpFileName;
     if (fileExists(path))
         desktop_.openLocalFile(path);
 }

@@ -1,9 +1,10 @@
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,19 +25,17 @@ constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
 std::string runScript(const std::string& script, const QStringList& arguments, const std::string& home,
                       const std::optional<std::string>& dataHome)
 {
-    QProcess process;
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("HOME", QString::fromStdString(home));
     if (dataHome)
         environment.insert("XDG_DATA_HOME", QString::fromStdString(*dataHome));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(QUELLIX_SOURCE_DIR "/scripts/") + QString::fromStdString(script), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << script;
-    const std::string output = process.readAll().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(process.exitCode(), 0) << output;
+    const test::ToolRun run =
+        test::runTool(QStringList{QStringLiteral(QUELLIX_SOURCE_DIR "/scripts/") + QString::fromStdString(script)} +
+                          arguments,
+                      environment);
+    const std::string output = run.out + run.err;
+    EXPECT_EQ(run.exitCode, 0) << script << ": " << output;
     return output;
 }
 
@@ -79,10 +78,10 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const std::string folder = c.dataFolder + "/quellix/";
-        const std::string launcher = c.dataFolder + "/applications/quellix.desktop";
+        const std::string launcher = c.dataFolder + "/applications/io.github.quellix.Quellix.desktop";
         const auto icon = [&](int pixels) {
             return c.dataFolder + "/icons/hicolor/" + std::to_string(pixels) + "x" + std::to_string(pixels) +
-                   "/apps/quellix.png";
+                   "/apps/io.github.quellix.Quellix.png";
         };
 
         runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
@@ -96,8 +95,13 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
 
         const std::string entry = test::readFileBytes(launcher);
         EXPECT_EQ(lineStartingWith(entry, "Exec="), "Exec=" + c.exec);
-        EXPECT_EQ(lineStartingWith(entry, "Icon="), "Icon=quellix");
+        EXPECT_EQ(lineStartingWith(entry, "TryExec="), "TryExec=" + folder + "quellix");
+        EXPECT_EQ(lineStartingWith(entry, "Icon="), "Icon=io.github.quellix.Quellix");
         EXPECT_EQ(lineStartingWith(entry, "Type="), "Type=Application");
+        const test::ToolRun validation =
+            test::runTool({QStringLiteral("desktop-file-validate"), QString::fromStdString(launcher)});
+        EXPECT_EQ(validation.exitCode, 0);
+        EXPECT_EQ(validation.out + validation.err, "");
         for (const int pixels : kIconSizes) {
             const QImage picture(QString::fromStdString(icon(pixels)));
             EXPECT_EQ(picture.size(), QSize(pixels, pixels)) << icon(pixels);

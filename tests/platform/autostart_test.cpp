@@ -158,7 +158,7 @@ TEST(Autostart, EntryIsAnApplicationStartedAtLogin)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "[Desktop Entry]");
     for (const char* expected : {"Type=Application", "Name=Quellix", "Exec=\"/usr/bin/quellix\"",
-                                 "Icon=quellix", "Terminal=false",
+                                 "Icon=io.github.quellix.Quellix", "Terminal=false",
                                  "X-GNOME-Autostart-enabled=true"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
     for (const std::string& line : lines)

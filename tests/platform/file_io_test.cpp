@@ -2,9 +2,9 @@
 #include "platform/io_error.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/file_mode.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
-#include "support/file_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,8 @@
 
 namespace quellix::test {
 
-// The permission bits of the file at `path` (links followed).
+// The permission bits of the file or folder at `path` (links followed; a failed look fails the
+// test).
 inline mode_t modeOf(const std::string& path)
 {
     struct stat info {};

@@ -27,10 +27,19 @@ class ProgramRun {
 public:
     ProgramRun(const TempFolder& programFolder, const TempFolder& userFolder, const std::string& logName,
                const std::string& display = {})
+        : ProgramRun(programFolder.file("quellix"), userFolder, logName, display)
+    {
+    }
+
+    // The program at `executable`, such as the one of an installed tree.
+    ProgramRun(const std::string& executable, const TempFolder& userFolder, const std::string& logName,
+               const std::string& display = {})
         : log_(logName.empty() ? std::string() : userFolder.file(logName))
     {
         ::mkdir(userFolder.file("runtime").c_str(), 0700);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The user's files go where the program itself decides.
+        environment.remove("QUELLIX_USER_FOLDER");
         if (display.empty()) {
             environment.insert("QT_QPA_PLATFORM", "offscreen");
         } else {
@@ -55,7 +64,7 @@ public:
         else
             environment.insert("QUELLIX_MESSAGE_LOG", QString::fromStdString(log_));
         process_.setProcessEnvironment(environment);
-        process_.setProgram(QString::fromStdString(programFolder.file("quellix")));
+        process_.setProgram(QString::fromStdString(executable));
         process_.start();
     }
     ProgramRun(const ProgramRun&) = delete;

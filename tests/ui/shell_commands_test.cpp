@@ -56,6 +56,7 @@ protected:
         if (!window_) {
             MainWindowSetup setup;
             setup.programFolder = folder.path();
+            setup.shippedFolder = shippedFolder;
             setup.settings = &settings;
             setup.autostart = Autostart(autostartFolder);
             window_ = std::make_unique<MainWindow>(std::move(setup));
@@ -74,6 +75,8 @@ protected:
     test::TempFolder folder;
     SettingsStore settings{folder.file("config/settings.reg")};
     std::string autostartFolder = folder.file("xdg/autostart");
+    // Where an installed tree keeps the start page and help; empty: the program folder.
+    std::string shippedFolder;
     RecordingDesktop desktop;
     AboutBox aboutBox;
     std::vector<ShownBox> boxes;
@@ -237,6 +240,21 @@ TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithout
     window().menuItem(QStringLiteral("Help2")).trigger();
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("quellix-help.html")}));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellCommandsTest, AnInstalledTreeOpensItsOwnHelpWhileToolsShowsTheUsersFolder)
+{
+    QDir().mkpath(QString::fromStdString(folder.file("share")));
+    test::writeFileBytes(folder.file("share/quellix-help.html"), "<h1>Help</h1>");
+    test::writeFileBytes(folder.file("share/index.html"), "<p>start</p>");
+    test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Not this one</h1>");
+    shippedFolder = folder.file("share/");
+
+    window().menuItem(QStringLiteral("Help2")).trigger();
+    EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("share/quellix-help.html")}));
+    window().toolButton(QStringLiteral("ToolButton11")).click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
 }
 
 TEST_F(ShellCommandsTest, AboutIsModalAndReturnsWhenClosed)
