@@ -6,7 +6,6 @@
 #include "mailpage/scan_budget.h"
 #include "text/ascii_case.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,17 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(sender.find('<') == std::string::npos, "a sender cell holds no markup");
         require(page.find(sender) != std::string_view::npos, "every sender comes from the page");
     }
-    // The row of each sender, for as many senders as there are titles: a view into the page
-    // that begins with a row's start marker and holds that sender's cell.
-    const std::vector<std::string_view> rows = quellix::mailpage::extractSenderRows(page, titles.size());
-    require(rows.size() <= titles.size() && rows.size() >= std::min(titles.size(), senders.size()),
-            "one row for each sender asked for");
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        const std::string_view row = rows[n];
+    // The same senders, each with its row: a view into the page that begins with a row's start
+    // marker and holds that sender's cell.
+    const std::vector<quellix::mailpage::SenderInRow> inRows = quellix::mailpage::extractSendersInRows(page);
+    require(inRows.size() == senders.size(), "the same senders with their rows");
+    for (std::size_t n = 0; n < inRows.size(); ++n) {
+        const std::string_view row = inRows[n].row;
+        require(inRows[n].sender == senders[n], "the same senders with their rows");
         require(row.data() >= page.data() && row.data() + row.size() <= page.data() + page.size(),
                 "a row lies inside the page");
         require(quellix::text::lowerAscii(row.substr(0, 3)) == "<tr", "a row begins with its start marker");
-        require(n >= senders.size() || row.find(senders[n]) != std::string_view::npos, "a row holds its sender");
+        require(inRows[n].sender.data() > row.data() &&
+                    inRows[n].sender.data() + inRows[n].sender.size() <= row.data() + row.size(),
+                "a row holds its sender");
     }
     const std::vector<std::string> names = quellix::mailpage::extractContactNames(page);
     for (const std::string& name : names)

@@ -5,7 +5,6 @@
 #include "platform/io_error.h"
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -97,8 +96,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
                               CheckPassParts& parts)
 {
     const std::vector<std::string> titles = mailpage::extractTitles(pageText);
-    const std::vector<std::string> senders = mailpage::extractSenders(pageText);
-    const std::vector<std::string_view> rows = mailpage::extractSenderRows(pageText, titles.size());
+    const std::vector<mailpage::SenderInRow> senders = mailpage::extractSendersInRows(pageText);
     const RuleMatcher matcher(lists);
     CheckPassOutcome outcome;
     std::vector<LogEntry> decisions;
@@ -115,7 +113,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     for (std::size_t n = 0; n < titles.size(); ++n) {
         const std::string& title = titles[n];
         // A title without a sender cell is still judged (a title rule knows it) and shown.
-        const std::string sender = n < senders.size() ? senders[n] : std::string();
+        const std::string sender(n < senders.size() ? senders[n].sender : std::string_view());
         Classification decision = matcher.classify(title, sender, partialEndsStage);
         if (decision.isUnknown()) {
             unknownSenders.push_back(sender);
@@ -128,31 +126,29 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
         // Titles and senders are paired by their place in the page; a title that names a
         // second message, or a sender cell the scan could not read, shifts that pairing, and
         // then the box at this place belongs to another message.
+        const std::string_view row = n < senders.size() ? senders[n].row : std::string_view();
         const std::size_t rowStart =
-            n < rows.size() ? static_cast<std::size_t>(rows[n].data() - pageText.data()) : pageText.size();
-        const bool rowOfItsOwn = n < rows.size() && rowStart >= rowsLookedAtTo;
+            row.empty() ? pageText.size() : static_cast<std::size_t>(row.data() - pageText.data());
+        const bool rowOfItsOwn = !row.empty() && rowStart >= rowsLookedAtTo;
         if (rowOfItsOwn)
-            rowsLookedAtTo = rowStart + rows[n].size();
-        if (!rowOfItsOwn || !rowNamesMessage(rows[n], title, sender)) {
+            rowsLookedAtTo = rowStart + row.size();
+        if (!rowOfItsOwn || !rowNamesMessage(row, title, sender)) {
             outcome.leftAlone.push_back({n, LeftAloneReason::NotInItsRow});
             continue;
         }
-        requests.push_back({checkboxId(n), std::string(rows[n])});
+        requests.push_back({checkboxId(n), std::string(row)});
         requestedPositions.push_back(n);
     }
 
-    // The log is written while the page ticks: both wait, one for the disk, one for the page.
-    // A log that cannot be written does not keep the spam from being deleted.
-    std::future<std::optional<std::string>> logWritten;
-    if (!decisions.empty())
-        logWritten = std::async(std::launch::async, [&log = parts.log, &decisions]() -> std::optional<std::string> {
-            try {
-                log.writeAll(decisions);
-                return std::nullopt;
-            } catch (const IoError& error) {
-                return error.what();
-            }
-        });
+    // One rewrite of the log for the whole check, made before anything is ticked or deleted;
+    // a log that cannot be written does not keep the spam from being deleted.
+    if (!decisions.empty()) {
+        try {
+            parts.log.writeAll(decisions);
+        } catch (const IoError& error) {
+            outcome.logFailure = error.what();
+        }
+    }
 
     if (!requests.empty()) {
         try {
@@ -177,8 +173,6 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
                          [](const LeftAloneMessage& a, const LeftAloneMessage& b) { return a.position < b.position; });
     }
 
-    if (logWritten.valid())
-        outcome.logFailure = logWritten.get();
     for (std::size_t j = 0; j < unknownSenders.size(); ++j)
         parts.panes.appendRow(unknownSenders[j], unknownTitles[j]);
 

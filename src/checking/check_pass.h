@@ -83,8 +83,8 @@ struct CheckPassOutcome {
 // spam is ticked in one call into the page, which also unticks every box the check did not
 // tick and then presses the delete button, only when that takes exactly the spam ticked. Once
 // it was pressed, the ticked spam is added to today's count in one write. The log is written
-// meanwhile. Problems are reported in the outcome: failures of the page, the log and the
-// counters are never thrown.
+// once, before the page is touched. Problems are reported in the outcome: failures of the page,
+// the log and the counters are never thrown.
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts);
 

@@ -5,6 +5,7 @@
 #include "platform/io_error.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,22 +13,34 @@
 namespace quellix::checking {
 namespace {
 
-// CR, LF and CR LF each end a line; a last line without a break is a line too.
+// Where `c` first stands in `text` at or after `from`, or the text's size.
+std::size_t nextOf(std::string_view text, std::size_t from, char c)
+{
+    if (from >= text.size())
+        return text.size();
+    const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+    return hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+// CR, LF and CR LF each end a line; a last line without a break is a line too. The breaks are
+// found with memchr: the log is read whole on every check.
 std::vector<std::string_view> splitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    std::size_t nextCr = nextOf(text, 0, '\r');
+    std::size_t nextLf = nextOf(text, 0, '\n');
+    while (start < text.size()) {
+        if (nextCr < start)
+            nextCr = nextOf(text, start, '\r');
+        if (nextLf < start)
+            nextLf = nextOf(text, start, '\n');
+        const std::size_t end = std::min(nextCr, nextLf);
+        lines.push_back(text.substr(start, end - start));
+        if (end == text.size())
+            break;
+        start = end + (end == nextCr && nextLf == end + 1 ? 2 : 1);
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
     return lines;
 }
 

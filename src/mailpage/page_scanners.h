@@ -30,10 +30,14 @@ std::vector<std::string> extractTitles(std::string_view page);
 // row. A row nested in another counts its cells for both.
 std::vector<std::string> extractSenders(std::string_view page);
 
-// For each of the first `count` senders that extractSenders gives, the message row it stands
-// in, from its "<tr" through its "</tr>" (to the page's end for a row that never closes). The
-// views point into `page`.
-std::vector<std::string_view> extractSenderRows(std::string_view page, std::size_t count);
+// The senders as extractSenders gives them, each with the message row it stands in, from its
+// "<tr" through its "</tr>" (to the page's end for a row that never closes): views into `page`,
+// within the same budget.
+struct SenderInRow {
+    std::string_view sender;
+    std::string_view row;
+};
+std::vector<SenderInRow> extractSendersInRows(std::string_view page);
 
 // Contact names in page order, as the page spells them: from every "<span" fragment (up to
 // "</span>", any case) holding "contactname" (any case), the text after the last ">" once

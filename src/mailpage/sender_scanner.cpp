@@ -106,17 +106,18 @@ std::vector<std::string> extractSenders(std::string_view page)
     return senders;
 }
 
-std::vector<std::string_view> extractSenderRows(std::string_view page, std::size_t count)
+std::vector<SenderInRow> extractSendersInRows(std::string_view page)
 {
-    std::vector<std::string_view> rows;
-    if (count == 0)
-        return rows;
-    forEachSender(page, [&](std::size_t rowStart, std::size_t rowEndAt, std::size_t, std::size_t) {
+    std::vector<SenderInRow> senders;
+    detail::ScanBudget budget(page.size());
+    forEachSender(page, [&](std::size_t rowStart, std::size_t rowEndAt, std::size_t textStart, std::size_t length) {
+        if (budget.take(length) == 0)
+            return false;
         const std::size_t through = std::min(page.size(), rowEndAt + rowEnd.size());
-        rows.push_back(page.substr(rowStart, through - rowStart));
-        return rows.size() < count;
+        senders.push_back({page.substr(textStart, length), page.substr(rowStart, through - rowStart)});
+        return true;
     });
-    return rows;
+    return senders;
 }
 
 } // namespace quellix::mailpage

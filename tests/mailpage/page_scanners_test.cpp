@@ -106,29 +106,31 @@ TEST(ExtractSenders, FollowsTheRowAndCellRules)
         EXPECT_EQ(extractSenders(c.page), c.expected) << c.page;
 }
 
-TEST(ExtractSenderRows, GivesTheRowOfEachSender)
+TEST(ExtractSendersInRows, GivesEachSenderWithItsRow)
 {
     struct Case {
         std::string_view page;
-        std::size_t count;
         std::vector<std::string_view> rows;
     };
     const std::string_view a = "<TR class=msgnew><TD>Ann</TD></TR>";
     const std::string_view b = "<tr class=msgold><TD>Bob</TD><td>Cy</td></Tr>";
     const std::string ab = std::string(a) + "<TR class=x><TD>no</TD></TR>" + std::string(b);
     const Case cases[] = {
-        {ab, 3, {a, b, b}}, // a row with two senders is the row of both
-        {ab, 2, {a, b}},
-        {ab, 0, {}},
-        {"<TR class=msgnew><TD>Ann</TD>", 5, {"<TR class=msgnew><TD>Ann</TD>"}}, // never closed: to the end
-        {"<TR class=msgnew><TD>Ann</TD></TR", 1, {"<TR class=msgnew><TD>Ann</TD></TR"}},
+        {ab, {a, b, b}}, // a row with two senders is the row of both
+        {"<TR class=msgnew><TD>Ann</TD>", {"<TR class=msgnew><TD>Ann</TD>"}}, // never closed: to the end
+        {"<TR class=msgnew><TD>Ann</TD></TR", {"<TR class=msgnew><TD>Ann</TD></TR"}},
+        {"<TR class=msgnew><TD></TD></TR>", {}},
     };
     for (const auto& c : cases) {
-        const auto rows = extractSenderRows(c.page, c.count);
-        EXPECT_EQ(rows, c.rows) << c.page << " / " << c.count;
+        const auto found = extractSendersInRows(c.page);
         const auto senders = extractSenders(c.page);
-        for (std::size_t n = 0; n < rows.size(); ++n)
-            EXPECT_NE(rows[n].find(senders[n]), std::string_view::npos) << c.page;
+        ASSERT_EQ(found.size(), senders.size()) << c.page;
+        std::vector<std::string_view> rows;
+        for (std::size_t n = 0; n < found.size(); ++n) {
+            EXPECT_EQ(found[n].sender, senders[n]) << c.page;
+            rows.push_back(found[n].row);
+        }
+        EXPECT_EQ(rows, c.rows) << c.page;
     }
 }
 
