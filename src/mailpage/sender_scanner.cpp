@@ -110,11 +110,11 @@ std::vector<SenderInRow> extractSendersInRows(std::string_view page)
 {
     std::vector<SenderInRow> senders;
     detail::ScanBudget budget(page.size());
-    forEachSender(page, [&](std::size_t rowStart, std::size_t rowEndAt, std::size_t textStart, std::size_t length) {
+    forEachSender(page, [&](std::size_t rowAt, std::size_t rowEndAt, std::size_t textStart, std::size_t length) {
         if (budget.take(length) == 0)
             return false;
         const std::size_t through = std::min(page.size(), rowEndAt + rowEnd.size());
-        senders.push_back({page.substr(textStart, length), page.substr(rowStart, through - rowStart)});
+        senders.push_back({page.substr(textStart, length), page.substr(rowAt, through - rowAt)});
         return true;
     });
     return senders;

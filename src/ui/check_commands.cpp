@@ -58,11 +58,6 @@ private:
     MainWindow& window_;
 };
 
-QAction& buttonAction(MainWindow& window, const char* name)
-{
-    return *window.toolButton(QString::fromLatin1(name)).defaultAction();
-}
-
 } // namespace
 
 // Runs one handler of the commands on a timer turn of its own, with the operation gate free.
@@ -105,26 +100,26 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
                              browser::BrowserHost* pages)
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
-      startCheck_(buttonAction(window, "ToolButton10")), stopCheck_(buttonAction(window, "ToolButton12")),
+      startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop),
       unreadList_(window),
-      pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { mWBDocumentComplete(); })),
+      pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
                                               [this] {
                                                   if (window_.loopTimer().isActive())
-                                                      Timer1Timer();
+                                                      onLoopTick();
                                               })),
       countdownTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] {
           if (window_.countdownTimer().isActive())
-              StatusBarTimerTimer();
+              onCountdownTick();
       }))
 {
     window_.countdownTimer().setInterval(std::max(1, millisecondsPerMinute_ / 60));
 
-    connect(&buttonAction(window, "ToolButton2"), &QAction::triggered, this, &CheckCommands::ToolButton2Click);
-    connect(&startCheck_, &QAction::triggered, this, &CheckCommands::ToolButton10Click);
-    connect(&stopCheck_, &QAction::triggered, this, &CheckCommands::ToolButton12Click);
-    connect(&buttonAction(window, "ToolButton13"), &QAction::triggered, this, &CheckCommands::ToolButton13Click);
+    connect(window_.actions().run, &QAction::triggered, this, &CheckCommands::runCheck);
+    connect(&startCheck_, &QAction::triggered, this, &CheckCommands::startLoop);
+    connect(&stopCheck_, &QAction::triggered, this, &CheckCommands::stopLoop);
+    connect(window_.actions().refresh, &QAction::triggered, this, &CheckCommands::refreshPage);
     connect(&window_.loopTimer(), &QTimer::timeout, this, [this] { loopTurn_->request(); });
     connect(&window_.countdownTimer(), &QTimer::timeout, this, [this] { countdownTurn_->request(); });
     connect(&window_.browser(), &browser::WebBrowser::documentComplete, this, [this] { pageLoadTurn_->request(); });
@@ -152,7 +147,7 @@ std::string CheckCommands::checkPage(const std::string& pageText, bool partialEn
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
-    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.update_status(); }};
+    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
     const checking::CheckPassOutcome outcome =
         checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
     if (outcome.deletePressed)
@@ -171,7 +166,7 @@ void CheckCommands::showProblems(const std::string& problems)
         showErrorBox(&window_, QString::fromUtf8(problems.c_str()));
 }
 
-void CheckCommands::mWBDocumentComplete()
+void CheckCommands::onPageLoaded()
 {
     pageLoadAwaited_ = QDeadlineTimer();
     if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck())
@@ -185,7 +180,7 @@ void CheckCommands::mWBDocumentComplete()
                 return; // the loop, if on, goes on
             if (startCheck_.isChecked()) {
                 problems = checkPage(page.text, true);
-                window_.update_status();
+                window_.showDayCounts();
             } else {
                 // The inbox loaded with the loop off: the loop's controls show it off.
                 window_.loopTimer().stop();
@@ -197,7 +192,7 @@ void CheckCommands::mWBDocumentComplete()
     });
 }
 
-void CheckCommands::ToolButton2Click()
+void CheckCommands::runCheck()
 {
     if (unreadList_.refusesCommand())
         return;
@@ -206,7 +201,7 @@ void CheckCommands::ToolButton2Click()
         {
             const browser::OperationGate::Hold hold(window_.gate());
             const browser::PageSnapshot page = pages_.snapshot();
-            window_.update_status();
+            window_.showDayCounts();
             if (mailpage::isInboxAddress(page.address())) {
                 window_.sendersPane().headerItem()->setText(0, kSendersCaption);
                 problems = checkPage(page.text, false);
@@ -215,11 +210,11 @@ void CheckCommands::ToolButton2Click()
         showProblems(problems);
         if (!isInboxPage())
             showNotice(&window_, kNotInbox);
-        window_.update_status();
+        window_.showDayCounts();
     });
 }
 
-void CheckCommands::ToolButton10Click()
+void CheckCommands::startLoop()
 {
     if (unreadList_.refusesCommand()) {
         startCheck_.setChecked(false); // the loop stays off, as it was before the press
@@ -257,7 +252,7 @@ void CheckCommands::ToolButton10Click()
     });
 }
 
-void CheckCommands::ToolButton12Click()
+void CheckCommands::stopLoop()
 {
     if (!startCheck_.isChecked())
         return;
@@ -269,7 +264,7 @@ void CheckCommands::ToolButton12Click()
     window_.setStatusText(2, QString());
 }
 
-void CheckCommands::ToolButton13Click()
+void CheckCommands::refreshPage()
 {
     try {
         if (pages_.clickElementById("checkmailbutton"))
@@ -279,7 +274,7 @@ void CheckCommands::ToolButton13Click()
     }
 }
 
-void CheckCommands::Timer1Timer()
+void CheckCommands::onLoopTick()
 {
     // While the page loads, or the load an earlier press brought waits for its check, the
     // press waits for the next tick.
@@ -301,7 +296,7 @@ void CheckCommands::Timer1Timer()
         window_.countdownTimer().start();
 }
 
-void CheckCommands::StatusBarTimerTimer()
+void CheckCommands::onCountdownTick()
 {
     const checking::Countdown::Step step = countdown_.tick();
     window_.setStatusText(2, QString::fromStdString(step.text));

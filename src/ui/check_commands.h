@@ -46,14 +46,14 @@ public:
                   browser::BrowserHost* pages = nullptr);
     ~CheckCommands() override;
 
-    void ToolButton2Click();  // "Run"
-    void ToolButton10Click(); // "Start Chk"
-    void ToolButton12Click(); // "Stop Chk"
-    void ToolButton13Click(); // "Refresh"
-    void Timer1Timer();
-    void StatusBarTimerTimer();
+    void runCheck();  // "Run"
+    void startLoop(); // "Start Chk"
+    void stopLoop(); // "Stop Chk"
+    void refreshPage(); // "Refresh"
+    void onLoopTick();
+    void onCountdownTick();
     // The browser's top-level document finished loading.
-    void mWBDocumentComplete();
+    void onPageLoaded();
 
 private:
     bool isInboxPage();

@@ -95,12 +95,12 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     buildMenus();
     buildPanes();
     buildStatusBar();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    StatusBarTimer = new QTimer(this);
-    StatusBarTimer->setObjectName(QStringLiteral("StatusBarTimer"));
-    StatusBarTimer->setInterval(1000);
+    loopTimer_ = new QTimer(this);
+    loopTimer_->setObjectName(QStringLiteral("Timer1"));
+    loopTimer_->setInterval(100);
+    countdownTimer_ = new QTimer(this);
+    countdownTimer_->setObjectName(QStringLiteral("StatusBarTimer"));
+    countdownTimer_->setInterval(1000);
     buildTray();
     resize(840, 755);
 
@@ -117,8 +117,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-QToolButton* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint,
-                                       int image)
+QAction* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint, int image)
 {
     auto* toolbar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     auto* action = toolbar->addAction(imageListIcon(image), caption);
@@ -129,7 +128,7 @@ QToolButton* MainWindow::addToolButton(const char* name, const QString& caption,
     button->setFixedSize(56, 36);
     if (hint.isEmpty())
         button->setToolTip(QString());
-    return button;
+    return action;
 }
 
 void MainWindow::buildToolbar()
@@ -148,29 +147,29 @@ void MainWindow::buildToolbar()
         // "Start Chk" whole with the desktop's wider fonts.
         "QToolBar#ToolBar1 QToolButton { font-size: 7pt; padding: 0px; }"));
 
-    addToolButton("ToolButton1", "Yahoo", "Go to Yahoo mail page.", 6);
-    addToolButton("ToolButton3", "Get info",
-                  "Get emails info from inbox page or if you are in address list page this will "
-                  "get all your contact names.",
-                  2);
-    addToolButton("ToolButton14", "Unkn Only", "Show only  unknown senders and emails.", 24);
-    addToolButton("ToolButton4", "Add", "Add a spam filter", 22);
-    addToolButton("ToolButton2", "Run", "Delete spam from current web page.", 1);
-    addToolButton("ToolButton6", "Back", "Go back.", 4);
-    addToolButton("ToolButton7", "Forward", "Go forward.", 5);
-    addToolButton("ToolButton13", "Refresh", "Refresh browser page.", 12);
-    addToolButton("ToolButton9", "Stop", "Stop.", 7);
+    actions_.goToWebmail = addToolButton("ToolButton1", tr("Yahoo"), tr("Go to Yahoo mail page."), 6);
+    actions_.getInfo = addToolButton("ToolButton3", tr("Get info"),
+                                     tr("Get emails info from inbox page or if you are in address list page this "
+                                        "will get all your contact names."),
+                                     2);
+    actions_.unknownOnly = addToolButton("ToolButton14", tr("Unkn Only"), tr("Show only  unknown senders and emails."), 24);
+    actions_.addFilter = addToolButton("ToolButton4", tr("Add"), tr("Add a spam filter"), 22);
+    actions_.run = addToolButton("ToolButton2", tr("Run"), tr("Delete spam from current web page."), 1);
+    actions_.back = addToolButton("ToolButton6", tr("Back"), tr("Go back."), 4);
+    actions_.forward = addToolButton("ToolButton7", tr("Forward"), tr("Go forward."), 5);
+    actions_.refresh = addToolButton("ToolButton13", tr("Refresh"), tr("Refresh browser page."), 12);
+    actions_.stopLoading = addToolButton("ToolButton9", tr("Stop"), tr("Stop."), 7);
     QAction* separator = toolbar->addSeparator();
     QWidget* separatorWidget = toolbar->widgetForAction(separator);
     separatorWidget->setObjectName(QStringLiteral("ToolButton8"));
     separatorWidget->setFixedWidth(9);
-    QToolButton* startCheck = addToolButton("ToolButton10", "Start Chk", "Start anti-spam loop.", 8);
-    startCheck->defaultAction()->setCheckable(true);
-    QToolButton* stopCheck = addToolButton("ToolButton12", "Stop Chk", "Stop anti-spam loop", 11);
-    stopCheck->defaultAction()->setEnabled(false);
-    addToolButton("ToolButton11", "Tools", QString(), 10);
-    addToolButton("ToolButton5", "Update",
-                  "Visit the Quellix web site to check for a newer version.", 23);
+    actions_.startLoop = addToolButton("ToolButton10", tr("Start Chk"), tr("Start anti-spam loop."), 8);
+    actions_.startLoop->setCheckable(true);
+    actions_.stopLoop = addToolButton("ToolButton12", tr("Stop Chk"), tr("Stop anti-spam loop"), 11);
+    actions_.stopLoop->setEnabled(false);
+    actions_.tools = addToolButton("ToolButton11", tr("Tools"), QString(), 10);
+    actions_.update =
+        addToolButton("ToolButton5", tr("Update"), tr("Visit the Quellix web site to check for a newer version."), 23);
 }
 
 void MainWindow::buildMenus()
@@ -181,29 +180,29 @@ void MainWindow::buildMenus()
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    QAction* exit = addItem(file, "Exit1", QStringLiteral("E&xit"), exitMenuIcon());
-    connect(exit, &QAction::triggered, this, &MainWindow::Exit1Click);
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-    addItem(view, "Logfile1", QStringLiteral("Log file"), imageListIcon(20));
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    Startwithwindows1 = addItem(options, "Startwithwindows1", QStringLiteral("Start with windows"), QIcon());
-    Startwithwindows1->setCheckable(true);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    addItem(help, "Help2", QStringLiteral("Help"), imageListIcon(13));
-    addItem(help, "About1", QStringLiteral("About"), imageListIcon(15));
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    actions_.exit = addItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
+    connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    QMenu* view = menuBar()->addMenu(tr("View"));
+    actions_.logFile = addItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
+    QMenu* options = menuBar()->addMenu(tr("Options"));
+    actions_.startAtLogin = addItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
+    actions_.startAtLogin->setCheckable(true);
+    QMenu* help = menuBar()->addMenu(tr("Help"));
+    actions_.help = addItem(help, "Help2", tr("Help"), imageListIcon(13));
+    actions_.about = addItem(help, "About1", tr("About"), imageListIcon(15));
 }
 
 void MainWindow::buildPanes()
 {
     // The two panes of unknown senders and titles across the top.
-    sender_lv = new EntryListView(QStringLiteral("sender_lv"), kSendersCaption,
+    sendersPane_ = new EntryListView(QStringLiteral("sender_lv"), kSendersCaption,
                                   EntryListView::Kind::HarvestPane, 10);
-    lv = new EntryListView(QStringLiteral("lv"), kTitlesCaption, EntryListView::Kind::HarvestPane, 12);
-    Splitter4 = splitter(Qt::Horizontal, "Splitter4", 4, nullptr);
-    Splitter4->addWidget(sender_lv);
-    Splitter4->addWidget(lv);
-    Splitter4->setStretchFactor(1, 1);
+    titlesPane_ = new EntryListView(QStringLiteral("lv"), kTitlesCaption, EntryListView::Kind::HarvestPane, 12);
+    panesSplit_ = splitter(Qt::Horizontal, "Splitter4", 4, nullptr);
+    panesSplit_->addWidget(sendersPane_);
+    panesSplit_->addWidget(titlesPane_);
+    panesSplit_->setStretchFactor(1, 1);
 
     // The rule lists: friends and not-friends on the left, spam and not-spam on the right.
     const struct {
@@ -224,48 +223,53 @@ void MainWindow::buildPanes()
         ruleLists_[static_cast<std::size_t>(list.id)] = view;
         auto* popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(list.popup));
-        for (std::size_t i = 0; i < list.items.size(); ++i) {
-            static const char* const captions[] = {"Add", "Edit", "Delete"};
-            popup->addAction(QString::fromLatin1(captions[i]))->setObjectName(QString::fromLatin1(list.items[i]));
-        }
+        const auto popupItem = [popup](const QString& caption, const char* name) {
+            QAction* item = popup->addAction(caption);
+            item->setObjectName(QString::fromLatin1(name));
+            return item;
+        };
+        RuleListActions& listActions = actions_.ruleLists[static_cast<std::size_t>(list.id)];
+        listActions.add = popupItem(tr("Add"), list.items[0]);
+        listActions.edit = popupItem(tr("Edit"), list.items[1]);
+        listActions.remove = popupItem(tr("Delete"), list.items[2]);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [view, popup](const QPoint& at) { popup->exec(view->viewport()->mapToGlobal(at)); });
     }
 
-    Splitter2 = splitter(Qt::Vertical, "Splitter2", 3, nullptr);
-    Splitter2->addWidget(boxed(&ruleList(RuleListId::Friends), "GroupBox3", QStringLiteral("Friends list  "), nullptr));
-    Splitter2->addWidget(boxed(&ruleList(RuleListId::NotFriends), "GroupBox4", QStringLiteral("Not Friend list  "), nullptr));
-    Splitter2->setStretchFactor(1, 1);
-    Splitter6 = splitter(Qt::Vertical, "Splitter6", 3, nullptr);
-    Splitter6->addWidget(boxed(&ruleList(RuleListId::Spam), "GroupBox1", QStringLiteral("Spam"), nullptr));
-    Splitter6->addWidget(boxed(&ruleList(RuleListId::NotSpam), "GroupBox2", QStringLiteral("Not Spam"), nullptr));
-    Splitter6->setStretchFactor(1, 1);
+    senderListsSplit_ = splitter(Qt::Vertical, "Splitter2", 3, nullptr);
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::Friends), "GroupBox3", QStringLiteral("Friends list  "), nullptr));
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotFriends), "GroupBox4", QStringLiteral("Not Friend list  "), nullptr));
+    senderListsSplit_->setStretchFactor(1, 1);
+    titleListsSplit_ = splitter(Qt::Vertical, "Splitter6", 3, nullptr);
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::Spam), "GroupBox1", QStringLiteral("Spam"), nullptr));
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotSpam), "GroupBox2", QStringLiteral("Not Spam"), nullptr));
+    titleListsSplit_->setStretchFactor(1, 1);
 
-    mWB = new browser::WebBrowser(gate_, setup_.browserProfile);
-    mWB->setObjectName(QStringLiteral("mWB"));
+    browser_ = new browser::WebBrowser(gate_, setup_.browserProfile);
+    browser_->setObjectName(QStringLiteral("mWB"));
 
-    Splitter3 = splitter(Qt::Horizontal, "Splitter3", 3, nullptr);
-    Splitter3->addWidget(mWB);
-    Splitter3->addWidget(panel(Splitter6, "Panel1", nullptr));
-    Splitter3->setStretchFactor(0, 1);
-    Splitter5 = splitter(Qt::Horizontal, "Splitter5", 3, nullptr);
-    Splitter5->addWidget(panel(Splitter2, "Panel2", nullptr));
-    Splitter5->addWidget(Splitter3);
-    Splitter5->setStretchFactor(1, 1);
+    browserAndTitleLists_ = splitter(Qt::Horizontal, "Splitter3", 3, nullptr);
+    browserAndTitleLists_->addWidget(browser_);
+    browserAndTitleLists_->addWidget(panel(titleListsSplit_, "Panel1", nullptr));
+    browserAndTitleLists_->setStretchFactor(0, 1);
+    senderListsAndRest_ = splitter(Qt::Horizontal, "Splitter5", 3, nullptr);
+    senderListsAndRest_->addWidget(panel(senderListsSplit_, "Panel2", nullptr));
+    senderListsAndRest_->addWidget(browserAndTitleLists_);
+    senderListsAndRest_->setStretchFactor(1, 1);
 
-    Splitter1 = splitter(Qt::Vertical, "Splitter1", 3, this);
-    Splitter1->addWidget(panel(Splitter4, "Panel3", nullptr));
-    Splitter1->addWidget(Splitter5);
-    Splitter1->setStretchFactor(1, 1);
-    setCentralWidget(Splitter1);
+    panesAndRest_ = splitter(Qt::Vertical, "Splitter1", 3, this);
+    panesAndRest_->addWidget(panel(panesSplit_, "Panel3", nullptr));
+    panesAndRest_->addWidget(senderListsAndRest_);
+    panesAndRest_->setStretchFactor(1, 1);
+    setCentralWidget(panesAndRest_);
 
     for (const RuleListId id : kAllRuleLists) {
         EntryListView& view = ruleList(id);
         connect(&view, &EntryListView::itemsChanged, this, [this, id] { onRuleListChanged(id); });
         connect(view.header(), &QHeaderView::sectionClicked, this, [this, &view] { sortList(view); });
     }
-    for (EntryListView* pane : {lv, sender_lv})
+    for (EntryListView* pane : {titlesPane_, sendersPane_})
         connect(pane->header(), &QHeaderView::sectionClicked, this, [this, pane] { sortList(*pane); });
 }
 
@@ -289,37 +293,37 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildTray()
 {
-    TrayMenu = new QMenu(this);
-    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    QAction* showItem = TrayMenu->addAction(imageListIcon(18), QStringLiteral("Show"));
-    showItem->setObjectName(QStringLiteral("Show1"));
-    connect(showItem, &QAction::triggered, this, &MainWindow::Show1Click);
-    QAction* hideItem = TrayMenu->addAction(imageListIcon(19), QStringLiteral("Hide"));
-    hideItem->setObjectName(QStringLiteral("Hide1"));
-    connect(hideItem, &QAction::triggered, this, &MainWindow::Hide1Click);
-    QAction* exitItem = TrayMenu->addAction(imageListIcon(9), QStringLiteral("Exit"));
-    exitItem->setObjectName(QStringLiteral("Exit2"));
-    connect(exitItem, &QAction::triggered, this, &MainWindow::Exit1Click);
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
+    actions_.showWindow = trayMenu_->addAction(imageListIcon(18), tr("Show"));
+    actions_.showWindow->setObjectName(QStringLiteral("Show1"));
+    connect(actions_.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
+    actions_.hideWindow = trayMenu_->addAction(imageListIcon(19), tr("Hide"));
+    actions_.hideWindow->setObjectName(QStringLiteral("Hide1"));
+    connect(actions_.hideWindow, &QAction::triggered, this, &MainWindow::hideWindow);
+    actions_.trayExit = trayMenu_->addAction(imageListIcon(9), tr("Exit"));
+    actions_.trayExit->setObjectName(QStringLiteral("Exit2"));
+    connect(actions_.trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
 
-    JvTrayIcon1 = new QSystemTrayIcon(applicationIcon(), this);
-    JvTrayIcon1->setObjectName(QStringLiteral("JvTrayIcon1"));
-    JvTrayIcon1->setContextMenu(TrayMenu);
+    trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
+    trayIcon_->setContextMenu(trayMenu_);
     // A single click too: trays of the StatusNotifier kind never report a double click.
-    connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-            Show1Click();
+            showWindow();
     });
     // Shown whether or not a tray is there yet: a panel that starts after Quellix, as at
     // login, takes the icon when it comes.
-    JvTrayIcon1->show();
+    trayIcon_->show();
 }
 
 void MainWindow::formCreate()
 {
     // Every error of the start is told in the error box, and the program runs on with what
     // was done before it.
-    update_status();
-    Startwithwindows1->setChecked(setup_.autostart.isEnabled());
+    showDayCounts();
+    actions_.startAtLogin->setChecked(setup_.autostart.isEnabled());
     try {
         loadRuleLists();
     } catch (const std::exception& error) {
@@ -328,7 +332,7 @@ void MainWindow::formCreate()
     }
     const std::string startPage = shippedFolder() + "index.html";
     try {
-        mWB->loadDocumentFromFile(startPage);
+        browser_->loadDocumentFromFile(startPage);
     } catch (const std::exception& error) {
         // A start page that is missing, unreadable or too large for the browser.
         showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
@@ -383,23 +387,7 @@ void MainWindow::setStatusText(int panel, const QString& text)
     statusPanels_.at(static_cast<std::size_t>(panel))->setText(text);
 }
 
-QToolButton& MainWindow::toolButton(const QString& name)
-{
-    auto* button = findChild<QToolButton*>(name);
-    if (button == nullptr)
-        throw std::logic_error("the main window has no button " + name.toStdString());
-    return *button;
-}
-
-QAction& MainWindow::menuItem(const QString& name)
-{
-    auto* action = findChild<QAction*>(name);
-    if (action == nullptr)
-        throw std::logic_error("the main window has no menu item " + name.toStdString());
-    return *action;
-}
-
-void MainWindow::update_status()
+void MainWindow::showDayCounts()
 {
     const auto texts = checking::DayCounters(*setup_.settings, setup_.clock).statusTexts();
     statusPanels_[1]->setText(QString::fromStdString(texts.currentDay));
@@ -500,25 +488,25 @@ std::vector<StoredSize> MainWindow::storedSizes() const
     const auto widget = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     // The panes that fill their space are kept too but need no setting back.
     return {
-        {"lv_Width", [this] { return lv->width(); }, {}},
-        {"sender_lv_Width", [this] { return sender_lv->width(); }, [this](int w) { setFirstSize(*Splitter4, w); }},
-        {"GroupBox3_Height", [widget] { return widget("GroupBox3")->height(); }, [this](int h) { setFirstSize(*Splitter2, h); }},
+        {"lv_Width", [this] { return titlesPane_->width(); }, {}},
+        {"sender_lv_Width", [this] { return sendersPane_->width(); }, [this](int w) { setFirstSize(*panesSplit_, w); }},
+        {"GroupBox3_Height", [widget] { return widget("GroupBox3")->height(); }, [this](int h) { setFirstSize(*senderListsSplit_, h); }},
         {"GroupBox4_Height", [widget] { return widget("GroupBox4")->height(); }, {}},
-        {"Panel2_Width", [widget] { return widget("Panel2")->width(); }, [this](int w) { setFirstSize(*Splitter5, w); }},
-        {"GroupBox1_Height", [widget] { return widget("GroupBox1")->height(); }, [this](int h) { setFirstSize(*Splitter6, h); }},
+        {"Panel2_Width", [widget] { return widget("Panel2")->width(); }, [this](int w) { setFirstSize(*senderListsAndRest_, w); }},
+        {"GroupBox1_Height", [widget] { return widget("GroupBox1")->height(); }, [this](int h) { setFirstSize(*titleListsSplit_, h); }},
         {"GroupBox2_Height", [widget] { return widget("GroupBox2")->height(); }, {}},
-        {"Panel1_Width", [widget] { return widget("Panel1")->width(); }, [this](int w) { setLastSize(*Splitter3, w); }},
+        {"Panel1_Width", [widget] { return widget("Panel1")->width(); }, [this](int w) { setLastSize(*browserAndTitleLists_, w); }},
     };
 }
 
 void MainWindow::applyDesignedSizes()
 {
-    setFirstSize(*Splitter1, 127);
-    setFirstSize(*Splitter4, 320);
-    setFirstSize(*Splitter5, 169);
-    setLastSize(*Splitter3, 169);
-    setFirstSize(*Splitter2, 290);
-    setFirstSize(*Splitter6, 290);
+    setFirstSize(*panesAndRest_, 127);
+    setFirstSize(*panesSplit_, 320);
+    setFirstSize(*senderListsAndRest_, 169);
+    setLastSize(*browserAndTitleLists_, 169);
+    setFirstSize(*senderListsSplit_, 290);
+    setFirstSize(*titleListsSplit_, 290);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -557,13 +545,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing only puts the window away; the loop and the browser go on. Unless a tray holds
     // the icon now, the window is minimized instead, so that it can always be found again.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable() && JvTrayIcon1->isVisible())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible())
         hide();
     else
         showMinimized();
 }
 
-void MainWindow::Exit1Click()
+void MainWindow::exitProgram()
 {
     saveLayout();
     exiting_ = true;
@@ -573,10 +561,10 @@ void MainWindow::Exit1Click()
 
 void MainWindow::sessionEnded()
 {
-    gate_.deliver([this] { Exit1Click(); });
+    gate_.deliver([this] { exitProgram(); });
 }
 
-void MainWindow::Show1Click()
+void MainWindow::showWindow()
 {
     // Back in the state it had: a maximized window comes back maximized.
     if (isMinimized())
@@ -586,7 +574,7 @@ void MainWindow::Show1Click()
     activateWindow();
 }
 
-void MainWindow::Hide1Click()
+void MainWindow::hideWindow()
 {
     hide();
 }
@@ -595,7 +583,7 @@ void MainWindow::anotherStartRequested()
 {
     gate_.deliver([this] {
         showNotice(this, QString());
-        Show1Click();
+        showWindow();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "rules/rule_lists.h"
+#include "ui/main_window_actions.h"
 #include "ui/window_layout_storage.h"
 
 #include <QMainWindow>
@@ -21,7 +22,6 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class QWebEngineProfile;
-class QToolButton;
 
 namespace quellix {
 class SingleInstance;
@@ -71,24 +71,23 @@ public:
     const checking::Clock& clock() const { return setup_.clock; }
     const Autostart& autostart() const { return setup_.autostart; }
     browser::OperationGate& gate() { return gate_; }
-    browser::WebBrowser& browser() { return *mWB; }
+    browser::WebBrowser& browser() { return *browser_; }
     EntryListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
     RuleLists currentRuleLists() const;
     // The rule list whose file could not be read at start, if any: loading stopped there, so
     // it and the lists after it hold less than their files.
     std::optional<RuleListId> listNotReadAtStart() const;
-    EntryListView& titlesPane() { return *lv; }        // `lv`
-    EntryListView& sendersPane() { return *sender_lv; } // `sender_lv`
-    QTimer& loopTimer() { return *Timer1; }
-    QTimer& countdownTimer() { return *StatusBarTimer; }
-    // A toolbar button ("ToolButton10") or a menu item ("Startwithwindows1", "Edit3") by name.
-    QToolButton& toolButton(const QString& name);
-    QAction& menuItem(const QString& name);
+    EntryListView& titlesPane() { return *titlesPane_; }        // `lv`
+    EntryListView& sendersPane() { return *sendersPane_; } // `sender_lv`
+    QTimer& loopTimer() { return *loopTimer_; }
+    QTimer& countdownTimer() { return *countdownTimer_; }
+    // The commands of the toolbar, the menus and the tray, for the command classes to connect.
+    const MainWindowActions& actions() const { return actions_; }
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
     // Shows yesterday's and today's counts of deleted spam in the status bar.
-    void update_status();
+    void showDayCounts();
 
     // A command that changes the rule lists holds one of these while it runs. The change
     // hook then only notes which lists changed, and the command saves them once, with a writer
@@ -117,12 +116,12 @@ public:
     void update_not_friends();
 
     // "Exit" of the File menu and of the tray menu: save the layout and end the program.
-    void Exit1Click();
+    void exitProgram();
     // The session ends the program (SIGTERM, SIGHUP): as "Exit" does, once the work in hand is
     // done.
     void sessionEnded();
-    void Show1Click();
-    void Hide1Click();
+    void showWindow();
+    void hideWindow();
 
     // Another start of the program asked for this window: an empty notice, then the window.
     // Both wait for the work in hand, so never come in the middle of a check.
@@ -147,16 +146,17 @@ private:
     void applyDesignedSizes();
     void restoreLayout();
     void saveLayout();
-    QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,
-                               int image);
+    // Adds a button to the toolbar, its object name `name`, and gives its action.
+    QAction* addToolButton(const char* name, const QString& caption, const QString& hint, int image);
 
     MainWindowSetup setup_;
+    MainWindowActions actions_;
     browser::OperationGate gate_;
     WindowLayoutStorage layoutStorage_;
     bool firstShowingDone_ = false;
     bool exiting_ = false;
 
-    browser::WebBrowser* mWB = nullptr;
+    browser::WebBrowser* browser_ = nullptr;
     std::array<EntryListView*, 4> ruleLists_{};
     // The lists whose files were read whole at start. Any other list shows less than its file
     // holds (or nothing), so writing it would lose the rest: it is never written in this run.
@@ -165,20 +165,19 @@ private:
     // written since.
     int listCommands_ = 0;
     std::array<bool, 4> changedUnwritten_{};
-    EntryListView* lv = nullptr;
-    EntryListView* sender_lv = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    QSplitter* Splitter3 = nullptr;
-    QSplitter* Splitter4 = nullptr;
-    QSplitter* Splitter5 = nullptr;
-    QSplitter* Splitter6 = nullptr;
+    EntryListView* titlesPane_ = nullptr;
+    EntryListView* sendersPane_ = nullptr;
+    QSplitter* panesAndRest_ = nullptr;
+    QSplitter* senderListsSplit_ = nullptr;
+    QSplitter* browserAndTitleLists_ = nullptr;
+    QSplitter* panesSplit_ = nullptr;
+    QSplitter* senderListsAndRest_ = nullptr;
+    QSplitter* titleListsSplit_ = nullptr;
     std::array<QLabel*, 3> statusPanels_{};
-    QAction* Startwithwindows1 = nullptr;
-    QMenu* TrayMenu = nullptr;
-    QSystemTrayIcon* JvTrayIcon1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* StatusBarTimer = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QTimer* loopTimer_ = nullptr;
+    QTimer* countdownTimer_ = nullptr;
 };
 
 } // namespace quellix::ui

@@ -35,10 +35,8 @@ void fill(EntryListView& pane, const std::vector<std::string>& captions)
 PageInfoCommands::PageInfoCommands(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window)
 {
-    connect(&window_.toolButton(QStringLiteral("ToolButton3")), &QToolButton::clicked, this,
-            &PageInfoCommands::ToolButton3Click);
-    connect(&window_.toolButton(QStringLiteral("ToolButton14")), &QToolButton::clicked, this,
-            &PageInfoCommands::ToolButton14Click);
+    connect(window_.actions().getInfo, &QAction::triggered, this, &PageInfoCommands::getInfo);
+    connect(window_.actions().unknownOnly, &QAction::triggered, this, &PageInfoCommands::showUnknownOnly);
 }
 
 bool PageInfoCommands::isInboxPage()
@@ -62,7 +60,7 @@ void PageInfoCommands::listContacts()
                                                 window_.ruleList(RuleListId::NotFriends).entries()));
 }
 
-void PageInfoCommands::ToolButton3Click()
+void PageInfoCommands::getInfo()
 {
     try {
         if (isInboxPage()) {
@@ -81,11 +79,11 @@ void PageInfoCommands::ToolButton3Click()
     }
 }
 
-void PageInfoCommands::ToolButton14Click()
+void PageInfoCommands::showUnknownOnly()
 {
     try {
         const std::string page = window_.browser().documentText();
-        window_.update_status();
+        window_.showDayCounts();
         if (isInboxPage()) {
             EntryListView& senderPane = window_.sendersPane();
             senderPane.headerItem()->setText(0, kSendersCaption);
@@ -111,7 +109,7 @@ void PageInfoCommands::ToolButton14Click()
             listContacts();
         if (!isInboxPage() && !isContactsPage())
             showNotice(&window_, QStringLiteral("You need to be in either the yahoo classic inbox or the contacts page !"));
-        window_.update_status();
+        window_.showDayCounts();
     } catch (const browser::BrowserError& error) {
         showErrorBox(&window_, QString::fromStdString(error.what()));
     }

@@ -17,11 +17,11 @@ public:
 
     // "Get info": on the inbox every sender and every message's title with the page's letter
     // case; on the contacts page the contacts no sender list knows.
-    void ToolButton3Click();
+    void getInfo();
     // "Unkn Only": on the inbox only the messages that no rule knows, titles lower-cased; on
     // the contacts page the same as "Get info". The day counts are shown afresh before and
     // after.
-    void ToolButton14Click();
+    void showUnknownOnly();
 
 private:
     bool isInboxPage();

@@ -19,19 +19,16 @@ namespace {
 
 struct ListCommands {
     RuleListId id;
-    const char* addItem;
-    const char* editItem;
-    const char* deleteItem;
     const char* addCaption;
     const char* duplicatePrefix;
     void (MainWindow::*writer)();
 };
 
 const ListCommands kLists[] = {
-    {RuleListId::Spam, "Addcustom1", "Edit1", "Delete1", "Add spam title.", "Title ", &MainWindow::update_spam},
-    {RuleListId::NotSpam, "Add1", "Edit2", "Delete2", "Add not spam title.", "Title ", &MainWindow::update_not_spam},
-    {RuleListId::Friends, "Add2", "Edit3", "Delete3", "Add friend name.", "Name ", &MainWindow::update_friends},
-    {RuleListId::NotFriends, "Add3", "Edit4", "Delete4", "Add not friend name.", "Name ", &MainWindow::update_not_friends},
+    {RuleListId::Spam, "Add spam title.", "Title ", &MainWindow::update_spam},
+    {RuleListId::NotSpam, "Add not spam title.", "Title ", &MainWindow::update_not_spam},
+    {RuleListId::Friends, "Add friend name.", "Name ", &MainWindow::update_friends},
+    {RuleListId::NotFriends, "Add not friend name.", "Name ", &MainWindow::update_not_friends},
 };
 
 const ListCommands& commandsOf(RuleListId id)
@@ -52,14 +49,11 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, Edi
     : QObject(parent), window_(window), addDialog_(addDialog), editDialog_(editDialog),
       addFilterDialog_(addFilterDialog)
 {
-    for (const ListCommands& list : kLists) {
-        const RuleListId id = list.id;
-        connect(&window_.menuItem(QString::fromLatin1(list.addItem)), &QAction::triggered, this,
-                [this, id] { addEntries(id); });
-        connect(&window_.menuItem(QString::fromLatin1(list.editItem)), &QAction::triggered, this,
-                [this, id] { editSelected(id); });
-        connect(&window_.menuItem(QString::fromLatin1(list.deleteItem)), &QAction::triggered, this,
-                [this, id] { deleteSelected(id); });
+    for (const RuleListId id : kAllRuleLists) {
+        const RuleListActions& actions = window_.actions().ruleLists[static_cast<std::size_t>(id)];
+        connect(actions.add, &QAction::triggered, this, [this, id] { addEntries(id); });
+        connect(actions.edit, &QAction::triggered, this, [this, id] { editSelected(id); });
+        connect(actions.remove, &QAction::triggered, this, [this, id] { deleteSelected(id); });
         EntryListView& view = window_.ruleList(id);
         connect(&view, &EntryListView::listDoubleClicked, this, [this, id] { editSelected(id); });
         connect(&view, &EntryListView::keyPressed, this, [this, id](int key) { keyDown(id, key); });
@@ -69,8 +63,7 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, Edi
     connect(&window_.titlesPane(), &EntryListView::listDoubleClicked, this, &RuleEditCommands::lvDblClick);
     connect(&window_.sendersPane(), &EntryListView::listDoubleClicked, this,
             &RuleEditCommands::sender_lvDblClick);
-    connect(&window_.toolButton(QStringLiteral("ToolButton4")), &QToolButton::clicked, this,
-            &RuleEditCommands::ToolButton4Click);
+    connect(window_.actions().addFilter, &QAction::triggered, this, &RuleEditCommands::ToolButton4Click);
 }
 
 bool RuleEditCommands::write(RuleListId id)

@@ -23,34 +23,28 @@ namespace quellix::ui {
 ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServices& desktop)
     : window_(window), aboutBox_(aboutBox), desktop_(desktop)
 {
-    const auto onButton = [this](const char* name, void (ShellCommands::*handler)()) {
-        connect(window_.toolButton(QString::fromLatin1(name)).defaultAction(), &QAction::triggered,
-                this, handler);
-    };
-    onButton("ToolButton1", &ShellCommands::ToolButton1Click);
-    onButton("ToolButton6", &ShellCommands::ToolButton6Click);
-    onButton("ToolButton7", &ShellCommands::ToolButton7Click);
-    onButton("ToolButton9", &ShellCommands::ToolButton9Click);
-    onButton("ToolButton11", &ShellCommands::ToolButton11Click);
-    onButton("ToolButton5", &ShellCommands::ToolButton5Click);
-    connect(&window_.menuItem(QStringLiteral("Logfile1")), &QAction::triggered, this,
-            &ShellCommands::Logfile1Click);
-    connect(&window_.menuItem(QStringLiteral("Help2")), &QAction::triggered, this,
-            &ShellCommands::Help2Click);
-    connect(&window_.menuItem(QStringLiteral("About1")), &QAction::triggered, this,
-            &ShellCommands::About1Click);
+    const MainWindowActions& actions = window_.actions();
+    connect(actions.goToWebmail, &QAction::triggered, this, &ShellCommands::goToWebmail);
+    connect(actions.back, &QAction::triggered, this, &ShellCommands::goBack);
+    connect(actions.forward, &QAction::triggered, this, &ShellCommands::goForward);
+    connect(actions.stopLoading, &QAction::triggered, this, &ShellCommands::stopLoading);
+    connect(actions.tools, &QAction::triggered, this, &ShellCommands::showProgramFolder);
+    connect(actions.update, &QAction::triggered, this, &ShellCommands::openUpdatePage);
+    connect(actions.logFile, &QAction::triggered, this, &ShellCommands::openLogFile);
+    connect(actions.help, &QAction::triggered, this, &ShellCommands::openHelp);
+    connect(actions.about, &QAction::triggered, this, &ShellCommands::showAbout);
     // The item's own toggling is undone first: the command decides from the mark as it was
     // and sets it itself, so a refused switch leaves it clear.
-    QAction& startAtLogin = window_.menuItem(QStringLiteral("Startwithwindows1"));
-    connect(&startAtLogin, &QAction::triggered, this, [this, &startAtLogin](bool checked) {
-        startAtLogin.setChecked(!checked);
-        Startwithwindows1Click();
+    QAction* startAtLogin = actions.startAtLogin;
+    connect(startAtLogin, &QAction::triggered, this, [this, startAtLogin](bool checked) {
+        startAtLogin->setChecked(!checked);
+        switchStartAtLogin();
     });
-    connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::TntLabel1Click);
+    connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink);
     aboutBox_.setMakerWebSite(makerWebSite().toString());
 }
 
-void ShellCommands::ToolButton1Click()
+void ShellCommands::goToWebmail()
 {
     try {
         window_.browser().navigate(webmailStartPage(window_.settings()));
@@ -60,7 +54,7 @@ void ShellCommands::ToolButton1Click()
 }
 
 // Going back with no earlier page and the like are nothing the user needs to hear about.
-void ShellCommands::ToolButton6Click()
+void ShellCommands::goBack()
 {
     try {
         window_.browser().goBack();
@@ -68,7 +62,7 @@ void ShellCommands::ToolButton6Click()
     }
 }
 
-void ShellCommands::ToolButton7Click()
+void ShellCommands::goForward()
 {
     try {
         window_.browser().goForward();
@@ -76,7 +70,7 @@ void ShellCommands::ToolButton7Click()
     }
 }
 
-void ShellCommands::ToolButton9Click()
+void ShellCommands::stopLoading()
 {
     try {
         window_.browser().stop();
@@ -84,17 +78,17 @@ void ShellCommands::ToolButton9Click()
     }
 }
 
-void ShellCommands::ToolButton11Click()
+void ShellCommands::showProgramFolder()
 {
     showNotice(&window_, QFile::decodeName(window_.programFolder().c_str()));
 }
 
-void ShellCommands::ToolButton5Click()
+void ShellCommands::openUpdatePage()
 {
     openMakerWebSite();
 }
 
-void ShellCommands::TntLabel1Click()
+void ShellCommands::followAboutLink()
 {
     openMakerWebSite();
 }
@@ -114,7 +108,7 @@ void ShellCommands::openMakerWebSite()
     desktop_.openUrl(makerWebSite());
 }
 
-void ShellCommands::Logfile1Click()
+void ShellCommands::openLogFile()
 {
     // The program folder's log, wherever the program was started from. Before the first
     // decision there is none, and the desktop would show nothing at all for a missing file.
@@ -128,9 +122,9 @@ void ShellCommands::Logfile1Click()
     desktop_.openLocalFile(path);
 }
 
-void ShellCommands::Startwithwindows1Click()
+void ShellCommands::switchStartAtLogin()
 {
-    QAction& item = window_.menuItem(QStringLiteral("Startwithwindows1"));
+    QAction& item = *window_.actions().startAtLogin;
     if (item.isChecked()) {
         window_.autostart().disable();
         item.setChecked(false);
@@ -145,7 +139,7 @@ void ShellCommands::Startwithwindows1Click()
     item.setChecked(true);
 }
 
-void ShellCommands::Help2Click()
+void ShellCommands::openHelp()
 {
     // Opened at its start, the default topic. Without the document there is nothing to show
     // and nothing is said.
@@ -154,7 +148,7 @@ void ShellCommands::Help2Click()
         desktop_.openLocalFile(path);
 }
 
-void ShellCommands::About1Click()
+void ShellCommands::showAbout()
 {
     aboutBox_.setMakerWebSite(makerWebSite().toString());
     aboutBox_.exec();

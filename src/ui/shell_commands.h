@@ -26,17 +26,17 @@ public:
     static constexpr const char* kHelpFileName = "quellix-help.html";
     static constexpr const char* kUpdatesSection = "versions";
 
-    void ToolButton1Click();  // "Yahoo"
-    void ToolButton6Click();  // "Back"
-    void ToolButton7Click();  // "Forward"
-    void ToolButton9Click();  // "Stop"
-    void ToolButton11Click(); // "Tools"
-    void ToolButton5Click();  // "Update"
-    void Logfile1Click();
-    void Startwithwindows1Click();
-    void Help2Click();
-    void About1Click();
-    void TntLabel1Click();
+    void goToWebmail();  // "Yahoo"
+    void goBack();  // "Back"
+    void goForward();  // "Forward"
+    void stopLoading();  // "Stop"
+    void showProgramFolder(); // "Tools"
+    void openUpdatePage();  // "Update"
+    void openLogFile();
+    void switchStartAtLogin();
+    void openHelp();
+    void showAbout();
+    void followAboutLink();
 
 private:
     QUrl makerWebSite() const;

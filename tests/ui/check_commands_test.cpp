@@ -4,6 +4,7 @@
 
 #include "browser/web_browser.h"
 #include "checking/test_clock.h"
+#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
@@ -136,7 +137,7 @@ protected:
         page.text = kInboxText;
     }
 
-    QAction& action(const char* name) { return *window->toolButton(QString::fromLatin1(name)).defaultAction(); }
+    QAction& action(const char* name) { return *test::toolButton(*window, QString::fromLatin1(name)).defaultAction(); }
     QAction& startCheck() { return action("ToolButton10"); }
     QAction& stopCheck() { return action("ToolButton12"); }
     QTimer& loopTimer() { return window->loopTimer(); }
@@ -167,7 +168,7 @@ protected:
     {
         test::DialogAnswers answers{dialog.get()};
         answers.then([&answer](QDialog& shown) { answer(static_cast<IntervalDialog&>(shown)); });
-        window->toolButton("ToolButton10").click();
+        test::toolButton(*window, "ToolButton10").click();
         return answers.dropWaitingSteps() == 0;
     }
     static void clickOk(IntervalDialog& d)
@@ -230,7 +231,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         page.clicks.clear();
         std::remove(folder.file("log.txt").c_str());
         settings.remove("Software\\Quellix", "12/15/2026");
-        window->update_status();
+        window->showDayCounts();
         window->sendersPane().clear();
         window->titlesPane().clear();
         window->sendersPane().appendCaption("from before");
@@ -266,7 +267,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
 TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
 {
     window->sendersPane().headerItem()->setText(0, "Contacts");
-    window->toolButton("ToolButton2").click();
+    test::toolButton(*window, "ToolButton2").click();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}}));
@@ -281,7 +282,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     page.url = "http://mail.example/ym/Addresses";
     page.clicks.clear();
     const std::string logBefore = logText();
-    window->toolButton("ToolButton2").click();
+    test::toolButton(*window, "ToolButton2").click();
     EXPECT_THAT(page.clicks, IsEmpty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, kNotInbox);
@@ -293,7 +294,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     // No HTML document: the error box.
     boxes.clear();
     page.url.reset();
-    window->toolButton("ToolButton2").click();
+    test::toolButton(*window, "ToolButton2").click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "It's not html document.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -315,7 +316,7 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     // The same from "Run", where the page is the inbox: no message about the page.
     boxes.clear();
     page.failing = {"folderviewmsg0checkbox"};
-    window->toolButton("ToolButton2").click();
+    test::toolButton(*window, "ToolButton2").click();
     EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): nothing "
                                         "was counted as deleted."));
 }
@@ -336,7 +337,7 @@ TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
 
     for (int press = 0; press < 2; ++press) {
         boxes.clear();
-        window->toolButton("ToolButton2").click();
+        test::toolButton(*window, "ToolButton2").click();
         EXPECT_THAT(boxTexts(), ElementsAre(refusal)) << "Run";
         boxes.clear();
         EXPECT_FALSE(clickStart(clickOk)) << "the interval dialog opened";
@@ -428,7 +429,7 @@ TEST_F(CheckCommandsTest, OnlyOkInTheDialogStartsTheLoop)
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_THAT(boxes, IsEmpty());
 
-    window->toolButton("ToolButton12").click();
+    test::toolButton(*window, "ToolButton12").click();
     expectIdle("Stop Chk");
 }
 
@@ -438,12 +439,12 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
 
     // Busy, no button, a failed press: tried again at the next tick, no countdown.
     page.busy = true;
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_THAT(page.clicks, IsEmpty());
     page.busy = false;
     for (auto* refusal : {&page.missing, &page.failing}) {
         refusal->insert("checkmailbutton");
-        commands->Timer1Timer();
+        commands->onLoopTick();
         refusal->clear();
         EXPECT_EQ(loopTimer().interval(), 100);
         EXPECT_FALSE(countdownTimer().isActive());
@@ -452,33 +453,33 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
 
     // The press: the next one in N minutes, the countdown from N x 60 seconds.
     page.clicks.clear();
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton"));
     EXPECT_TRUE(loopTimer().isActive());
     EXPECT_EQ(loopTimer().interval(), 15 * 60000);
     EXPECT_TRUE(countdownTimer().isActive());
     EXPECT_EQ(countdownTimer().interval(), 1000);
-    commands->StatusBarTimerTimer();
+    commands->onCountdownTick();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
-    commands->StatusBarTimerTimer();
+    commands->onCountdownTick();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 14 minutes 59 seconds.");
     // The next press, once the inbox it brought (here without spam) has been checked, starts
     // the count again.
     page.text.clear();
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
-    commands->Timer1Timer();
-    commands->StatusBarTimerTimer();
+    commands->onLoopTick();
+    commands->onCountdownTick();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     EXPECT_TRUE(startCheck().isChecked());
     EXPECT_FALSE(startCheck().isEnabled());
 
     // "Stop Chk" during the countdown empties the panel at once; pressed again with the loop
     // off it changes nothing.
-    window->toolButton("ToolButton12").click();
+    test::toolButton(*window, "ToolButton12").click();
     expectIdle("stopped");
     window->setStatusText(2, "unrelated");
-    commands->ToolButton12Click();
+    commands->stopLoop();
     EXPECT_EQ(window->statusText(2), "unrelated");
     EXPECT_FALSE(startCheck().isChecked());
     EXPECT_THAT(boxes, IsEmpty());
@@ -491,9 +492,9 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
 {
     ASSERT_TRUE(clickStart(okWith(1)));
     const std::vector<std::string> press{"checkmailbutton"};
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_EQ(page.clicks, press);
-    commands->Timer1Timer(); // the inbox it brings has not been checked yet
+    commands->onLoopTick(); // the inbox it brings has not been checked yet
     EXPECT_EQ(page.clicks, press);
 
     // The check of that inbox deletes its spam: the load the delete press brings is awaited
@@ -503,21 +504,21 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
     settle();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
     page.clicks.clear();
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_THAT(page.clicks, IsEmpty());
 
     // Checked and nothing left to delete: the next tick presses.
     page.text.clear();
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_EQ(page.clicks, press);
 
     // A press the page ignores, bringing no load, holds the loop up for a while only.
     page.clicks.clear();
     EXPECT_TRUE(runUntil(
         [&] {
-            commands->Timer1Timer();
+            commands->onLoopTick();
             return !page.clicks.empty();
         },
         15s));
@@ -529,9 +530,9 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
         settle();
         page.clicks.clear();
         refusal->insert("checkmailbutton");
-        commands->Timer1Timer();
+        commands->onLoopTick();
         refusal->clear();
-        commands->Timer1Timer();
+        commands->onLoopTick();
         EXPECT_EQ(page.clicks, (std::vector<std::string>{"checkmailbutton", "checkmailbutton"}));
     }
 
@@ -539,8 +540,8 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
     page.clicks.clear();
-    window->toolButton("ToolButton13").click();
-    commands->Timer1Timer();
+    test::toolButton(*window, "ToolButton13").click();
+    commands->onLoopTick();
     EXPECT_EQ(page.clicks, press);
     EXPECT_THAT(boxes, IsEmpty());
 }
@@ -548,13 +549,13 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
 TEST_F(CheckCommandsTest, TheTickThatReachesZeroEmptiesThePanelAndStopsTheCount)
 {
     ASSERT_TRUE(clickStart(okWith(1)));
-    commands->Timer1Timer();
+    commands->onLoopTick();
     EXPECT_EQ(loopTimer().interval(), 60000);
     for (int i = 0; i < 59; ++i)
-        commands->StatusBarTimerTimer();
+        commands->onCountdownTick();
     EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 0 minutes 2 seconds.");
     EXPECT_TRUE(countdownTimer().isActive());
-    commands->StatusBarTimerTimer();
+    commands->onCountdownTick();
     EXPECT_EQ(window->statusText(2), "");
     EXPECT_FALSE(countdownTimer().isActive());
     EXPECT_TRUE(loopTimer().isActive()); // the loop goes on
@@ -574,13 +575,13 @@ TEST_F(CheckCommandsTest, TicksWaitForTheWorkInHandAndAreNotDoubled)
     EXPECT_EQ(loopTimer().interval(), 15 * 60000);
 
     // A tick that waits while the loop is stopped is dropped.
-    window->toolButton("ToolButton12").click();
+    test::toolButton(*window, "ToolButton12").click();
     ASSERT_TRUE(clickStart(clickOk));
     page.clicks.clear();
     {
         const browser::OperationGate::Hold hold(window->gate());
         runFor(250ms);
-        window->toolButton("ToolButton12").click();
+        test::toolButton(*window, "ToolButton12").click();
     }
     runFor(200ms);
     EXPECT_THAT(page.clicks, IsEmpty());
@@ -598,7 +599,7 @@ TEST_F(CheckCommandsTest, RefreshPressesCheckMailOnceAndSaysNothing)
         if (std::string(refusal) == "failing")
             page.failing.insert("checkmailbutton");
         page.busy = true; // no busy test
-        window->toolButton("ToolButton13").click();
+        test::toolButton(*window, "ToolButton13").click();
         EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton")) << refusal;
     }
     EXPECT_THAT(boxes, IsEmpty());
@@ -641,7 +642,7 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
                          "</script><div id=clicks></div><input type=button id=deletetop onclick=record(this)>"
                          "<table>" + rows + "</table><iframe src=inbox-frame.html></iframe>");
     const test::PageLoads pages(window.browser());
-    window.toolButton("ToolButton10").defaultAction()->setChecked(true);
+    test::toolButton(window, "ToolButton10").defaultAction()->setChecked(true);
     const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));
     window.browser().navigate(inbox.toString().toStdString());
 

@@ -11,6 +11,7 @@
 #include "platform/settings_store.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
+#include "support/window_controls.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
@@ -111,15 +112,15 @@ public:
                 child<QSpinBox>(shown, "SpinEdit1").setValue(minutes);
                 click(shown, "Button1");
             });
-            window_.toolButton("ToolButton10").click();
+            test::toolButton(window_, "ToolButton10").click();
         }
-        if (!window_.toolButton("ToolButton10").isChecked())
+        if (!test::toolButton(window_, "ToolButton10").isChecked())
             return ::testing::AssertionFailure() << "\"Start Chk\" did not stay down";
         return ::testing::AssertionSuccess();
     }
 
     // "Stop Chk".
-    void stopLoop() { window_.toolButton("ToolButton12").click(); }
+    void stopLoop() { test::toolButton(window_, "ToolButton12").click(); }
 
 private:
     // The rule files and the start page, written before the window reads them.

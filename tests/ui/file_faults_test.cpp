@@ -10,6 +10,7 @@
 #include "checking/interval_value.h"
 #include "checking/test_clock.h"
 #include "rules/rule_file.h"
+#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
@@ -213,10 +214,10 @@ protected:
             QTest::keyClicks(&test::child<QLineEdit>(dialog, "Edit1"), typed);
             QTest::keyClick(&test::child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
         });
-        window->menuItem("Addcustom1").trigger();
+        test::menuItem(*window, "Addcustom1").trigger();
     }
 
-    void run() { window->toolButton("ToolButton2").click(); }
+    void run() { test::toolButton(*window, "ToolButton2").click(); }
 
     RuleList onDisk(RuleListId id) const
     {
@@ -572,7 +573,7 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
                 minutesShown = test::child<QSpinBox>(dialog, "SpinEdit1").value();
                 QTest::mouseClick(&test::child<QPushButton>(dialog, "Button2"), Qt::LeftButton);
             });
-            window->toolButton("ToolButton10").click();
+            test::toolButton(*window, "ToolButton10").click();
         }
         EXPECT_EQ(minutesShown, c.damaged ? checking::kDefaultIntervalMinutes : 40);
         EXPECT_TRUE(boxes.empty());

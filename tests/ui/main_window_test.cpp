@@ -166,14 +166,14 @@ TEST_F(MainWindowTest, ListChangesRewriteTheFileOnlyWhileTheWindowShows)
     loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
     EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
 
-    window->Hide1Click();
+    window->hideWindow();
     spam.topLevelItem(0)->setCheckState(0, Qt::Checked);
     spam.appendEntry({"added while hidden", false});
     onDisk.clear();
     loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
     EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
 
-    window->Show1Click();
+    window->showWindow();
     spam.setCurrentItem(spam.topLevelItem(2)); // a focus move is a change too
     onDisk.clear();
     loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
@@ -258,14 +258,14 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
         EXPECT_TRUE(window->isMinimized() || !window->isVisible());
         EXPECT_FALSE(settings.readNumber("Software\\Quellix", "Panel2_Width")); // hiding saves nothing
 
-        window->Show1Click();
+        window->showWindow();
         window->resize(900, 700);
         QTest::qWait(20);
         auto* left = window->findChild<QSplitter*>("Splitter5");
         left->setSizes({230, left->sizes().value(0) + left->sizes().value(1) - 230});
         auto* right = window->findChild<QSplitter*>("Splitter6");
         right->setSizes({200, right->sizes().value(0) + right->sizes().value(1) - 200});
-        window->Exit1Click();
+        window->exitProgram();
     }
     EXPECT_EQ(settings.readNumber("Software\\Quellix", "Panel2_Width"), 230U);
     EXPECT_EQ(settings.readNumber("Software\\Quellix", "GroupBox1_Height"), 200U);
@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, TheTrayIconShowsWithoutATrayAndAClickOnItShowsTheWindow)
     };
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.reason);
-        window->Hide1Click();
+        window->hideWindow();
         emit icon->activated(c.reason);
         EXPECT_EQ(window->isVisible(), c.shows);
     }
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, AnotherStartIsAnsweredAfterTheWorkInHand)
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
     const auto window = makeWindow();
     showAndSettle(*window);
-    window->Hide1Click();
+    window->hideWindow();
     {
         // A check holds the gate while it waits for the browser.
         const browser::OperationGate::Hold check(window->gate());
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
         std::function<void(MainWindow&)> putAway;
     } cases[] = {
         {"maximized, then minimized", Qt::WindowMaximized, [](MainWindow& w) { w.showMinimized(); }},
-        {"maximized, then hidden", Qt::WindowMaximized, [](MainWindow& w) { w.Hide1Click(); }},
+        {"maximized, then hidden", Qt::WindowMaximized, [](MainWindow& w) { w.hideWindow(); }},
         {"normal, then minimized", Qt::WindowNoState, [](MainWindow& w) { w.showMinimized(); }},
     };
     for (const auto& c : cases) {
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, ShowBringsTheWindowBackInTheStateItHad)
         QTest::qWait(20);
         c.putAway(*window);
         QTest::qWait(20);
-        window->Show1Click();
+        window->showWindow();
         QTest::qWait(20);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());

@@ -3,6 +3,7 @@
 #include "ui/page_info_commands.h"
 
 #include "browser/web_browser.h"
+#include "support/window_controls.h"
 #include "support/file_bytes.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
@@ -91,8 +92,8 @@ protected:
         ASSERT_TRUE(pages->navigate(address.toString().toStdString(), kPageLoadBound)) << name;
     }
 
-    void getInfo() { window->toolButton("ToolButton3").click(); }
-    void unknownOnly() { window->toolButton("ToolButton14").click(); }
+    void getInfo() { test::toolButton(*window, "ToolButton3").click(); }
+    void unknownOnly() { test::toolButton(*window, "ToolButton14").click(); }
 
     Strings senders() { return window->sendersPane().captions(); }
     Strings titles() { return window->titlesPane().captions(); }

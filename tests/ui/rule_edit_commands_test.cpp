@@ -4,6 +4,7 @@
 #include "ui/rule_edit_commands.h"
 
 #include "rules/rule_file.h"
+#include "support/window_controls.h"
 #include "support/dialog_answers.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
@@ -156,7 +157,7 @@ TEST_F(RuleEditCommandsTest, PopupAddOfEachListRefusesADuplicateThenAppendsLower
             type(dialog, "Hello World");
             click(dialog, "Button1");
         });
-        window->menuItem(c.menuItem).trigger();
+        test::menuItem(*window, c.menuItem).trigger();
 
         EXPECT_EQ(boxes, std::vector<QString>{c.duplicate}) << c.menuItem;
         const RuleList expected{{"known", false}, {"hello world", true}};
@@ -174,7 +175,7 @@ TEST_F(RuleEditCommandsTest, PopupAddComparesBytesSoAnEntryInOtherCaseIsNoDuplic
         type(dialog, "hello");
         enter(dialog);
     });
-    window->menuItem("Addcustom1").trigger();
+    test::menuItem(*window, "Addcustom1").trigger();
     EXPECT_TRUE(boxes.empty());
     const RuleList expected{{"Hello", false}, {"hello", false}};
     EXPECT_EQ(list(RuleListId::Spam).entries(), expected);
@@ -196,7 +197,7 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
             enter(dialog);
         });
         answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
-        window->menuItem("Add2").trigger();
+        test::menuItem(*window, "Add2").trigger();
     }
     EXPECT_FALSE(addDialog.repeat()); // "Cancel" unticks it
     {
@@ -207,7 +208,7 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
             enter(dialog);
         });
         answers.then([](QDialog& dialog) { dialog.close(); });
-        window->menuItem("Add3").trigger();
+        test::menuItem(*window, "Add3").trigger();
     }
     EXPECT_TRUE(addDialog.repeat()); // the close box leaves it ticked
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"one", true}, {"two", true}}));
@@ -238,7 +239,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  enter(dialog);
              });
          },
-         [this] { window->menuItem("Addcustom1").trigger(); },
+         [this] { test::menuItem(*window, "Addcustom1").trigger(); },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost", true}}},
         {"toolbar Add, Repeat ticked",
          [&](DialogAnswers& answers) {
@@ -249,7 +250,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  enter(dialog);
              });
          },
-         [this] { window->toolButton("ToolButton4").click(); },
+         [this] { test::toolButton(*window, "ToolButton4").click(); },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost too", true}}},
         {"Edit of two entries",
          [](DialogAnswers& answers) {
@@ -260,9 +261,9 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  });
              }
          },
-         [this] { window->menuItem("Edit1").trigger(); },
+         [this] { test::menuItem(*window, "Edit1").trigger(); },
          {{"cheap", true}, {"pills", true}, {"offer", true}}},
-        {"Delete", [](DialogAnswers&) {}, [this] { window->menuItem("Delete1").trigger(); },
+        {"Delete", [](DialogAnswers&) {}, [this] { test::menuItem(*window, "Delete1").trigger(); },
          {{"pills", true}}},
         {"the Delete key", [](DialogAnswers&) {},
          [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); }, {{"pills", true}}},
@@ -315,7 +316,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
             click(dialog, "Button1");
         });
         // "ann" differs from "Ann" byte for byte, so it is taken.
-        window->toolButton("ToolButton4").click();
+        test::toolButton(*window, "ToolButton4").click();
     }
     EXPECT_EQ(list(RuleListId::Friends).entries(), (RuleList{{"Ann", true}, {"ann", false}}));
     boxes.clear();
@@ -334,7 +335,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
             type(dialog, "Cheap");
             enter(dialog);
         });
-        window->toolButton("ToolButton4").click();
+        test::toolButton(*window, "ToolButton4").click();
     }
     EXPECT_EQ(boxes, std::vector<QString>{"Name ann already exist !"});
     EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"cheap", false}}));
@@ -358,7 +359,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddRepeatsUntilCancelWhichLeavesRepeatTicked
         enter(dialog);
     });
     answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
-    window->toolButton("ToolButton4").click();
+    test::toolButton(*window, "ToolButton4").click();
     EXPECT_TRUE(addFilterDialog.repeat());
     EXPECT_EQ(onDisk(RuleListId::NotSpam), (RuleList{{"invoice", true}, {"meeting", true}}));
 }
@@ -385,7 +386,7 @@ TEST_F(RuleEditCommandsTest, TheEditWalkGoesOnAfterCancelAndStopsAtTheCloseBox)
         type(dialog, "changed");
         dialog.close();
     });
-    window->menuItem("Edit2").trigger(); // "d" never comes
+    test::menuItem(*window, "Edit2").trigger(); // "d" never comes
 
     EXPECT_EQ(list(RuleListId::NotSpam).entries(), entries);
     EXPECT_TRUE(list(RuleListId::NotSpam).selectedItems().isEmpty());
@@ -414,7 +415,7 @@ TEST_F(RuleEditCommandsTest, EditOkTakesTheTextAsTypedAndTheFlag)
         click(dialog, "CheckBox1");
         click(dialog, "Button1");
     });
-    window->menuItem("Edit3").trigger();
+    test::menuItem(*window, "Edit3").trigger();
 
     const RuleList expected{{"Ann LEE", true}, {windows1252, true}, {"bob", true}};
     EXPECT_EQ(list(RuleListId::Friends).entries(), expected);
@@ -446,7 +447,7 @@ TEST_F(RuleEditCommandsTest, DeleteRemovesTheSelectedEntriesAndWrites)
 {
     start({.notFriends = {{"a", false}, {"b", true}, {"c", false}, {"d", true}}});
     select(list(RuleListId::NotFriends), {1, 3});
-    window->menuItem("Delete4").trigger();
+    test::menuItem(*window, "Delete4").trigger();
     const RuleList expected{{"a", false}, {"c", false}};
     EXPECT_EQ(list(RuleListId::NotFriends).entries(), expected);
     EXPECT_EQ(onDisk(RuleListId::NotFriends), expected);
@@ -503,7 +504,7 @@ TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelected
 
         DialogAnswers answers{&editDialog};
         c.answer(answers);
-        window->menuItem(c.command).trigger();
+        test::menuItem(*window, c.command).trigger();
         EXPECT_EQ(spam.entries(), c.after);
         EXPECT_EQ(onDisk(RuleListId::Spam), c.after);
     }

@@ -3,6 +3,7 @@
 #include "browser/web_browser.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
+#include "support/window_controls.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
@@ -65,7 +66,7 @@ protected:
         return *window_;
     }
 
-    QAction& startAtLogin() { return window().menuItem(QStringLiteral("Startwithwindows1")); }
+    QAction& startAtLogin() { return test::menuItem(window(), QStringLiteral("Startwithwindows1")); }
 
     void setProgramValue(const char* name, const std::string& value)
     {
@@ -88,7 +89,7 @@ private:
 
 TEST_F(ShellCommandsTest, ToolsShowsTheProgramFolderWithItsSeparatorInAPlainNotice)
 {
-    window().toolButton(QStringLiteral("ToolButton11")).click();
+    test::toolButton(window(), QStringLiteral("ToolButton11")).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
     EXPECT_TRUE(boxes[0].text.endsWith(u'/'));
@@ -135,7 +136,7 @@ TEST_F(ShellCommandsTest, StartWithWindowsRefusedWhereTheFolderCannotBeMade)
 TEST_F(ShellCommandsTest, BackForwardAndStopOnTheFirstPageShowNothing)
 {
     for (const char* name : {"ToolButton6", "ToolButton7", "ToolButton9"})
-        window().toolButton(QString::fromLatin1(name)).click();
+        test::toolButton(window(), QString::fromLatin1(name)).click();
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -145,7 +146,7 @@ TEST_F(ShellCommandsTest, YahooGoesToTheWebmailStartPageOfTheSettings)
     const QUrl signIn = QUrl::fromLocalFile(QString::fromStdString(folder.file("signin.html")));
     setProgramValue("WebmailStartPage", signIn.toString().toStdString());
 
-    window().toolButton(QStringLiteral("ToolButton1")).click();
+    test::toolButton(window(), QStringLiteral("ToolButton1")).click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window().browser().url() == signIn; }, 20000))
         << window().browser().url().toString().toStdString();
     EXPECT_TRUE(boxes.empty());
@@ -154,7 +155,7 @@ TEST_F(ShellCommandsTest, YahooGoesToTheWebmailStartPageOfTheSettings)
 TEST_F(ShellCommandsTest, YahooShowsWhyAnAddressCannotBeOpened)
 {
     setProgramValue("WebmailStartPage", "not an address");
-    window().toolButton(QStringLiteral("ToolButton1")).click();
+    test::toolButton(window(), QStringLiteral("ToolButton1")).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "Invalid address.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -181,7 +182,7 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
             setProgramValue("MakerWebSite", *c.setting);
         desktop.urls.clear();
 
-        window().toolButton(QStringLiteral("ToolButton5")).click();
+        test::toolButton(window(), QStringLiteral("ToolButton5")).click();
         auto* link = aboutBox.findChild<QLabel*>(QStringLiteral("TntLabel1"));
         ASSERT_NE(link, nullptr);
         // The box shows the address of the moment it is opened.
@@ -189,7 +190,7 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
             QTest::mouseClick(link, Qt::LeftButton);
             aboutBox.accept();
         });
-        window().menuItem(QStringLiteral("About1")).trigger();
+        test::menuItem(window(), QStringLiteral("About1")).trigger();
         EXPECT_EQ(link->text(), c.linkText);
 
         EXPECT_EQ(desktop.urls, (std::vector<QUrl>{c.opened, c.opened}));
@@ -211,7 +212,7 @@ TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
     test::writeFileBytes(elsewhere.file("log.txt"), "not this one");
-    window().menuItem(QStringLiteral("Logfile1")).trigger();
+    test::menuItem(window(), QStringLiteral("Logfile1")).trigger();
     QDir::setCurrent(before);
 
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("log.txt")}));
@@ -221,7 +222,7 @@ TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
 
 TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
 {
-    window().menuItem(QStringLiteral("Logfile1")).trigger();
+    test::menuItem(window(), QStringLiteral("Logfile1")).trigger();
     EXPECT_TRUE(desktop.files.empty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
@@ -232,12 +233,12 @@ TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
 
 TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)
 {
-    window().menuItem(QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), QStringLiteral("Help2")).trigger();
     EXPECT_TRUE(desktop.files.empty());
     EXPECT_TRUE(boxes.empty());
 
     test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Help</h1>");
-    window().menuItem(QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), QStringLiteral("Help2")).trigger();
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("quellix-help.html")}));
     EXPECT_TRUE(boxes.empty());
 }
@@ -250,9 +251,9 @@ TEST_F(ShellCommandsTest, AnInstalledTreeOpensItsOwnHelpWhileToolsShowsTheUsersF
     test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Not this one</h1>");
     shippedFolder = folder.file("share/");
 
-    window().menuItem(QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), QStringLiteral("Help2")).trigger();
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("share/quellix-help.html")}));
-    window().toolButton(QStringLiteral("ToolButton11")).click();
+    test::toolButton(window(), QStringLiteral("ToolButton11")).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
 }
@@ -268,7 +269,7 @@ TEST_F(ShellCommandsTest, AboutIsModalAndReturnsWhenClosed)
         if (!closedByOk)
             aboutBox.reject(); // so that a failure does not hold the test in the box
     });
-    window().menuItem(QStringLiteral("About1")).trigger();
+    test::menuItem(window(), QStringLiteral("About1")).trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(closedByOk);
     EXPECT_TRUE(boxes.empty());
