@@ -57,7 +57,8 @@ public:
     virtual void navigate(std::string_view address) = 0;
 
     // Shows a local file's bytes as the document, at the address about:blank (so its links
-    // to web addresses work). Throws IoError when the file cannot be read.
+    // to web addresses work). Throws BrowserError when the file cannot be read (its text is
+    // the file error's, such as "File not found") or is too large to show.
     virtual void loadDocumentFromFile(const std::string& path) = 0;
 
     // Each throws BrowserError when it cannot be done (no earlier or later page).

@@ -317,11 +317,17 @@ void WebBrowser::navigate(std::string_view address)
 
 void WebBrowser::loadDocumentFromFile(const std::string& path)
 {
-    const auto file = readWholeFile(path, ReadAccess::ReadOnly);
-    if (!file)
-        throwFileError(ENOENT);
-    if (file->errnoValue)
-        throwFileError(*file->errnoValue);
+    std::optional<ReadResult> file;
+    try {
+        file = readWholeFile(path, ReadAccess::ReadOnly);
+        if (!file)
+            throwFileError(ENOENT);
+        if (file->errnoValue)
+            throwFileError(*file->errnoValue);
+    } catch (const IoError& error) {
+        // The browser's callers hear of its failures in one way, whatever their cause.
+        throw BrowserError(error.what());
+    }
     const QByteArray bytes(file->bytes.data(), static_cast<qsizetype>(file->bytes.size()));
 
     const QString type = QStringLiteral("text/html;charset=UTF-8");

@@ -16,7 +16,7 @@ inline constexpr int kFirstPressMilliseconds = 100;
 // stay plural for every value.
 std::string countdownText(std::int32_t seconds);
 
-// SecondsToNextCheck: set at each press, counted down once a second.
+// The seconds to the next press of "Check Mail": set at each press, counted down once a second.
 class Countdown {
 public:
     struct Step {

@@ -269,7 +269,7 @@ void CheckCommands::refreshPage()
     try {
         if (pages_.clickElementById("checkmailbutton"))
             awaitPageLoad();
-    } catch (const std::exception&) {
+    } catch (const browser::BrowserError&) {
         // A page without the button, or one that fails to press it, is left as it is.
     }
 }
@@ -284,8 +284,8 @@ void CheckCommands::onLoopTick()
         // Without a press the timer keeps its interval and tries again at the next tick.
         if (!pages_.clickElementById("checkmailbutton"))
             return;
-    } catch (const std::exception&) {
-        return;
+    } catch (const browser::BrowserError&) {
+        return; // the page did not answer: the next tick tries again
     }
     awaitPageLoad();
     const int interval = dialog_.minutes() * millisecondsPerMinute_;

@@ -112,7 +112,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     // Later starts are answered from now on, also while a box of this start is open.
     if (setup_.instance != nullptr)
         connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
-    formCreate();
+    loadAtStart();
 }
 
 MainWindow::~MainWindow() = default;
@@ -318,7 +318,7 @@ void MainWindow::buildTray()
     trayIcon_->show();
 }
 
-void MainWindow::formCreate()
+void MainWindow::loadAtStart()
 {
     // Every error of the start is told in the error box, and the program runs on with what
     // was done before it.
@@ -326,14 +326,14 @@ void MainWindow::formCreate()
     actions_.startAtLogin->setChecked(setup_.autostart.isEnabled());
     try {
         loadRuleLists();
-    } catch (const std::exception& error) {
+    } catch (const IoError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
         return; // the start page is not loaded after a list that failed
     }
     const std::string startPage = shippedFolder() + "index.html";
     try {
         browser_->loadDocumentFromFile(startPage);
-    } catch (const std::exception& error) {
+    } catch (const browser::BrowserError& error) {
         // A start page that is missing, unreadable or too large for the browser.
         showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QString::fromStdString(startPage), QString::fromStdString(error.what())));
@@ -351,7 +351,7 @@ void MainWindow::loadRuleLists()
         };
         try {
             loadRuleFile(loaded, setup_.programFolder + std::string(ruleFileName(id)));
-        } catch (const std::exception&) {
+        } catch (const IoError&) {
             show();
             throw;
         }
@@ -517,7 +517,7 @@ void MainWindow::showEvent(QShowEvent* event)
     firstShowingDone_ = true;
     try {
         layoutStorage_.restorePlacement(*this);
-    } catch (const std::exception& error) {
+    } catch (const LayoutError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
     }
     // The pane sizes need the window's own size, known once the showing has been laid out.
@@ -531,7 +531,7 @@ void MainWindow::saveLayout()
 {
     try {
         layoutStorage_.save(*this, storedSizes());
-    } catch (const std::exception& error) {
+    } catch (const IoError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
     }
 }

@@ -137,7 +137,7 @@ private:
     void buildPanes();
     void buildStatusBar();
     void buildTray();
-    void formCreate();
+    void loadAtStart();
     void loadRuleLists();
     void writeRuleList(RuleListId id);
     void onRuleListChanged(RuleListId id);

@@ -48,7 +48,7 @@ void ShellCommands::goToWebmail()
 {
     try {
         window_.browser().navigate(webmailStartPage(window_.settings()));
-    } catch (const std::exception& error) {
+    } catch (const browser::BrowserError& error) {
         showErrorBox(&window_, QString::fromStdString(error.what()));
     }
 }
@@ -58,7 +58,8 @@ void ShellCommands::goBack()
 {
     try {
         window_.browser().goBack();
-    } catch (const std::exception&) {
+    } catch (const browser::BrowserError&) {
+        // No earlier page: the browser stays where it is.
     }
 }
 
@@ -66,7 +67,8 @@ void ShellCommands::goForward()
 {
     try {
         window_.browser().goForward();
-    } catch (const std::exception&) {
+    } catch (const browser::BrowserError&) {
+        // No later page: the browser stays where it is.
     }
 }
 
@@ -74,7 +76,8 @@ void ShellCommands::stopLoading()
 {
     try {
         window_.browser().stop();
-    } catch (const std::exception&) {
+    } catch (const browser::BrowserError&) {
+        // Nothing to stop.
     }
 }
 

@@ -65,7 +65,7 @@ void WindowLayoutStorage::restorePlacement(QWidget& window) const
         if (text) {
             const auto rect = parseRectText(*text);
             if (!rect)
-                throw std::runtime_error("The saved window position \"" + *text + "\" is not valid");
+                throw LayoutError("The saved window position \"" + *text + "\" is not valid");
             window.setGeometry(*rect);
         }
     }

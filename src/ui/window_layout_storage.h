@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct StoredSize {
 std::string formatRectText(const QRect& rect);
 std::optional<QRect> parseRectText(const std::string& text);
 
+// A kept placement that cannot be used: its text is damaged.
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Keeps the main window's placement (state, normal rectangle, the screen it was on) and its
 // pane sizes under one settings key. Restoring is done once, at the first showing; saving when
 // the window's close is confirmed.
@@ -32,8 +39,8 @@ class WindowLayoutStorage {
 public:
     WindowLayoutStorage(SettingsStore& settings, std::string key);
 
-    // Sets the window's normal rectangle and state. Throws std::runtime_error (the placement
-    // texts are damaged) or IoError; a missing value leaves the designed layout.
+    // Sets the window's normal rectangle and state. Throws LayoutError when the placement text
+    // is damaged; a missing value leaves the designed layout.
     void restorePlacement(QWidget& window) const;
 
     // Sets the sizes that were kept; missing or unusable values are passed over.

@@ -255,7 +255,7 @@ TEST_F(WebBrowserTest, LoadDocumentFromFileRefusesFilesItCannotShow)
     try {
         browser.loadDocumentFromFile(dir.path().toStdString() + "/missing.html");
         ADD_FAILURE() << "a missing file loaded";
-    } catch (const IoError& error) {
+    } catch (const BrowserError& error) {
         EXPECT_STREQ(error.what(), "File not found");
     }
 

@@ -4,6 +4,7 @@
 
 #include "browser/web_browser.h"
 #include "checking/test_clock.h"
+#include "support/inbox_page_text.h"
 #include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
@@ -88,19 +89,8 @@ public:
 };
 
 // Two spam messages (0 and 3), one wanted (1), two unknown (2 and 4).
-const char* const kInboxText =
-    "<HEAD></HEAD><BODY><TABLE><TBODY>"
-    "<TR class=msgnew><TD class=c><INPUT id=folderviewmsg0checkbox type=checkbox></TD><TD>Eve</TD>"
-    "<TD class=s><A id=folderviewmsg0 href=\"/m0\">Cheap pills </A></TD></TR>"
-    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg1checkbox type=checkbox></TD><TD>Ann Lee</TD>"
-    "<TD class=s><A id=folderviewmsg1 href=\"/m1\">Lunch </A></TD></TR>"
-    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg2checkbox type=checkbox></TD><TD>Carl</TD>"
-    "<TD class=s><A id=folderviewmsg2 href=\"/m2\">Holiday photos </A></TD></TR>"
-    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg3checkbox type=checkbox></TD><TD>Bob</TD>"
-    "<TD class=s><A id=folderviewmsg3 href=\"/m3\">Free pills </A></TD></TR>"
-    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg4checkbox type=checkbox></TD><TD>Dana</TD>"
-    "<TD class=s><A id=folderviewmsg4 href=\"/m4\">Budget </A></TD></TR>"
-    "</TBODY></TABLE></BODY>\r\n";
+const std::string kInboxText = test::inboxPageText(
+    {{"Eve", "Cheap pills"}, {"Ann Lee", "Lunch"}, {"Carl", "Holiday photos"}, {"Bob", "Free pills"}, {"Dana", "Budget"}});
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 

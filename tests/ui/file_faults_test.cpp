@@ -10,6 +10,7 @@
 #include "checking/interval_value.h"
 #include "checking/test_clock.h"
 #include "rules/rule_file.h"
+#include "support/inbox_page_text.h"
 #include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
@@ -61,13 +62,7 @@ using test::DialogAnswers;
 
 const std::string kInbox = "http://mail.example/ym/ShowFolder?box=Inbox";
 // Eve's "Cheap pills" is spam by the title "cheap"; Ann Lee is a friend.
-const char* const kInboxText =
-    "<HEAD></HEAD><BODY><TABLE><TBODY>"
-    "<TR class=msgnew><TD class=c><INPUT id=folderviewmsg0checkbox type=checkbox></TD><TD>Eve</TD>"
-    "<TD class=s><A id=folderviewmsg0 href=\"/m0\">Cheap pills </A></TD></TR>"
-    "<TR class=msgold><TD class=c><INPUT id=folderviewmsg1checkbox type=checkbox></TD><TD>Ann Lee</TD>"
-    "<TD class=s><A id=folderviewmsg1 href=\"/m1\">Lunch </A></TD></TR>"
-    "</TBODY></TABLE></BODY>\r\n";
+const std::string kInboxText = test::inboxPageText({{"Eve", "Cheap pills"}, {"Ann Lee", "Lunch"}});
 
 // The inbox as the check reads it; every tick and press finds its element.
 class InboxPage : public test::BrowserHostStub {
