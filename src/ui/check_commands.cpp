@@ -5,7 +5,7 @@
 #include "checking/day_counters.h"
 #include "checking/spam_log.h"
 #include "mailpage/page_address.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
@@ -223,7 +223,7 @@ void CheckCommands::startLoop()
     // The click has already put the button down or up; each test sees what the one before
     // it left, and asks for the page afresh.
     reportingErrors([this] {
-        if (window_.ruleList(RuleListId::Spam).topLevelItemCount() == 0 && isInboxPage()) {
+        if (window_.currentRuleLists().spam.empty() && isInboxPage()) {
             showNotice(&window_, kNoSpamTitles);
             startCheck_.setChecked(false);
         }

@@ -4,14 +4,16 @@
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
 #include "platform/single_instance.h"
-#include "rules/rule_file.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
 #include "ui/program_settings.h"
+#include "ui/rule_list_model.h"
+#include "ui/rule_list_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,7 +84,7 @@ void setLastSize(QSplitter& split, int size)
 } // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
-    : QMainWindow(parent), setup_(std::move(setup)), layoutStorage_(*setup_.settings, std::string(kProgramKey))
+    : QMainWindow(parent), setup_(std::move(setup)), ruleBook_(setup_.programFolder), layoutStorage_(*setup_.settings, std::string(kProgramKey))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
@@ -196,9 +198,8 @@ void MainWindow::buildMenus()
 void MainWindow::buildPanes()
 {
     // The two panes of unknown senders and titles across the top.
-    sendersPane_ = new EntryListView(QStringLiteral("sender_lv"), kSendersCaption,
-                                  EntryListView::Kind::HarvestPane, 10);
-    titlesPane_ = new EntryListView(QStringLiteral("lv"), kTitlesCaption, EntryListView::Kind::HarvestPane, 12);
+    sendersPane_ = new HarvestPaneView(QStringLiteral("sender_lv"), kSendersCaption, 10);
+    titlesPane_ = new HarvestPaneView(QStringLiteral("lv"), kTitlesCaption, 12);
     panesSplit_ = splitter(Qt::Horizontal, "Splitter4", 4, nullptr);
     panesSplit_->addWidget(sendersPane_);
     panesSplit_->addWidget(titlesPane_);
@@ -212,15 +213,16 @@ void MainWindow::buildPanes()
         const char* popup;
         std::array<const char*, 3> items;
     } lists[] = {
-        {RuleListId::Spam, "spam_lv", "Title", "PopupMenu1", {"Addcustom1", "Edit1", "Delete1"}},
-        {RuleListId::NotSpam, "ListView1", "Title", "PopupMenu2", {"Add1", "Edit2", "Delete2"}},
-        {RuleListId::Friends, "ListView2", "Sender name", "PopupMenu3", {"Add2", "Edit3", "Delete3"}},
-        {RuleListId::NotFriends, "ListView3", "Sender name", "PopupMenu4", {"Add3", "Edit4", "Delete4"}},
+        {RuleListId::Spam, "spam_lv", QT_TR_NOOP("Title"), "PopupMenu1", {"Addcustom1", "Edit1", "Delete1"}},
+        {RuleListId::NotSpam, "ListView1", QT_TR_NOOP("Title"), "PopupMenu2", {"Add1", "Edit2", "Delete2"}},
+        {RuleListId::Friends, "ListView2", QT_TR_NOOP("Sender name"), "PopupMenu3", {"Add2", "Edit3", "Delete3"}},
+        {RuleListId::NotFriends, "ListView3", QT_TR_NOOP("Sender name"), "PopupMenu4", {"Add3", "Edit4", "Delete4"}},
     };
     for (const auto& list : lists) {
-        auto* view = new EntryListView(QString::fromLatin1(list.name), QString::fromLatin1(list.column),
-                                       EntryListView::Kind::RuleList, 4);
-        ruleLists_[static_cast<std::size_t>(list.id)] = view;
+        const auto slot = static_cast<std::size_t>(list.id);
+        ruleModels_[slot] = std::make_unique<RuleListModel>(ruleBook_, list.id, tr(list.column));
+        auto* view = new RuleListView(QString::fromLatin1(list.name), *ruleModels_[slot], 4);
+        ruleLists_[slot] = view;
         auto* popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(list.popup));
         const auto popupItem = [popup](const QString& caption, const char* name) {
@@ -264,13 +266,11 @@ void MainWindow::buildPanes()
     panesAndRest_->setStretchFactor(1, 1);
     setCentralWidget(panesAndRest_);
 
-    for (const RuleListId id : kAllRuleLists) {
-        EntryListView& view = ruleList(id);
-        connect(&view, &EntryListView::itemsChanged, this, [this, id] { onRuleListChanged(id); });
-        connect(view.header(), &QHeaderView::sectionClicked, this, [this, &view] { sortList(view); });
-    }
-    for (EntryListView* pane : {titlesPane_, sendersPane_})
-        connect(pane->header(), &QHeaderView::sectionClicked, this, [this, pane] { sortList(*pane); });
+    ruleBook_.setChangeHandler([this](RuleListId id) { onRuleListChanged(id); });
+    for (const RuleListId id : kAllRuleLists)
+        connect(ruleList(id).header(), &QHeaderView::sectionClicked, this, [this, id] { sortRuleList(id); });
+    for (HarvestPaneView* pane : {titlesPane_, sendersPane_})
+        connect(pane->header(), &QHeaderView::sectionClicked, pane, &HarvestPaneView::sortOnce);
 }
 
 void MainWindow::buildStatusBar()
@@ -325,7 +325,7 @@ void MainWindow::loadAtStart()
     showDayCounts();
     actions_.startAtLogin->setChecked(setup_.autostart.isEnabled());
     try {
-        loadRuleLists();
+        ruleBook_.load();
     } catch (const IoError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
         return; // the start page is not loaded after a list that failed
@@ -338,43 +338,6 @@ void MainWindow::loadAtStart()
         showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QString::fromStdString(startPage), QString::fromStdString(error.what())));
     }
-}
-
-void MainWindow::loadRuleLists()
-{
-    for (const RuleListId id : kAllRuleLists) {
-        RuleList loaded;
-        // Entries read before a failure stay in the list.
-        auto show = [&] {
-            for (const RuleEntry& entry : loaded)
-                ruleList(id).appendEntry(entry);
-        };
-        try {
-            loadRuleFile(loaded, setup_.programFolder + std::string(ruleFileName(id)));
-        } catch (const IoError&) {
-            show();
-            throw;
-        }
-        show();
-        readAtStart_[static_cast<std::size_t>(id)] = true;
-    }
-}
-
-RuleLists MainWindow::currentRuleLists() const
-{
-    RuleLists lists;
-    for (const RuleListId id : kAllRuleLists)
-        lists[id] = ruleLists_[static_cast<std::size_t>(id)]->entries();
-    return lists;
-}
-
-std::optional<RuleListId> MainWindow::listNotReadAtStart() const
-{
-    for (const RuleListId id : kAllRuleLists) {
-        if (!readAtStart_[static_cast<std::size_t>(id)])
-            return id;
-    }
-    return std::nullopt;
 }
 
 QString MainWindow::statusText(int panel) const
@@ -396,33 +359,14 @@ void MainWindow::showDayCounts()
 
 void MainWindow::writeRuleList(RuleListId id)
 {
-    // This write covers every change so far, and a failure is told once, here.
-    changedUnwritten_[static_cast<std::size_t>(id)] = false;
-    const std::string path = setup_.programFolder + std::string(ruleFileName(id));
-    if (!readAtStart_[static_cast<std::size_t>(id)])
-        throw IoError("The list was not saved, because its file \"" + path +
-                      "\" was not read at start and is left as it is");
-    writeRuleFile(ruleList(id).entries(), path);
-}
-
-void MainWindow::update_spam()
-{
-    writeRuleList(RuleListId::Spam);
-}
-
-void MainWindow::update_not_spam()
-{
-    writeRuleList(RuleListId::NotSpam);
-}
-
-void MainWindow::update_friends()
-{
-    writeRuleList(RuleListId::Friends);
-}
-
-void MainWindow::update_not_friends()
-{
-    writeRuleList(RuleListId::NotFriends);
+    try {
+        ruleBook_.write(id);
+    } catch (const RuleListNotReadAtStart& refusal) {
+        throw IoError(tr("The list was not saved, because its file \"%1\" was not read at start and is left "
+                         "as it is")
+                          .arg(QFile::decodeName(refusal.path().c_str()))
+                          .toStdString());
+    }
 }
 
 MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
@@ -437,8 +381,11 @@ MainWindow::ListCommand::~ListCommand()
 
 bool MainWindow::saveChangedLists()
 {
+    // Changes are saved only while the window shows, as onRuleListChanged() does.
+    if (!isVisible())
+        return true;
     for (const RuleListId id : kAllRuleLists) {
-        if (!changedUnwritten_[static_cast<std::size_t>(id)])
+        if (!ruleBook_.isUnwritten(id))
             continue;
         try {
             writeRuleList(id);
@@ -452,14 +399,10 @@ bool MainWindow::saveChangedLists()
 
 void MainWindow::onRuleListChanged(RuleListId id)
 {
-    // Only while the window shows: loading at start and changes while it is hidden in the
-    // tray write nothing.
-    if (!isVisible())
+    // Only while the window shows: changes while it is hidden in the tray wait for the next
+    // write of their list. A list command saves its own changes once.
+    if (!isVisible() || listCommands_ > 0)
         return;
-    if (listCommands_ > 0) {
-        changedUnwritten_[static_cast<std::size_t>(id)] = true;
-        return;
-    }
     try {
         writeRuleList(id);
     } catch (const IoError& error) {
@@ -467,19 +410,17 @@ void MainWindow::onRuleListChanged(RuleListId id)
     }
 }
 
-void MainWindow::sortList(EntryListView& list)
+void MainWindow::sortRuleList(RuleListId id)
 {
-    list.sortOnce();
-    if (list.kind() != EntryListView::Kind::RuleList)
-        return;
-    for (const RuleListId id : kAllRuleLists) {
-        if (&ruleList(id) != &list)
-            continue;
-        try {
-            writeRuleList(id);
-        } catch (const IoError& error) {
-            showErrorBox(this, QString::fromStdString(error.what()));
-        }
+    {
+        // The sort is saved by the write below, also when it changed nothing.
+        const ListCommand command(*this);
+        ruleModels_[static_cast<std::size_t>(id)]->sortOnce();
+    }
+    try {
+        writeRuleList(id);
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromStdString(error.what()));
     }
 }
 

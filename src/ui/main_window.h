@@ -4,13 +4,14 @@
 #include "checking/clock.h"
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
-#include "rules/rule_lists.h"
+#include "rules/rule_book.h"
 #include "ui/main_window_actions.h"
 #include "ui/window_layout_storage.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ class WebBrowser;
 
 namespace quellix::ui {
 
-class EntryListView;
+class HarvestPaneView;
+class RuleListModel;
+class RuleListView;
 
 // What the main window needs from the program around it.
 struct MainWindowSetup {
@@ -72,13 +75,15 @@ public:
     const Autostart& autostart() const { return setup_.autostart; }
     browser::OperationGate& gate() { return gate_; }
     browser::WebBrowser& browser() { return *browser_; }
-    EntryListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
-    RuleLists currentRuleLists() const;
+    RuleBook& ruleBook() { return ruleBook_; }
+    RuleListView& ruleList(RuleListId id) { return *ruleLists_[static_cast<std::size_t>(id)]; }
+    // What a check judges by: the lists as they are now, not a copy.
+    const RuleLists& currentRuleLists() const { return ruleBook_.lists(); }
     // The rule list whose file could not be read at start, if any: loading stopped there, so
     // it and the lists after it hold less than their files.
-    std::optional<RuleListId> listNotReadAtStart() const;
-    EntryListView& titlesPane() { return *titlesPane_; }        // `lv`
-    EntryListView& sendersPane() { return *sendersPane_; } // `sender_lv`
+    std::optional<RuleListId> listNotReadAtStart() const { return ruleBook_.listNotReadAtStart(); }
+    HarvestPaneView& titlesPane() { return *titlesPane_; }   // `lv`
+    HarvestPaneView& sendersPane() { return *sendersPane_; } // `sender_lv`
     QTimer& loopTimer() { return *loopTimer_; }
     QTimer& countdownTimer() { return *countdownTimer_; }
     // The commands of the toolbar, the menus and the tray, for the command classes to connect.
@@ -89,10 +94,10 @@ public:
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void showDayCounts();
 
-    // A command that changes the rule lists holds one of these while it runs. The change
-    // hook then only notes which lists changed, and the command saves them once, with a writer
-    // or with saveChangedLists(): a failed save reaches the user in one box, and the command
-    // ends there.
+    // A command that changes the rule lists holds one of these while it runs. A change of a
+    // list's content is then not saved at once: the command saves the lists once, with
+    // writeRuleList() or saveChangedLists(), so that a failed save reaches the user in one box
+    // and the command ends there.
     class ListCommand {
     public:
         explicit ListCommand(MainWindow& window);
@@ -104,16 +109,13 @@ public:
         MainWindow& window_;
     };
 
-    // Writes each list changed since it was last written, as the change hook would have done
-    // while the window shows. False, after the error box, when a write failed.
+    // Writes each list changed since it was last written, as the window does on a change
+    // while it shows. False, after the error box, when a write failed.
     bool saveChangedLists();
 
-    // Rewrite one rule file from its list; a failure reaches the user in the error box. A
-    // list whose file was not read at start is refused with IoError and its file left alone.
-    void update_spam();
-    void update_not_spam();
-    void update_friends();
-    void update_not_friends();
+    // Rewrites one rule file from its list; throws IoError when that fails. A list whose file
+    // was not read at start is refused with IoError and its file left alone.
+    void writeRuleList(RuleListId id);
 
     // "Exit" of the File menu and of the tray menu: save the layout and end the program.
     void exitProgram();
@@ -138,10 +140,8 @@ private:
     void buildStatusBar();
     void buildTray();
     void loadAtStart();
-    void loadRuleLists();
-    void writeRuleList(RuleListId id);
     void onRuleListChanged(RuleListId id);
-    void sortList(EntryListView& list);
+    void sortRuleList(RuleListId id);
     std::vector<StoredSize> storedSizes() const;
     void applyDesignedSizes();
     void restoreLayout();
@@ -151,22 +151,20 @@ private:
 
     MainWindowSetup setup_;
     MainWindowActions actions_;
+    RuleBook ruleBook_;
+    // One model per rule list; they leave the book before it goes.
+    std::array<std::unique_ptr<RuleListModel>, 4> ruleModels_;
     browser::OperationGate gate_;
     WindowLayoutStorage layoutStorage_;
     bool firstShowingDone_ = false;
     bool exiting_ = false;
 
     browser::WebBrowser* browser_ = nullptr;
-    std::array<EntryListView*, 4> ruleLists_{};
-    // The lists whose files were read whole at start. Any other list shows less than its file
-    // holds (or nothing), so writing it would lose the rest: it is never written in this run.
-    std::array<bool, 4> readAtStart_{};
-    // How many list commands run now, and the lists changed under them that have not been
-    // written since.
+    std::array<RuleListView*, 4> ruleLists_{};
+    // How many list commands run now.
     int listCommands_ = 0;
-    std::array<bool, 4> changedUnwritten_{};
-    EntryListView* titlesPane_ = nullptr;
-    EntryListView* sendersPane_ = nullptr;
+    HarvestPaneView* titlesPane_ = nullptr;
+    HarvestPaneView* sendersPane_ = nullptr;
     QSplitter* panesAndRest_ = nullptr;
     QSplitter* senderListsSplit_ = nullptr;
     QSplitter* browserAndTitleLists_ = nullptr;

@@ -6,7 +6,7 @@
 #include "mailpage/page_address.h"
 #include "mailpage/page_scanners.h"
 #include "mailpage/shown_titles.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
@@ -23,7 +23,7 @@ const QString kSendersCaption =
 const QString kContactsCaption =
     QStringLiteral("Contact list - Double click or drag and drop to add to Friends section.");
 
-void fill(EntryListView& pane, const std::vector<std::string>& captions)
+void fill(HarvestPaneView& pane, const std::vector<std::string>& captions)
 {
     pane.clear();
     for (const std::string& caption : captions)
@@ -51,13 +51,13 @@ bool PageInfoCommands::isContactsPage()
 
 void PageInfoCommands::listContacts()
 {
-    EntryListView& senders = window_.sendersPane();
+    HarvestPaneView& senders = window_.sendersPane();
     senders.clear();
     window_.titlesPane().clear();
     senders.headerItem()->setText(0, kContactsCaption);
     const std::string page = window_.browser().documentText();
-    fill(senders, mailpage::unknownContactNames(page, window_.ruleList(RuleListId::Friends).entries(),
-                                                window_.ruleList(RuleListId::NotFriends).entries()));
+    const RuleLists& lists = window_.currentRuleLists();
+    fill(senders, mailpage::unknownContactNames(page, lists.friends, lists.notFriends));
 }
 
 void PageInfoCommands::getInfo()
@@ -85,7 +85,7 @@ void PageInfoCommands::showUnknownOnly()
         const std::string page = window_.browser().documentText();
         window_.showDayCounts();
         if (isInboxPage()) {
-            EntryListView& senderPane = window_.sendersPane();
+            HarvestPaneView& senderPane = window_.sendersPane();
             senderPane.headerItem()->setText(0, kSendersCaption);
             const std::vector<std::string> titles = mailpage::extractTitles(page);
             const std::vector<std::string> senders = mailpage::extractSenders(page);

@@ -5,9 +5,11 @@
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/edit_dialog.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/rule_list_model.h"
+#include "ui/rule_list_view.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -21,14 +23,17 @@ struct ListCommands {
     RuleListId id;
     const char* addCaption;
     const char* duplicatePrefix;
-    void (MainWindow::*writer)();
 };
 
 const ListCommands kLists[] = {
-    {RuleListId::Spam, "Add spam title.", "Title ", &MainWindow::update_spam},
-    {RuleListId::NotSpam, "Add not spam title.", "Title ", &MainWindow::update_not_spam},
-    {RuleListId::Friends, "Add friend name.", "Name ", &MainWindow::update_friends},
-    {RuleListId::NotFriends, "Add not friend name.", "Name ", &MainWindow::update_not_friends},
+    {RuleListId::Spam, QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Add spam title."),
+     QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Title ")},
+    {RuleListId::NotSpam, QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Add not spam title."),
+     QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Title ")},
+    {RuleListId::Friends, QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Add friend name."),
+     QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Name ")},
+    {RuleListId::NotFriends, QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Add not friend name."),
+     QT_TRANSLATE_NOOP("quellix::ui::RuleEditCommands", "Name ")},
 };
 
 const ListCommands& commandsOf(RuleListId id)
@@ -36,10 +41,9 @@ const ListCommands& commandsOf(RuleListId id)
     return kLists[static_cast<std::size_t>(id)];
 }
 
-bool holdsText(const EntryListView& list, const std::string& text)
+bool holdsText(const RuleList& list, const std::string& text)
 {
-    const std::vector<std::string> texts = list.captions();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
+    return std::any_of(list.begin(), list.end(), [&text](const RuleEntry& entry) { return entry.text == text; });
 }
 
 } // namespace
@@ -52,24 +56,22 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, Edi
     for (const RuleListId id : kAllRuleLists) {
         const RuleListActions& actions = window_.actions().ruleLists[static_cast<std::size_t>(id)];
         connect(actions.add, &QAction::triggered, this, [this, id] { addEntries(id); });
-        connect(actions.edit, &QAction::triggered, this, [this, id] { editSelected(id); });
-        connect(actions.remove, &QAction::triggered, this, [this, id] { deleteSelected(id); });
-        EntryListView& view = window_.ruleList(id);
-        connect(&view, &EntryListView::listDoubleClicked, this, [this, id] { editSelected(id); });
-        connect(&view, &EntryListView::keyPressed, this, [this, id](int key) { keyDown(id, key); });
-        connect(&view, &EntryListView::entriesDropped, this,
-                [this, id](const RuleList& entries) { dragDrop(id, entries); });
+        connect(actions.edit, &QAction::triggered, this, [this, id] { editEntries(id); });
+        connect(actions.remove, &QAction::triggered, this, [this, id] { deleteEntries(id); });
+        RuleListView& view = window_.ruleList(id);
+        connect(&view, &RuleListView::listDoubleClicked, this, [this, id] { editEntries(id); });
+        connect(&view, &RuleListView::keyPressed, this, [this, id](int key) { keyPressed(id, key); });
     }
-    connect(&window_.titlesPane(), &EntryListView::listDoubleClicked, this, &RuleEditCommands::lvDblClick);
-    connect(&window_.sendersPane(), &EntryListView::listDoubleClicked, this,
-            &RuleEditCommands::sender_lvDblClick);
-    connect(window_.actions().addFilter, &QAction::triggered, this, &RuleEditCommands::ToolButton4Click);
+    connect(&window_.titlesPane(), &HarvestPaneView::listDoubleClicked, this, &RuleEditCommands::addSelectedTitle);
+    connect(&window_.sendersPane(), &HarvestPaneView::listDoubleClicked, this,
+            &RuleEditCommands::addSelectedSender);
+    connect(window_.actions().addFilter, &QAction::triggered, this, &RuleEditCommands::addToChosenList);
 }
 
 bool RuleEditCommands::write(RuleListId id)
 {
     try {
-        (window_.*commandsOf(id).writer)();
+        window_.writeRuleList(id);
         return true;
     } catch (const IoError& error) {
         showErrorBox(&window_, QString::fromStdString(error.what()));
@@ -79,24 +81,25 @@ bool RuleEditCommands::write(RuleListId id)
 
 void RuleEditCommands::showDuplicate(RuleListId id, const std::string& text)
 {
-    showNotice(&window_, QString::fromStdString(commandsOf(id).duplicatePrefix + text + " already exist !"));
+    showNotice(&window_, tr("%1%2 already exist !")
+                             .arg(tr(commandsOf(id).duplicatePrefix), QString::fromStdString(text)));
 }
 
 void RuleEditCommands::addEntries(RuleListId id)
 {
     const MainWindow::ListCommand command(window_);
-    EntryListView& list = window_.ruleList(id);
-    addDialog_.setWindowTitle(QString::fromLatin1(commandsOf(id).addCaption));
+    RuleBook& book = window_.ruleBook();
+    addDialog_.setWindowTitle(tr(commandsOf(id).addCaption));
     for (;;) {
         if (addDialog_.exec() != QDialog::Accepted)
             return;
         // The dialog has lower-cased the text; an entry stored in other case is no duplicate.
         const std::string text = addDialog_.text();
-        if (holdsText(list, text)) {
+        if (holdsText(book[id], text)) {
             showDuplicate(id, text);
             continue;
         }
-        list.appendEntry({text, addDialog_.exactMatch()});
+        book.append(id, {{text, addDialog_.exactMatch()}});
         if (!write(id))
             return;
         addDialog_.clearField();
@@ -105,84 +108,77 @@ void RuleEditCommands::addEntries(RuleListId id)
     }
 }
 
-void RuleEditCommands::editSelected(RuleListId id)
+void RuleEditCommands::editEntries(RuleListId id)
 {
     const MainWindow::ListCommand command(window_);
-    EntryListView& list = window_.ruleList(id);
-    const int count = list.topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* item = list.topLevelItem(i);
-        if (item == nullptr || !item->isSelected())
+    RuleBook& book = window_.ruleBook();
+    RuleListView& view = window_.ruleList(id);
+    const std::vector<std::size_t> selected = view.selectedRows();
+    for (const std::size_t row : selected) {
+        if (row >= book[id].size())
             continue;
-        const QString shown = item->text(0);
-        editDialog_.load(shown, item->checkState(0) == Qt::Checked);
+        const RuleEntry& entry = book[id][row];
+        const QString shown = view.ruleModel().index(static_cast<int>(row)).data().toString();
+        editDialog_.load(shown, entry.exact);
         const int result = editDialog_.exec();
         if (result == EditDialog::Abort)
             break;
         if (result != EditDialog::Ok)
             continue;
         // A text left as it was keeps its bytes, also those of an older copy's code page.
-        if (editDialog_.text() != shown)
-            EntryListView::setEntryBytes(*item, editDialog_.text().toUtf8().toStdString());
-        item->setCheckState(0, editDialog_.exactMatch() ? Qt::Checked : Qt::Unchecked);
+        const std::string text =
+            editDialog_.text() == shown ? book[id][row].text : editDialog_.text().toUtf8().toStdString();
+        book.replace(id, row, {text, editDialog_.exactMatch()});
     }
-    list.clearSelection();
+    view.clearSelection();
     write(id);
 }
 
-void RuleEditCommands::deleteSelected(RuleListId id)
+void RuleEditCommands::deleteEntries(RuleListId id)
 {
     const MainWindow::ListCommand command(window_);
-    window_.ruleList(id).removeSelected();
+    window_.ruleBook().remove(id, window_.ruleList(id).selectedRows());
     write(id);
 }
 
-void RuleEditCommands::keyDown(RuleListId id, int key)
+void RuleEditCommands::keyPressed(RuleListId id, int key)
 {
     const MainWindow::ListCommand command(window_);
     if (key == Qt::Key_Delete)
-        window_.ruleList(id).removeSelected();
+        window_.ruleBook().remove(id, window_.ruleList(id).selectedRows());
     write(id);
 }
 
-void RuleEditCommands::dragDrop(RuleListId id, const RuleList& entries)
-{
-    const MainWindow::ListCommand command(window_);
-    EntryListView& list = window_.ruleList(id);
-    for (const RuleEntry& entry : entries)
-        list.appendEntry(entry);
-    window_.saveChangedLists();
-}
-
-void RuleEditCommands::addFirstSelected(EntryListView& pane, RuleListId id)
+void RuleEditCommands::addFirstSelected(HarvestPaneView& pane, RuleListId id)
 {
     const RuleList selected = pane.selectedEntries();
     if (selected.empty())
         return;
     const std::string text = text::lowerAscii(selected.front().text);
-    EntryListView& list = window_.ruleList(id);
-    for (const std::string& known : list.captions()) {
-        if (text::equalsIgnoringAsciiCase(known, text))
+    RuleBook& book = window_.ruleBook();
+    for (const RuleEntry& known : book[id]) {
+        if (text::equalsIgnoringAsciiCase(known.text, text))
             return;
     }
     const MainWindow::ListCommand command(window_);
-    list.appendEntry({text, true});
+    book.append(id, {{text, true}});
     window_.saveChangedLists();
 }
 
-void RuleEditCommands::lvDblClick()
+void RuleEditCommands::addSelectedTitle()
 {
     addFirstSelected(window_.titlesPane(), RuleListId::Spam);
 }
 
-void RuleEditCommands::sender_lvDblClick()
+void RuleEditCommands::addSelectedSender()
 {
     addFirstSelected(window_.sendersPane(), RuleListId::Friends);
 }
 
-void RuleEditCommands::ToolButton4Click()
+void RuleEditCommands::addToChosenList()
 {
     const MainWindow::ListCommand command(window_);
+    RuleBook& book = window_.ruleBook();
     addFilterDialog_.clearField();
     for (;;) {
         if (addFilterDialog_.exec() != QDialog::Accepted)
@@ -191,13 +187,12 @@ void RuleEditCommands::ToolButton4Click()
         const std::optional<RuleListId> id = addFilterDialog_.chosenList();
         if (!id)
             return;
-        EntryListView& list = window_.ruleList(*id);
         const std::string text = addFilterDialog_.text();
-        if (holdsText(list, text)) {
+        if (holdsText(book[*id], text)) {
             showDuplicate(*id, text);
             continue;
         }
-        list.appendEntry({text, addFilterDialog_.exactMatch()});
+        book.append(*id, {{text, addFilterDialog_.exactMatch()}});
         if (!window_.saveChangedLists())
             return;
         addFilterDialog_.clearField();

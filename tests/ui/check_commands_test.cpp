@@ -12,7 +12,7 @@
 #include "support/file_bytes.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -120,9 +121,9 @@ protected:
         boxes.clear();
         dialog = std::make_unique<IntervalDialog>(settings);
         commands = std::make_unique<CheckCommands>(*window, *dialog, checking::kMillisecondsPerMinute, &page);
-        window->ruleList(RuleListId::Spam).appendEntry({"cheap", false});
-        window->ruleList(RuleListId::Spam).appendEntry({"pills", false});
-        window->ruleList(RuleListId::Friends).appendEntry({"Ann Lee", true});
+        window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
+        window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
+        window->ruleBook().append(RuleListId::Friends, {{"Ann Lee", true}});
         page.url = kInbox;
         page.text = kInboxText;
     }
@@ -369,14 +370,16 @@ TEST_F(CheckCommandsTest, StartRefusesOutsideTheInboxAndWithoutSpamTitles)
         {"another page, empty spam list", "http://mail.example/ym/Compose", false, kNotInbox},
         {"another page, spam titles", "http://mail.example/ym/Compose", true, kNotInbox},
     };
-    const RuleList spamTitles = window->ruleList(RuleListId::Spam).entries();
+    RuleBook& book = window->ruleBook();
+    const RuleList spamTitles = book[RuleListId::Spam];
     for (const auto& c : cases) {
         boxes.clear();
         page.url = c.url;
-        window->ruleList(RuleListId::Spam).clear();
+        std::vector<std::size_t> allRows(book[RuleListId::Spam].size());
+        std::iota(allRows.begin(), allRows.end(), std::size_t{0});
+        book.remove(RuleListId::Spam, allRows);
         if (c.spamTitles)
-            for (const RuleEntry& entry : spamTitles)
-                window->ruleList(RuleListId::Spam).appendEntry(entry);
+            book.append(RuleListId::Spam, spamTitles);
         startCheck().setIcon(imageListIcon(1));
 
         EXPECT_FALSE(clickStart(clickOk)) << c.what;
@@ -621,7 +624,7 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
     MainWindow window(std::move(setup));
     IntervalDialog dialog(settings);
     const CheckCommands commands(window, dialog);
-    window.ruleList(RuleListId::Spam).appendEntry({"cheap", false});
+    window.ruleBook().append(RuleListId::Spam, {{"cheap", false}});
     boxes.clear(); // no start page here
 
     // The inbox holds a frame that is an inbox page too; only the page's own load counts.

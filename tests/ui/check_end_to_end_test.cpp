@@ -4,7 +4,7 @@
 #include "demo/demo_server.h"
 #include "text/ascii_case.h"
 #include "ui/demo_check_run.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "support/process_memory.h"
 #include "text/ascii_case.h"
 #include "ui/demo_check_run.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

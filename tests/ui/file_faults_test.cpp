@@ -24,7 +24,9 @@
 #include "ui/add_filter_dialog.h"
 #include "ui/check_commands.h"
 #include "ui/edit_dialog.h"
-#include "ui/entry_list_view.h"
+#include "ui/dragged_entries.h"
+#include "ui/harvest_pane_view.h"
+#include "ui/rule_list_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -33,6 +35,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -382,13 +385,13 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
         // told once.
         addSpamTitle("Free Offer");
         EXPECT_EQ(boxes, std::vector<QString>{shown});
-        EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), plus(kUsedLists.spam, {"free offer", true}));
+        EXPECT_EQ(window->ruleBook()[RuleListId::Spam], plus(kUsedLists.spam, {"free offer", true}));
 
         // An entry dropped on the friends list: the window's rewrite on the change.
         boxes.clear();
-        editCommands->dragDrop(RuleListId::Friends, {{"Bob", true}});
+        window->ruleList(RuleListId::Friends).dropFrom(&window->titlesPane(), *draggedEntriesData({{"Bob", true}}));
         EXPECT_EQ(boxes, std::vector<QString>{shown});
-        EXPECT_EQ(window->ruleList(RuleListId::Friends).entries(), plus(kUsedLists.friends, {"Bob", true}));
+        EXPECT_EQ(window->ruleBook()[RuleListId::Friends], plus(kUsedLists.friends, {"Bob", true}));
 
         // "Run" on the inbox: neither the log nor the day's count of deleted spam can be
         // written, and both are told in one box after the check.
@@ -405,8 +408,8 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
 
     // With the fault gone, the next writes keep what the window held on to.
     boxes.clear();
-    window->update_spam();
-    window->update_friends();
+    window->writeRuleList(RuleListId::Spam);
+    window->writeRuleList(RuleListId::Friends);
     run();
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     EXPECT_EQ(onDisk(RuleListId::Spam), plus(kUsedLists.spam, {"free offer", true}));
@@ -442,7 +445,7 @@ TEST_F(FileFaultsTest, ARuleFileReplacedByAFolderWhileRunningRefusesTheSaveAndKe
 
     addSpamTitle("Free Offer");
     EXPECT_EQ(boxes, std::vector<QString>{"File access denied."});
-    EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), plus(kUsedLists.spam, {"free offer", true}));
+    EXPECT_EQ(window->ruleBook()[RuleListId::Spam], plus(kUsedLists.spam, {"free offer", true}));
     // A header click sorts and saves: refused the same way.
     boxes.clear();
     emit window->ruleList(RuleListId::Spam).header()->sectionClicked(0);
@@ -452,9 +455,9 @@ TEST_F(FileFaultsTest, ARuleFileReplacedByAFolderWhileRunningRefusesTheSaveAndKe
     // Once the file's place is free again, the next save keeps every entry.
     std::filesystem::remove_all(spamFile);
     boxes.clear();
-    window->update_spam();
+    window->writeRuleList(RuleListId::Spam);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(onDisk(RuleListId::Spam), window->ruleList(RuleListId::Spam).entries());
+    EXPECT_EQ(onDisk(RuleListId::Spam), window->ruleBook()[RuleListId::Spam]);
     EXPECT_EQ(onDisk(RuleListId::Spam).size(), kUsedLists.spam.size() + 1);
 }
 
@@ -483,7 +486,7 @@ TEST_F(FileFaultsTest, AReadOnlyRuleFileAtStartIsToldAndNoListLeftUnreadIsWritte
         bool reached = false;
         for (const RuleListId id : kAllRuleLists) {
             reached = reached || id == readOnly;
-            EXPECT_EQ(window->ruleList(id).entries(), reached ? RuleList{} : kUsedLists[id])
+            EXPECT_EQ(window->ruleBook()[id], reached ? RuleList{} : kUsedLists[id])
                 << ruleFileName(id);
         }
 
@@ -493,7 +496,7 @@ TEST_F(FileFaultsTest, AReadOnlyRuleFileAtStartIsToldAndNoListLeftUnreadIsWritte
         for (const RuleListId id : kAllRuleLists) {
             reached = reached || id == readOnly;
             boxes.clear();
-            editCommands->dragDrop(id, {{"zed", true}});
+            window->ruleList(id).dropFrom(&window->titlesPane(), *draggedEntriesData({{"zed", true}}));
             if (!reached) {
                 EXPECT_TRUE(boxes.empty()) << ruleFileName(id);
                 EXPECT_EQ(onDisk(id), plus(kUsedLists[id], {"zed", true})) << ruleFileName(id);

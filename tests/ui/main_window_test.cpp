@@ -7,9 +7,11 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
+#include "ui/rule_list_model.h"
+#include "ui/rule_list_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -112,8 +114,8 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
     EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox4")->title(), "Not Friend list  ");
     EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title(), "Spam");
     EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title(), "Not Spam");
-    EXPECT_EQ(window->ruleList(RuleListId::Friends).headerItem()->text(0), "Sender name");
-    EXPECT_EQ(window->ruleList(RuleListId::Spam).headerItem()->text(0), "Title");
+    EXPECT_EQ(window->ruleList(RuleListId::Friends).model()->headerData(0, Qt::Horizontal), "Sender name");
+    EXPECT_EQ(window->ruleList(RuleListId::Spam).model()->headerData(0, Qt::Horizontal), "Title");
     EXPECT_EQ(window->findChild<QTreeWidget*>("lv")->headerItem()->text(0),
               "Titles - Double click or drag and drop to add to Spam section.");
     EXPECT_EQ(window->findChild<QTreeWidget*>("sender_lv")->headerItem()->text(0),
@@ -144,41 +146,47 @@ TEST_F(MainWindowTest, StartLoadsTheListsAndWritesNothing)
     const auto window = makeWindow();
     showAndSettle(*window);
 
-    EXPECT_EQ(window->ruleList(RuleListId::Spam).entries(), (RuleList{{"cheap", false}, {"Viagra Now", true}}));
-    EXPECT_EQ(window->ruleList(RuleListId::Friends).entries(), (RuleList{{"Ann Lee", true}}));
-    EXPECT_TRUE(window->ruleList(RuleListId::NotSpam).entries().empty());
-    EXPECT_TRUE(window->ruleList(RuleListId::NotFriends).entries().empty());
+    EXPECT_EQ(window->ruleBook()[RuleListId::Spam], (RuleList{{"cheap", false}, {"Viagra Now", true}}));
+    EXPECT_EQ(window->ruleBook()[RuleListId::Friends], (RuleList{{"Ann Lee", true}}));
+    EXPECT_TRUE(window->ruleBook()[RuleListId::NotSpam].empty());
+    EXPECT_TRUE(window->ruleBook()[RuleListId::NotFriends].empty());
     EXPECT_EQ(test::fileNamesIn(folder.path()), before); // no list file created
     EXPECT_EQ(test::readFileBytes(ruleFile(RuleListId::Spam)), spamBytes);
     EXPECT_TRUE(boxes.empty());
 }
 
+// A change of selection or of the current entry is no change of the list: it writes nothing.
+// (Before the rule book, every such move rewrote the file.)
 TEST_F(MainWindowTest, ListChangesRewriteTheFileOnlyWhileTheWindowShows)
 {
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
     writeRuleFile({{"cheap", false}, {"offer", false}}, ruleFile(RuleListId::Spam));
     const auto window = makeWindow();
     showAndSettle(*window);
-    EntryListView& spam = window->ruleList(RuleListId::Spam);
+    RuleListView& spam = window->ruleList(RuleListId::Spam);
+    RuleListModel& model = spam.ruleModel();
+    const RuleList& entries = window->ruleBook()[RuleListId::Spam];
+    const auto onDisk = [this] {
+        RuleList list;
+        loadRuleFile(list, ruleFile(RuleListId::Spam));
+        return list;
+    };
 
-    spam.topLevelItem(1)->setCheckState(0, Qt::Checked);
-    RuleList onDisk;
-    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
-    EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
+    model.setData(model.index(1), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(onDisk(), (RuleList{{"cheap", false}, {"offer", true}}));
 
     window->hideWindow();
-    spam.topLevelItem(0)->setCheckState(0, Qt::Checked);
-    spam.appendEntry({"added while hidden", false});
-    onDisk.clear();
-    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
-    EXPECT_EQ(onDisk, (RuleList{{"cheap", false}, {"offer", true}}));
+    model.setData(model.index(0), Qt::Checked, Qt::CheckStateRole);
+    window->ruleBook().append(RuleListId::Spam, {{"added while hidden", false}});
+    EXPECT_EQ(onDisk(), (RuleList{{"cheap", false}, {"offer", true}}));
 
     window->showWindow();
-    spam.setCurrentItem(spam.topLevelItem(2)); // a focus move is a change too
-    onDisk.clear();
-    loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
-    EXPECT_EQ(onDisk, spam.entries());
-    EXPECT_EQ(onDisk.size(), 3U);
+    spam.setCurrentIndex(model.index(2));
+    spam.selectRows({0, 1});
+    EXPECT_EQ(onDisk(), (RuleList{{"cheap", false}, {"offer", true}}));
+    model.setData(model.index(2), Qt::Checked, Qt::CheckStateRole); // the next change writes them all
+    EXPECT_EQ(onDisk(), entries);
+    EXPECT_EQ(onDisk(), (RuleList{{"cheap", true}, {"offer", true}, {"added while hidden", true}}));
 }
 
 TEST_F(MainWindowTest, AHeaderClickSortsOnceAndWritesARuleList)
@@ -187,19 +195,20 @@ TEST_F(MainWindowTest, AHeaderClickSortsOnceAndWritesARuleList)
     writeRuleFile({{"pills", false}, {"Cheap", true}, {"offer", false}}, ruleFile(RuleListId::Spam));
     const auto window = makeWindow();
     showAndSettle(*window);
-    EntryListView& spam = window->ruleList(RuleListId::Spam);
+    RuleListView& spam = window->ruleList(RuleListId::Spam);
+    const RuleList& entries = window->ruleBook()[RuleListId::Spam];
 
     emit spam.header()->sectionClicked(0);
     const RuleList sorted{{"Cheap", true}, {"offer", false}, {"pills", false}};
-    EXPECT_EQ(spam.entries(), sorted);
+    EXPECT_EQ(entries, sorted);
     RuleList onDisk;
     loadRuleFile(onDisk, ruleFile(RuleListId::Spam));
     EXPECT_EQ(onDisk, sorted);
 
-    spam.appendEntry({"a later one", false}); // goes to the end, unsorted
-    EXPECT_EQ(spam.entries().back().text, "a later one");
+    window->ruleBook().append(RuleListId::Spam, {{"a later one", false}}); // goes to the end, unsorted
+    EXPECT_EQ(entries.back().text, "a later one");
 
-    auto* titles = window->findChild<EntryListView*>("lv");
+    auto* titles = window->findChild<HarvestPaneView*>("lv");
     titles->appendCaption("zebra");
     titles->appendCaption("apple");
     const auto namesBefore = test::fileNamesIn(folder.path());
@@ -242,8 +251,8 @@ TEST_F(MainWindowTest, StartFailuresAreShownAndTheProgramRunsOn)
     const auto window = makeWindow();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "File access denied.");
-    EXPECT_EQ(window->ruleList(RuleListId::Spam).entries().size(), 1U);
-    EXPECT_TRUE(window->ruleList(RuleListId::Friends).entries().empty());
+    EXPECT_EQ(window->ruleBook()[RuleListId::Spam].size(), 1U);
+    EXPECT_TRUE(window->ruleBook()[RuleListId::Friends].empty());
 }
 
 TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)

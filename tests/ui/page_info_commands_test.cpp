@@ -7,7 +7,7 @@
 #include "support/file_bytes.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
-#include "ui/entry_list_view.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(PageInfoCommandsTest, GetInfoOnTheInboxListsEverySenderAndTitleAsThePageSpellsThem)
 {
-    window->ruleList(RuleListId::Friends).appendEntry({"ann lee", true}); // no rule hides anything here
+    window->ruleBook().append(RuleListId::Friends, {{"ann lee", true}}); // no rule hides anything here
     open("addressbook.html", page(kContactSpans));
     getInfo();
     ASSERT_EQ(sendersCaption(), kContactsCaption);
@@ -152,8 +152,8 @@ TEST_F(PageInfoCommandsTest, UnknOnlyOnTheInboxListsTheMessagesNoRuleKnowsTitles
     EXPECT_EQ(sendersCaption(), kSendersCaption);
 
     // A friend's exact name in other case, and a contains-rule on a title.
-    window->ruleList(RuleListId::Friends).appendEntry({"ANN LEE", true});
-    window->ruleList(RuleListId::Spam).appendEntry({"Invoice", false});
+    window->ruleBook().append(RuleListId::Friends, {{"ANN LEE", true}});
+    window->ruleBook().append(RuleListId::Spam, {{"Invoice", false}});
     unknownOnly();
     EXPECT_EQ(senders(), (Strings{"Bob Smith", "Dora"}));
     EXPECT_EQ(titles(), (Strings{"meeting monday", "lunch?"}));
@@ -176,9 +176,9 @@ TEST_F(PageInfoCommandsTest, AnAnchorNamingTwoMessagesIsOneTitleForGetInfoAndTwo
 
 TEST_F(PageInfoCommandsTest, BothCommandsListTheContactsNoSenderListEquals)
 {
-    window->ruleList(RuleListId::Friends).appendEntry({"ann LEE", false});
-    window->ruleList(RuleListId::Friends).appendEntry({"bob", true}); // only part of a name
-    window->ruleList(RuleListId::NotFriends).appendEntry({"CARL", true});
+    window->ruleBook().append(RuleListId::Friends, {{"ann LEE", false}});
+    window->ruleBook().append(RuleListId::Friends, {{"bob", true}}); // only part of a name
+    window->ruleBook().append(RuleListId::NotFriends, {{"CARL", true}});
     open("addressbook.html", page(kContactSpans));
     for (const bool getInfoButton : {true, false}) {
         fillPanes();

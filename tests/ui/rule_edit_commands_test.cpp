@@ -11,9 +11,12 @@
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/edit_dialog.h"
-#include "ui/entry_list_view.h"
+#include "ui/dragged_entries.h"
+#include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/rule_list_model.h"
+#include "ui/rule_list_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace quellix::ui {
@@ -89,29 +93,48 @@ protected:
         return list;
     }
 
-    EntryListView& list(RuleListId id) { return window->ruleList(id); }
+    RuleListView& list(RuleListId id) { return window->ruleList(id); }
+    const RuleList& entriesOf(RuleListId id) { return window->ruleBook()[id]; }
 
     // The list holds `entries` again, and nothing else.
-    static void refill(EntryListView& view, const RuleList& entries)
+    void refill(RuleListId id, const RuleList& newEntries)
     {
-        view.clear();
-        for (const RuleEntry& entry : entries)
-            view.appendEntry(entry);
+        std::vector<std::size_t> rows(entriesOf(id).size());
+        std::iota(rows.begin(), rows.end(), std::size_t{0});
+        window->ruleBook().remove(id, rows);
+        window->ruleBook().append(id, newEntries);
     }
 
-    static void select(EntryListView& view, std::initializer_list<int> rows)
+    // Drops these entries onto the list as a drag from the titles pane brings them.
+    bool drop(RuleListId id, const RuleList& dropped)
     {
-        view.clearSelection();
+        return list(id).dropFrom(&window->titlesPane(), *draggedEntriesData(dropped));
+    }
+
+    static void select(RuleListView& view, std::initializer_list<std::size_t> rows)
+    {
+        view.selectRows(rows);
+    }
+
+    static void select(HarvestPaneView& pane, std::initializer_list<int> rows)
+    {
+        pane.clearSelection();
         for (const int row : rows)
-            view.topLevelItem(row)->setSelected(true);
+            pane.topLevelItem(row)->setSelected(true);
     }
 
-    // A double click with the mouse on an item of the view.
-    static void doubleClickItem(EntryListView& view, int row)
+    // A double click with the mouse on an entry of the view, away from the check box.
+    static void doubleClickAt(QAbstractItemView& view, const QRect& rect)
     {
-        const QRect rect = view.visualItemRect(view.topLevelItem(row));
-        // Away from the check box.
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+    }
+    static void doubleClickItem(RuleListView& view, int row)
+    {
+        doubleClickAt(view, view.visualRect(view.model()->index(row, 0)));
+    }
+    static void doubleClickItem(HarvestPaneView& pane, int row)
+    {
+        doubleClickAt(pane, pane.visualItemRect(pane.topLevelItem(row)));
     }
 
     test::TempFolder folder;
@@ -161,7 +184,7 @@ TEST_F(RuleEditCommandsTest, PopupAddOfEachListRefusesADuplicateThenAppendsLower
 
         EXPECT_EQ(boxes, std::vector<QString>{c.duplicate}) << c.menuItem;
         const RuleList expected{{"known", false}, {"hello world", true}};
-        EXPECT_EQ(list(c.id).entries(), expected) << c.menuItem;
+        EXPECT_EQ(entriesOf(c.id), expected) << c.menuItem;
         EXPECT_EQ(onDisk(c.id), expected) << c.menuItem;
     }
 }
@@ -178,7 +201,7 @@ TEST_F(RuleEditCommandsTest, PopupAddComparesBytesSoAnEntryInOtherCaseIsNoDuplic
     test::menuItem(*window, "Addcustom1").trigger();
     EXPECT_TRUE(boxes.empty());
     const RuleList expected{{"Hello", false}, {"hello", false}};
-    EXPECT_EQ(list(RuleListId::Spam).entries(), expected);
+    EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
 }
 
@@ -268,7 +291,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
         {"the Delete key", [](DialogAnswers&) {},
          [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); }, {{"pills", true}}},
         {"a drop of three entries", [](DialogAnswers&) {},
-         [this] { commands->dragDrop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}}); },
+         [this] { drop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}}); },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"a", true}, {"b", false}, {"c", true}}},
         {"a double click on a title", [](DialogAnswers&) {},
          [this] {
@@ -282,10 +305,10 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
     const RuleList entries{{"cheap", false}, {"pills", true}, {"offer", false}};
     start();
     ASSERT_TRUE(std::filesystem::create_directory(ruleFile(RuleListId::Spam)));
-    EntryListView& spam = list(RuleListId::Spam);
+    RuleListView& spam = list(RuleListId::Spam);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        refill(spam, entries);
+        refill(RuleListId::Spam, entries);
         select(spam, {0, 2});
         spam.setFocus();
         boxes.clear();
@@ -295,7 +318,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
             c.run(); // a further opening fails the test
         }
         EXPECT_EQ(boxes, std::vector<QString>{"File access denied."});
-        EXPECT_EQ(spam.entries(), c.after);
+        EXPECT_EQ(entriesOf(RuleListId::Spam), c.after);
     }
 }
 
@@ -318,7 +341,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
         // "ann" differs from "Ann" byte for byte, so it is taken.
         test::toolButton(*window, "ToolButton4").click();
     }
-    EXPECT_EQ(list(RuleListId::Friends).entries(), (RuleList{{"Ann", true}, {"ann", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Ann", true}, {"ann", false}}));
     boxes.clear();
     {
         DialogAnswers answers{&addFilterDialog};
@@ -338,7 +361,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
         test::toolButton(*window, "ToolButton4").click();
     }
     EXPECT_EQ(boxes, std::vector<QString>{"Name ann already exist !"});
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"cheap", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"cheap", false}}));
     // No writer of its own: the window saves what changed while it shows.
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"Ann", true}, {"ann", false}}));
     EXPECT_EQ(onDisk(RuleListId::Spam), (RuleList{{"cheap", false}}));
@@ -388,8 +411,8 @@ TEST_F(RuleEditCommandsTest, TheEditWalkGoesOnAfterCancelAndStopsAtTheCloseBox)
     });
     test::menuItem(*window, "Edit2").trigger(); // "d" never comes
 
-    EXPECT_EQ(list(RuleListId::NotSpam).entries(), entries);
-    EXPECT_TRUE(list(RuleListId::NotSpam).selectedItems().isEmpty());
+    EXPECT_EQ(entriesOf(RuleListId::NotSpam), entries);
+    EXPECT_TRUE(list(RuleListId::NotSpam).selectedRows().empty());
     EXPECT_EQ(onDisk(RuleListId::NotSpam), entries);
 }
 
@@ -418,7 +441,7 @@ TEST_F(RuleEditCommandsTest, EditOkTakesTheTextAsTypedAndTheFlag)
     test::menuItem(*window, "Edit3").trigger();
 
     const RuleList expected{{"Ann LEE", true}, {windows1252, true}, {"bob", true}};
-    EXPECT_EQ(list(RuleListId::Friends).entries(), expected);
+    EXPECT_EQ(entriesOf(RuleListId::Friends), expected);
     EXPECT_EQ(onDisk(RuleListId::Friends), expected);
 }
 
@@ -449,25 +472,25 @@ TEST_F(RuleEditCommandsTest, DeleteRemovesTheSelectedEntriesAndWrites)
     select(list(RuleListId::NotFriends), {1, 3});
     test::menuItem(*window, "Delete4").trigger();
     const RuleList expected{{"a", false}, {"c", false}};
-    EXPECT_EQ(list(RuleListId::NotFriends).entries(), expected);
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), expected);
     EXPECT_EQ(onDisk(RuleListId::NotFriends), expected);
 }
 
 TEST_F(RuleEditCommandsTest, TheDeleteKeyRemovesTheSelectionAndAnyKeyWritesTheList)
 {
     start({.spam = {{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"e", false}}});
-    EntryListView& spam = list(RuleListId::Spam);
+    RuleListView& spam = list(RuleListId::Spam);
     select(spam, {0, 2, 3});
     QTest::keyClick(&spam, Qt::Key_Delete, Qt::ShiftModifier); // modifiers are not looked at
     const RuleList expected{{"b", true}, {"e", false}};
-    EXPECT_EQ(spam.entries(), expected);
+    EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
 
     // A key that changes nothing still rewrites the file.
     test::writeFileBytes(ruleFile(RuleListId::Spam), "stale");
     QTest::keyClick(&spam, Qt::Key_Control);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
-    EXPECT_EQ(spam.entries(), expected);
+    EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
 }
 
 TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelectedEntries)
@@ -493,19 +516,19 @@ TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelected
          {{"Cheap", true}, {"offer now", false}, {"pills now", false}, {"zed", true}}},
     };
     start({.spam = entries});
-    EntryListView& spam = list(RuleListId::Spam);
+    RuleListView& spam = list(RuleListId::Spam);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        refill(spam, entries);
+        refill(RuleListId::Spam, entries);
         select(spam, {0, 2});
         QTest::mouseClick(spam.header()->viewport(), Qt::LeftButton, {},
                           QPoint(spam.header()->sectionViewportPosition(0) + 10, spam.header()->height() / 2));
-        ASSERT_EQ(spam.entries().front(), (RuleEntry{"Cheap", true})) << "not sorted";
+        ASSERT_EQ(entriesOf(RuleListId::Spam).front(), (RuleEntry{"Cheap", true})) << "not sorted";
 
         DialogAnswers answers{&editDialog};
         c.answer(answers);
         test::menuItem(*window, c.command).trigger();
-        EXPECT_EQ(spam.entries(), c.after);
+        EXPECT_EQ(entriesOf(RuleListId::Spam), c.after);
         EXPECT_EQ(onDisk(RuleListId::Spam), c.after);
     }
 }
@@ -515,52 +538,62 @@ TEST_F(RuleEditCommandsTest, DeleteAndEditRightAfterAHeaderClickActOnTheSelected
 TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder)
 {
     start({.spam = {{"hello", true}}, .notSpam = {{"Invoice", false}, {"skip", true}, {"Meeting", true}}});
-    EntryListView& titles = window->titlesPane();
+    HarvestPaneView& titles = window->titlesPane();
     for (const char* title : {"Cheap Offer", "other", "hello"})
         titles.appendCaption(title);
-    EntryListView& senders = window->sendersPane();
+    HarvestPaneView& senders = window->sendersPane();
     senders.appendCaption("Ann LEE");
-    EntryListView& spam = list(RuleListId::Spam);
-    EntryListView& notSpam = list(RuleListId::NotSpam);
-    EntryListView& friends = list(RuleListId::Friends);
+    RuleListView& spam = list(RuleListId::Spam);
+    RuleListView& notSpam = list(RuleListId::NotSpam);
+    RuleListView& friends = list(RuleListId::Friends);
 
     // From the titles pane, selected last to first: exact entries, case and duplicates kept.
     select(titles, {2, 0});
     EXPECT_TRUE(spam.dropFrom(&titles, *titles.dragData()));
-    EXPECT_EQ(spam.entries(), (RuleList{{"hello", true}, {"Cheap Offer", true}, {"hello", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"hello", true}, {"Cheap Offer", true}, {"hello", true}}));
     // From the senders pane.
     select(senders, {0});
     EXPECT_TRUE(friends.dropFrom(&senders, *senders.dragData()));
-    EXPECT_EQ(friends.entries(), (RuleList{{"Ann LEE", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Ann LEE", true}}));
     // From another rule list: flags travel, the source keeps its entries.
     select(notSpam, {2, 0});
     EXPECT_TRUE(spam.dropFrom(&notSpam, *notSpam.dragData()));
-    EXPECT_EQ(spam.entries().back(), (RuleEntry{"Meeting", true}));
-    EXPECT_EQ(spam.entries().at(3), (RuleEntry{"Invoice", false}));
-    EXPECT_EQ(notSpam.entries().size(), 3U);
+    EXPECT_EQ(entriesOf(RuleListId::Spam).back(), (RuleEntry{"Meeting", true}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam).at(3), (RuleEntry{"Invoice", false}));
+    EXPECT_EQ(entriesOf(RuleListId::NotSpam).size(), 3U);
     // Onto itself: copies appended.
     select(notSpam, {0});
     EXPECT_TRUE(notSpam.dropFrom(&notSpam, *notSpam.dragData()));
-    EXPECT_EQ(notSpam.entries(), (RuleList{{"Invoice", false}, {"skip", true}, {"Meeting", true}, {"Invoice", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::NotSpam), (RuleList{{"Invoice", false}, {"skip", true}, {"Meeting", true}, {"Invoice", false}}));
 
     // The window saved every change.
-    EXPECT_EQ(onDisk(RuleListId::Spam), spam.entries());
-    EXPECT_EQ(onDisk(RuleListId::Friends), friends.entries());
-    EXPECT_EQ(onDisk(RuleListId::NotSpam), notSpam.entries());
+    EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
+    EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
+    EXPECT_EQ(onDisk(RuleListId::NotSpam), entriesOf(RuleListId::NotSpam));
 }
 
 TEST_F(RuleEditCommandsTest, HarvestPanesAndForeignDragsAreRefused)
 {
     start({.spam = {{"cheap", true}}});
-    EntryListView& spam = list(RuleListId::Spam);
-    EntryListView& titles = window->titlesPane();
+    RuleListView& spam = list(RuleListId::Spam);
+    HarvestPaneView& titles = window->titlesPane();
     select(spam, {0});
     const std::unique_ptr<QMimeData> fromSpam = spam.dragData();
 
-    EXPECT_FALSE(titles.acceptsDrop(&spam, *fromSpam));
-    EXPECT_FALSE(titles.dropFrom(&spam, *fromSpam));
-    EXPECT_FALSE(window->sendersPane().dropFrom(&spam, *fromSpam));
-    EXPECT_TRUE(titles.captions().empty());
+    // The harvest panes take no drop at all, the rule lists do.
+    EXPECT_TRUE(spam.acceptDrops());
+    for (HarvestPaneView* pane : {&titles, &window->sendersPane()}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_FALSE(pane->acceptDrops());
+        const QPoint center = pane->viewport()->rect().center();
+        QDragEnterEvent enter(center, Qt::CopyAction, fromSpam.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->viewport(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(center), Qt::CopyAction, fromSpam.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->viewport(), &drop);
+        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_TRUE(pane->captions().empty());
+    }
 
     // Not a list view of the program: another widget, or a drag from outside (no source).
     EXPECT_FALSE(spam.acceptsDrop(window.get(), *fromSpam));
@@ -577,7 +610,7 @@ TEST_F(RuleEditCommandsTest, HarvestPanesAndForeignDragsAreRefused)
     QDropEvent drop(QPointF(at), Qt::CopyAction, fromSpam.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(spam.viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
-    EXPECT_EQ(spam.entries(), (RuleList{{"cheap", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"cheap", true}}));
 }
 
 // --- double clicks in the harvest panes -----------------------------------------------------
@@ -585,28 +618,28 @@ TEST_F(RuleEditCommandsTest, HarvestPanesAndForeignDragsAreRefused)
 TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAnyCaseIsKnown)
 {
     start({.spam = {{"Hello", false}}});
-    EntryListView& titles = window->titlesPane();
+    HarvestPaneView& titles = window->titlesPane();
     for (const char* title : {"Cheap OFFER", "hello", "Other"})
         titles.appendCaption(title);
-    EntryListView& senders = window->sendersPane();
+    HarvestPaneView& senders = window->sendersPane();
     senders.appendCaption("Ann Lee");
 
     titles.clearSelection();
-    commands->lvDblClick(); // nothing selected: nothing happens
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}}));
+    commands->addSelectedTitle(); // nothing selected: nothing happens
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}}));
 
     doubleClickItem(titles, 1); // "hello" is known as "Hello"
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}}));
 
     select(titles, {2, 0}); // the first selected in list order counts
     emit titles.listDoubleClicked();
-    EXPECT_EQ(list(RuleListId::Spam).entries(), (RuleList{{"Hello", false}, {"cheap offer", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}, {"cheap offer", true}}));
     emit titles.listDoubleClicked();
-    EXPECT_EQ(list(RuleListId::Spam).entries().size(), 2U);
+    EXPECT_EQ(entriesOf(RuleListId::Spam).size(), 2U);
 
     doubleClickItem(senders, 0);
-    EXPECT_EQ(list(RuleListId::Friends).entries(), (RuleList{{"ann lee", true}}));
-    EXPECT_EQ(onDisk(RuleListId::Spam), list(RuleListId::Spam).entries());
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_TRUE(boxes.empty());
 }

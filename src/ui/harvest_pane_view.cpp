@@ -1,0 +1,139 @@
+#include "ui/harvest_pane_view.h"
+
+#include "text/display_text.h"
+#include "ui/dragged_entries.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace quellix::ui {
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole;
+
+std::string bytesOf(const QTreeWidgetItem& item)
+{
+    return item.data(0, kBytesRole).toByteArray().toStdString();
+}
+
+} // namespace
+
+HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& columnCaption, int columnMargin,
+                                 QWidget* parent)
+    : QTreeWidget(parent), columnMargin_(columnMargin)
+{
+    setObjectName(objectName);
+    setColumnCount(1);
+    setHeaderLabels({columnCaption});
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+std::vector<std::string> HarvestPaneView::captions() const
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        texts.push_back(bytesOf(*topLevelItem(i)));
+    return texts;
+}
+
+void HarvestPaneView::appendCaption(const std::string& bytes)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, kBytesRole, QByteArray::fromStdString(bytes));
+    item->setText(0, QString::fromStdString(text::displayUtf8(bytes)));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    addTopLevelItem(item);
+}
+
+RuleList HarvestPaneView::selectedEntries() const
+{
+    RuleList selected;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& item = *topLevelItem(i);
+        if (item.isSelected())
+            selected.push_back({bytesOf(item), true});
+    }
+    return selected;
+}
+
+std::unique_ptr<QMimeData> HarvestPaneView::dragData() const
+{
+    return draggedEntriesData(selectedEntries());
+}
+
+void HarvestPaneView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit listDoubleClicked();
+}
+
+void HarvestPaneView::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+}
+
+void HarvestPaneView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->ignore();
+}
+
+void HarvestPaneView::dropEvent(QDropEvent* event)
+{
+    event->ignore();
+}
+
+QMimeData* HarvestPaneView::mimeData(const QList<QTreeWidgetItem*>& /*items*/) const
+{
+    // The items handed in are the selected ones; the drag carries them in list order.
+    return dragData().release();
+}
+
+Qt::DropActions HarvestPaneView::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+void HarvestPaneView::sortOnce()
+{
+    std::vector<QTreeWidgetItem*> items;
+    const QSignalBlocker quiet(this);
+    // Taking the items out drops the selection; the items selected before the sort stay
+    // selected.
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* const current = currentItem();
+    while (topLevelItemCount() > 0)
+        items.push_back(takeTopLevelItem(0));
+    std::stable_sort(items.begin(), items.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return QString::localeAwareCompare(a->text(0), b->text(0)) < 0;
+    });
+    for (QTreeWidgetItem* item : items)
+        addTopLevelItem(item);
+    if (current != nullptr)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+}
+
+void HarvestPaneView::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    setColumnWidth(0, std::max(0, event->size().width() - columnMargin_));
+}
+
+} // namespace quellix::ui
