@@ -38,9 +38,7 @@ AddDialog::AddDialog(QWidget* parent)
     repeatLabel_ = named(new QLabel(tr("Repeat"), this), kRepeatLabelName);
     exactMatchBox_ = named(new QCheckBox(this), kExactMatchBoxName);
     exactMatchBox_->setChecked(true);
-    exactMatchLabel_ = named(new QLabel(exactMatchExplanation(), this), kExactMatchLabelName);
-    exactMatchLabel_->setWordWrap(true);
-    exactMatchLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    exactMatchLabel_ = wrappedLabel(exactMatchExplanation(), kExactMatchLabelName, this);
     pairLabel(titleLabel_, titleField_);
     pairLabel(repeatLabel_, repeatBox_);
     pairLabel(exactMatchLabel_, exactMatchBox_);

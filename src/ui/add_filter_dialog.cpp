@@ -57,12 +57,9 @@ AddFilterDialog::AddFilterDialog(QWidget* parent)
     exactMatchBox_ = named(new QCheckBox(listChoice_), kExactMatchBoxName);
     exactMatchBox_->setChecked(true);
     // Unlike the add and edit dialogs' text, this one has no full stop at the end.
-    exactMatchLabel_ = named(new QLabel(tr("Exact match if checked.  If unchecked, partial (contains) match is "
-                                           "done.  All matches are case insensitive"),
-                                        listChoice_),
-                             kExactMatchLabelName);
-    exactMatchLabel_->setWordWrap(true);
-    exactMatchLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    exactMatchLabel_ = wrappedLabel(tr("Exact match if checked.  If unchecked, partial (contains) match is "
+                                       "done.  All matches are case insensitive"),
+                                    kExactMatchLabelName, listChoice_);
     pairLabel(exactMatchLabel_, exactMatchBox_);
     choice->setColumnMinimumWidth(2, 8);
     choice->addWidget(exactMatchBox_, 0, 3, Qt::AlignTop);

@@ -32,9 +32,7 @@ EditDialog::EditDialog(QWidget* parent)
     // The field has no label of its own: the window's caption names it.
     textField_->setAccessibleName(windowTitle());
     exactMatchBox_ = named(new QCheckBox(this), kExactMatchBoxName);
-    exactMatchLabel_ = named(new QLabel(exactMatchExplanation(), this), kExactMatchLabelName);
-    exactMatchLabel_->setWordWrap(true);
-    exactMatchLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    exactMatchLabel_ = wrappedLabel(exactMatchExplanation(), kExactMatchLabelName, this);
     pairLabel(exactMatchLabel_, exactMatchBox_);
     okButton_ = named(new QPushButton(tr("OK"), this), kOkButtonName);
     cancelButton_ = named(new QPushButton(tr("Cancel"), this), kCancelButtonName);

@@ -35,13 +35,10 @@ IntervalDialog::IntervalDialog(SettingsStore& settings, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     // Made in the order Tab walks them.
-    explanationLabel_ = named(new QLabel(tr("Set the time beween checks and then click \"OK\u201D to have the "
-                                            "Quellix check your Inbox on this frequency and delete any spam "
-                                            "that is found."),
-                                         this),
-                              kExplanationLabelName);
-    explanationLabel_->setWordWrap(true);
-    explanationLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanationLabel_ = wrappedLabel(tr("Set the time beween checks and then click \"OK\u201D to have the "
+                                        "Quellix check your Inbox on this frequency and delete any spam "
+                                        "that is found."),
+                                     kExplanationLabelName, this);
     minutesLabel_ = named(new QLabel(tr("Minutes:"), this), kMinutesLabelName);
     minutesField_ = named(new QSpinBox(this), kMinutesFieldName);
     minutesField_->setRange(checking::kMinIntervalMinutes, checking::kMaxIntervalMinutes);

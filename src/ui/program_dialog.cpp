@@ -44,6 +44,14 @@ QString ProgramDialog::exactMatchExplanation()
               "insensitive.");
 }
 
+QLabel* ProgramDialog::wrappedLabel(const QString& text, const char* objectName, QWidget* parent)
+{
+    auto* label = named(new QLabel(text, parent), objectName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 void ProgramDialog::setContent(QLayout* content)
 {
     // One cell that holds the content and is never smaller than the smallest size: the

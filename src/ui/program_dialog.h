@@ -38,6 +38,9 @@ protected:
         return control;
     }
 
+    // A label whose text wraps at its width and is read from the top, named `objectName`.
+    static QLabel* wrappedLabel(const QString& text, const char* objectName, QWidget* parent);
+
     // Lays the dialog out by `content`, never smaller than the smallest size.
     void setContent(QLayout* content);
 
