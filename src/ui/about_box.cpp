@@ -22,15 +22,30 @@ const QColor kText(255, 255, 255);
 // Sky blue, light enough to read on the dark end of the gradient.
 const QColor kLinkColour(0xa6, 0xca, 0xf0);
 
-const QRect kPanelRect(8, 8, 293, 145);
+// The smallest the panel and "OK" may be, as the box was drawn.
+const QSize kPanelSize(293, 145);
 const QSize kButtonSize(75, 25);
-constexpr int kLinkLineSpacing = 4;
-constexpr qreal kSmallestLinkPoints = 6;
+
+// The names the program's layout gives the box and its controls.
+constexpr char kBoxName[] = "AboutBox";
+constexpr char kPanelName[] = "Panel1";
+constexpr char kIconName[] = "ProgramIcon";
+constexpr char kProductNameName[] = "ProductName";
+constexpr char kVersionName[] = "Version";
+constexpr char kCopyrightName[] = "Copyright";
+constexpr char kCommentsName[] = "Comments";
+constexpr char kVisitLabelName[] = "Label1";
+constexpr char kSiteLinkName[] = "TntLabel1";
+constexpr char kNewerVersionLabelName[] = "Label2";
+constexpr char kOkButtonName[] = "OKButton";
 
 // The panel on the gradient: transparent, framed by a lowered outer and a raised inner bevel.
+// It is never smaller than it was drawn, and larger when its lines need it.
 class BevelPanel : public QWidget {
 public:
     using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(kPanelSize); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -42,10 +57,10 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, const char* name, QWidget* parent)
+QLabel* textLabel(const QString& text, const char* objectName, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(QString::fromLatin1(objectName));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kText);
     label->setPalette(colours);
@@ -67,51 +82,38 @@ QString siteName(const QString& address)
 } // namespace
 
 AboutBox::AboutBox(QWidget* parent)
-    : ProgramDialog(QStringLiteral("AboutBox"), QStringLiteral("About"), QSize(309, 187), parent)
+    : ProgramDialog(QString::fromLatin1(kBoxName), tr("About"), QSize(309, 187), parent)
 {
-    // MS Sans Serif is rarely installed here; a font of the same narrow build keeps the lines
-    // of the small box whole.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    font.setPointSize(8);
-    setFont(font);
-
     auto* panel = new BevelPanel(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(kPanelRect);
+    panel->setObjectName(QString::fromLatin1(kPanelName));
 
     auto* icon = new QLabel(panel);
-    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    icon->setObjectName(QString::fromLatin1(kIconName));
     icon->setPixmap(applicationIcon().pixmap(32, 32));
     icon->setFixedSize(32, 32);
-    QFont nameFont = font;
+    QLabel* productName = textLabel(tr("Quellix"), kProductNameName, panel);
+    QFont nameFont = productName->font();
     nameFont.setBold(true);
-    nameFont.setPointSize(10);
-    QLabel* productName = textLabel(QStringLiteral("Quellix"), "ProductName", panel);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.25);
     productName->setFont(nameFont);
-    QLabel* version = textLabel(QStringLiteral("Version %1").arg(QStringLiteral(QUELLIX_VERSION)),
-                                "Version", panel);
-    QLabel* copyright = textLabel(QStringLiteral("Copyright \u00a9 the Quellix developers"),
-                                  "Copyright", panel);
-    QLabel* comments = textLabel(QStringLiteral("Made by the Quellix project. Removes spam from "
-                                                "your webmail inbox."),
-                                 "Comments", panel);
+    QLabel* version = textLabel(tr("Version %1").arg(QStringLiteral(QUELLIX_VERSION)), kVersionName, panel);
+    QLabel* copyright = textLabel(tr("Copyright \u00a9 the Quellix developers"), kCopyrightName, panel);
+    QLabel* comments =
+        textLabel(tr("Made by the Quellix project. Removes spam from your webmail inbox."), kCommentsName, panel);
     comments->setWordWrap(true);
 
-    Label1 = textLabel(QStringLiteral("Visit"), "Label1", panel);
-    TntLabel1 = new QLabel(panel);
-    TntLabel1->setObjectName(QStringLiteral("TntLabel1"));
-    QFont linkFont = font;
+    visitLabel_ = textLabel(tr("Visit"), kVisitLabelName, panel);
+    siteLink_ = new QLabel(panel);
+    siteLink_->setObjectName(QString::fromLatin1(kSiteLinkName));
+    QFont linkFont = siteLink_->font();
     linkFont.setUnderline(true);
-    TntLabel1->setFont(linkFont);
-    QPalette linkColours = TntLabel1->palette();
+    siteLink_->setFont(linkFont);
+    QPalette linkColours = siteLink_->palette();
     linkColours.setColor(QPalette::WindowText, kLinkColour);
-    TntLabel1->setPalette(linkColours);
-    TntLabel1->setCursor(Qt::PointingHandCursor);
-    TntLabel1->installEventFilter(this);
-    Label2 = textLabel(QStringLiteral("to check for a newer version."), "Label2", panel);
+    siteLink_->setPalette(linkColours);
+    siteLink_->setCursor(Qt::PointingHandCursor);
+    siteLink_->installEventFilter(this);
+    newerVersionLabel_ = textLabel(tr("to check for a newer version."), kNewerVersionLabelName, panel);
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(2);
@@ -123,10 +125,10 @@ AboutBox::AboutBox(QWidget* parent)
     top->addLayout(heading);
     top->addStretch();
     auto* linkLine = new QHBoxLayout;
-    linkLine->setSpacing(kLinkLineSpacing);
-    linkLine->addWidget(Label1);
-    linkLine->addWidget(TntLabel1);
-    linkLine->addWidget(Label2);
+    linkLine->setSpacing(4);
+    linkLine->addWidget(visitLabel_);
+    linkLine->addWidget(siteLink_);
+    linkLine->addWidget(newerVersionLabel_);
     linkLine->addStretch();
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
@@ -137,46 +139,26 @@ AboutBox::AboutBox(QWidget* parent)
     panelLayout->addStretch();
     panelLayout->addLayout(linkLine);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setFixedSize(kButtonSize);
-    OKButton->setDefault(true);
+    okButton_ = new QPushButton(tr("OK"), this);
+    okButton_->setObjectName(QString::fromLatin1(kOkButtonName));
+    okButton_->setMinimumSize(kButtonSize);
+    okButton_->setDefault(true);
     // Only "OK", Enter and the close box close the box.
     keepOpenOnEscape();
-    // Centred under the panel, in the space between the panel and the bottom edge.
-    const int below = kPanelRect.bottom() + 1;
-    OKButton->move((width() - kButtonSize.width()) / 2,
-                   below + (height() - below - kButtonSize.height()) / 2);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The panel fills the box but for a margin; "OK" sits centred below it.
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(8, 8, 8, 5);
+    content->setSpacing(4);
+    content->addWidget(panel, 1);
+    content->addWidget(okButton_, 0, Qt::AlignHCenter);
+    setContent(content);
 }
 
 void AboutBox::setMakerWebSite(const QString& address)
 {
-    TntLabel1->setText(siteName(address));
-    fitLinkLine();
-}
-
-// The box cannot grow, so a site name too long for the line at the box's font is shown in
-// a smaller one rather than cut off.
-void AboutBox::fitLinkLine()
-{
-    const QWidget* panel = TntLabel1->parentWidget();
-    const QLayout* line = panel->layout();
-    const QMargins margins = line->contentsMargins();
-    const int room = panel->width() - margins.left() - margins.right();
-    qreal points = font().pointSizeF();
-    for (;;) {
-        for (QLabel* part : {Label1, TntLabel1, Label2}) {
-            QFont smaller = part->font();
-            smaller.setPointSizeF(points);
-            part->setFont(smaller);
-        }
-        const int needed = Label1->sizeHint().width() + TntLabel1->sizeHint().width() +
-                           Label2->sizeHint().width() + 2 * kLinkLineSpacing;
-        if (needed <= room || points <= kSmallestLinkPoints)
-            return;
-        points -= 0.5;
-    }
+    siteLink_->setText(siteName(address));
 }
 
 void AboutBox::paintEvent(QPaintEvent*)
@@ -199,20 +181,22 @@ void AboutBox::paintEvent(QPaintEvent*)
 void AboutBox::showEvent(QShowEvent* event)
 {
     ProgramDialog::showEvent(event);
-    // Centred on the screen, not over the window that happens to be active.
+    // Centred on the screen, not over the window that happens to be active, at the size its
+    // lines need now.
+    layout()->activate();
     if (const QScreen* where = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(where->availableGeometry().center());
         move(frame.topLeft());
     }
-    OKButton->setFocus();
+    okButton_->setFocus();
 }
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TntLabel1 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == siteLink_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && TntLabel1->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && siteLink_->rect().contains(mouse->position().toPoint()))
             emit linkClicked();
     }
     return ProgramDialog::eventFilter(watched, event);

@@ -19,7 +19,7 @@ public:
     void setMakerWebSite(const QString& address);
 
 signals:
-    // The link to the maker's web site was clicked (`TntLabel1Click`).
+    // The link to the maker's web site was clicked.
     void linkClicked();
 
 protected:
@@ -28,12 +28,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fitLinkLine();
-
-    QLabel* Label1 = nullptr; // "Visit"
-    QLabel* TntLabel1 = nullptr;
-    QLabel* Label2 = nullptr; // "to check for a newer version."
-    QPushButton* OKButton = nullptr;
+    QLabel* visitLabel_ = nullptr;
+    QLabel* siteLink_ = nullptr;
+    QLabel* newerVersionLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
 };
 
 } // namespace quellix::ui

@@ -1,52 +1,71 @@
 #include "ui/add_dialog.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace quellix::ui {
+namespace {
+
+// The names the program's layout gives the dialog and its controls.
+constexpr char kDialogName[] = "add";
+constexpr char kTitleLabelName[] = "Label1";
+constexpr char kTitleFieldName[] = "Edit1";
+constexpr char kAddButtonName[] = "Button1";
+constexpr char kCancelButtonName[] = "Button2";
+constexpr char kRepeatBoxName[] = "CheckBox2";
+constexpr char kRepeatLabelName[] = "Label3";
+constexpr char kExactMatchBoxName[] = "CheckBox1";
+constexpr char kExactMatchLabelName[] = "Label2";
+
+} // namespace
 
 AddDialog::AddDialog(QWidget* parent)
-    : AddEntryDialog(QStringLiteral("add"), QStringLiteral("Add"), QSize(363, 79), parent)
+    : AddEntryDialog(QString::fromLatin1(kDialogName), tr("Add"), QSize(363, 79), parent)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setGradientBackground(Qt::Horizontal, QColor(0xff, 0xff, 0xff), QColor(0xc9, 0xd6, 0xea));
+    paintPaletteGradient(Qt::Horizontal);
 
-    Label1 = new QLabel(QStringLiteral("Title:"), this);
-    place(Label1, QStringLiteral("Label1"), {8, 12, 32, 16});
-    Edit1 = new QLineEdit(this);
-    place(Edit1, QStringLiteral("Edit1"), {42, 9, 226, 21});
-    Button1 = new QPushButton(QStringLiteral("Add"), this);
-    place(Button1, QStringLiteral("Button1"), {280, 7, 75, 25});
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    place(Button2, QStringLiteral("Button2"), {280, 42, 75, 25});
-    CheckBox2 = new QCheckBox(this);
-    place(CheckBox2, QStringLiteral("CheckBox2"), {8, 44, 15, 17});
-    Label3 = new QLabel(QStringLiteral("Repeat"), this);
-    place(Label3, QStringLiteral("Label3"), {24, 45, 38, 14});
-    CheckBox1 = new QCheckBox(this);
-    place(CheckBox1, QStringLiteral("CheckBox1"), {66, 36, 15, 17});
-    CheckBox1->setChecked(true);
-    Label2 = new QLabel(QStringLiteral("Exact match if checked.  If unchecked, partial (contains) match is "
-                                       "done.  All matches are case insensitive."),
-                        this);
-    place(Label2, QStringLiteral("Label2"), {82, 35, 192, 42});
-    Label2->setWordWrap(true);
-    // Small enough for the long sentence to fit the small window also with wider fonts than Tahoma.
-    Label2->setFont(QFont(QStringLiteral("Tahoma"), 7));
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Made in the order Tab walks them.
+    titleLabel_ = named(new QLabel(tr("Title:"), this), kTitleLabelName);
+    titleField_ = named(new QLineEdit(this), kTitleFieldName);
+    addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
+    cancelButton_ = named(new QPushButton(tr("Cancel"), this), kCancelButtonName);
+    repeatBox_ = named(new QCheckBox(this), kRepeatBoxName);
+    repeatLabel_ = named(new QLabel(tr("Repeat"), this), kRepeatLabelName);
+    exactMatchBox_ = named(new QCheckBox(this), kExactMatchBoxName);
+    exactMatchBox_->setChecked(true);
+    exactMatchLabel_ = wrappedLabel(exactMatchExplanation(), kExactMatchLabelName, this);
+    pairLabel(titleLabel_, titleField_);
+    pairLabel(repeatLabel_, repeatBox_);
+    pairLabel(exactMatchLabel_, exactMatchBox_);
 
-    leaveKeysToFields({Button1, Button2});
-    useEntryControls(Edit1, CheckBox1, CheckBox2, Button1);
-    connect(Button1, &QPushButton::clicked, this, &AddDialog::acceptEntry);
-    connect(Button2, &QPushButton::clicked, this, &AddDialog::Button2Click);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(repeatBox_, 0, Qt::AlignTop);
+    boxes->addWidget(repeatLabel_, 0, Qt::AlignTop);
+    boxes->addSpacing(4);
+    boxes->addWidget(exactMatchBox_, 0, Qt::AlignTop);
+    boxes->addWidget(exactMatchLabel_, 1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(titleLabel_, 0, 0);
+    grid->addWidget(titleField_, 0, 1);
+    grid->addWidget(addButton_, 0, 2);
+    grid->addLayout(boxes, 1, 0, 1, 2);
+    grid->addWidget(cancelButton_, 1, 2, Qt::AlignTop);
+    setContent(grid);
+
+    leaveKeysToFields({addButton_, cancelButton_});
+    useEntryControls(titleField_, exactMatchBox_, repeatBox_, addButton_);
+    connect(addButton_, &QPushButton::clicked, this, &AddDialog::acceptEntry);
+    connect(cancelButton_, &QPushButton::clicked, this, &AddDialog::cancel);
 }
 
-void AddDialog::Button2Click()
+void AddDialog::cancel()
 {
-    CheckBox2->setChecked(false);
+    repeatBox_->setChecked(false);
     done(Rejected);
 }
 

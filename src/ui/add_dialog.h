@@ -21,16 +21,16 @@ public:
     explicit AddDialog(QWidget* parent = nullptr);
 
 private:
-    void Button2Click();
+    void cancel();
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLineEdit* titleField_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QCheckBox* repeatBox_ = nullptr;
+    QLabel* repeatLabel_ = nullptr;
+    QCheckBox* exactMatchBox_ = nullptr;
+    QLabel* exactMatchLabel_ = nullptr;
 };
 
 } // namespace quellix::ui

@@ -3,92 +3,110 @@
 #include "ui/message_boxes.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace quellix::ui {
+namespace {
+
+// The names the program's layout gives the dialog and its controls; the lists' buttons and
+// labels in the order of kAllRuleLists.
+constexpr char kDialogName[] = "Add_filter";
+constexpr char kNameLabelName[] = "Label8";
+constexpr char kNameFieldName[] = "Edit1";
+constexpr char kListChoiceName[] = "GroupBox1";
+constexpr std::array<const char*, 4> kListButtonNames = {"RadioButton1", "RadioButton2", "RadioButton3",
+                                                         "RadioButton4"};
+constexpr std::array<const char*, 4> kListLabelNames = {"Label2", "Label3", "Label4", "Label5"};
+constexpr char kExactMatchBoxName[] = "CheckBox1";
+constexpr char kExactMatchLabelName[] = "Label7";
+constexpr char kRepeatBoxName[] = "CheckBox2";
+constexpr char kRepeatLabelName[] = "Label6";
+constexpr char kAddButtonName[] = "Button1";
+constexpr char kCancelButtonName[] = "Button2";
+
+} // namespace
 
 AddFilterDialog::AddFilterDialog(QWidget* parent)
-    : AddEntryDialog(QStringLiteral("Add_filter"), QStringLiteral("Add filter"), QSize(373, 178), parent)
+    : AddEntryDialog(QString::fromLatin1(kDialogName), tr("Add filter"), QSize(373, 178), parent)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setGradientBackground(Qt::Vertical, QColor(0xff, 0xff, 0xff), QColor(0xc9, 0xd6, 0xea));
+    paintPaletteGradient(Qt::Vertical);
 
-    Label8 = new QLabel(QStringLiteral("Filter name"), this);
-    place(Label8, QStringLiteral("Label8"), {8, 6, 100, 14});
-    Edit1 = new QLineEdit(this);
-    place(Edit1, QStringLiteral("Edit1"), {8, 22, 357, 21});
-    GroupBox1 = new QGroupBox(this);
-    place(GroupBox1, QStringLiteral("GroupBox1"), {8, 50, 357, 88});
-
-    const char* const listNames[] = {"Spam list", "Not spam list", "Friends list", "Not friend list"};
-    for (int i = 0; i < 4; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        radioButtons_[at] = new QRadioButton(GroupBox1);
-        place(radioButtons_[at], QStringLiteral("RadioButton%1").arg(i + 1), {8, 10 + i * 19, 15, 17});
-        radioLabels_[at] = new QLabel(QString::fromLatin1(listNames[i]), GroupBox1);
-        place(radioLabels_[at], QStringLiteral("Label%1").arg(i + 2), {26, 11 + i * 19, 100, 14});
-        radioLabels_[at]->installEventFilter(this);
+    // Made in the order Tab walks them.
+    nameLabel_ = named(new QLabel(tr("Filter name"), this), kNameLabelName);
+    nameField_ = named(new QLineEdit(this), kNameFieldName);
+    pairLabel(nameLabel_, nameField_);
+    listChoice_ = named(new QGroupBox(this), kListChoiceName);
+    const std::array<QString, 4> listNames = {tr("Spam list"), tr("Not spam list"), tr("Friends list"),
+                                              tr("Not friend list")};
+    auto* choice = new QGridLayout(listChoice_);
+    for (std::size_t i = 0; i < listButtons_.size(); ++i) {
+        listButtons_[i] = named(new QRadioButton(listChoice_), kListButtonNames[i]);
+        listLabels_[i] = named(new QLabel(listNames[i], listChoice_), kListLabelNames[i]);
+        pairLabel(listLabels_[i], listButtons_[i]);
+        choice->addWidget(listButtons_[i], static_cast<int>(i), 0);
+        choice->addWidget(listLabels_[i], static_cast<int>(i), 1);
     }
-    CheckBox1 = new QCheckBox(GroupBox1);
-    place(CheckBox1, QStringLiteral("CheckBox1"), {140, 10, 15, 17});
-    CheckBox1->setChecked(true);
-    Label7 = new QLabel(QStringLiteral("Exact match if checked.  If unchecked, partial (contains) match is "
+    exactMatchBox_ = named(new QCheckBox(listChoice_), kExactMatchBoxName);
+    exactMatchBox_->setChecked(true);
+    // Unlike the add and edit dialogs' text, this one has no full stop at the end.
+    exactMatchLabel_ = wrappedLabel(tr("Exact match if checked.  If unchecked, partial (contains) match is "
                                        "done.  All matches are case insensitive"),
-                        GroupBox1);
-    place(Label7, QStringLiteral("Label7"), {158, 9, 192, 70});
-    Label7->setWordWrap(true);
-    Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                                    kExactMatchLabelName, listChoice_);
+    pairLabel(exactMatchLabel_, exactMatchBox_);
+    choice->setColumnMinimumWidth(2, 8);
+    choice->addWidget(exactMatchBox_, 0, 3, Qt::AlignTop);
+    choice->addWidget(exactMatchLabel_, 0, 4, static_cast<int>(listButtons_.size()), 1);
+    choice->setColumnStretch(4, 1);
 
-    CheckBox2 = new QCheckBox(this);
-    place(CheckBox2, QStringLiteral("CheckBox2"), {8, 148, 15, 17});
-    Label6 = new QLabel(QStringLiteral("Repeat"), this);
-    place(Label6, QStringLiteral("Label6"), {26, 149, 40, 14});
-    Button1 = new QPushButton(QStringLiteral("Add"), this);
-    place(Button1, QStringLiteral("Button1"), {206, 145, 75, 25});
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    place(Button2, QStringLiteral("Button2"), {290, 145, 75, 25});
+    repeatBox_ = named(new QCheckBox(this), kRepeatBoxName);
+    repeatLabel_ = named(new QLabel(tr("Repeat"), this), kRepeatLabelName);
+    pairLabel(repeatLabel_, repeatBox_);
+    addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
+    cancelButton_ = named(new QPushButton(tr("Cancel"), this), kCancelButtonName);
 
-    leaveKeysToFields({Button1, Button2});
-    useEntryControls(Edit1, CheckBox1, CheckBox2, Button1);
-    connect(Button1, &QPushButton::clicked, this, &AddFilterDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, [this] { done(Rejected); });
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(repeatBox_);
+    bottom->addWidget(repeatLabel_);
+    bottom->addStretch();
+    bottom->addWidget(addButton_);
+    bottom->addWidget(cancelButton_);
+    auto* content = new QVBoxLayout;
+    content->addWidget(nameLabel_);
+    content->addWidget(nameField_);
+    content->addWidget(listChoice_, 1);
+    content->addLayout(bottom);
+    setContent(content);
+
+    leaveKeysToFields({addButton_, cancelButton_});
+    useEntryControls(nameField_, exactMatchBox_, repeatBox_, addButton_);
+    connect(addButton_, &QPushButton::clicked, this, &AddFilterDialog::addToChosenList);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(Rejected); });
 }
 
 std::optional<RuleListId> AddFilterDialog::chosenList() const
 {
-    for (std::size_t i = 0; i < radioButtons_.size(); ++i) {
-        if (radioButtons_[i]->isChecked())
+    for (std::size_t i = 0; i < listButtons_.size(); ++i) {
+        if (listButtons_[i]->isChecked())
             return kAllRuleLists[i];
     }
     return std::nullopt;
 }
 
-void AddFilterDialog::Button1Click()
+void AddFilterDialog::addToChosenList()
 {
     if (!chosenList()) {
-        showNotice(this, QStringLiteral("Please select filter list !"));
+        showNotice(this, tr("Please select filter list !"));
         return;
     }
     acceptEntry();
-}
-
-bool AddFilterDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click on a list's name picks its radio button.
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (std::size_t i = 0; i < radioLabels_.size(); ++i) {
-            if (watched == radioLabels_[i])
-                radioButtons_[i]->setChecked(true);
-        }
-    }
-    return AddEntryDialog::eventFilter(watched, event);
 }
 
 } // namespace quellix::ui

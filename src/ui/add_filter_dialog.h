@@ -28,24 +28,22 @@ public:
 
     std::optional<RuleListId> chosenList() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void Button1Click();
+    // "Add": refuses while no list is picked.
+    void addToChosenList();
 
-    QLabel* Label8 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    QGroupBox* listChoice_ = nullptr;
     // In the order of kAllRuleLists: spam, not spam, friends, not friend.
-    std::array<QRadioButton*, 4> radioButtons_{};
-    std::array<QLabel*, 4> radioLabels_{};
-    QCheckBox* CheckBox1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QLabel* Label6 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    std::array<QRadioButton*, 4> listButtons_{};
+    std::array<QLabel*, 4> listLabels_{};
+    QCheckBox* exactMatchBox_ = nullptr;
+    QLabel* exactMatchLabel_ = nullptr;
+    QCheckBox* repeatBox_ = nullptr;
+    QLabel* repeatLabel_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace quellix::ui

@@ -2,62 +2,80 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quellix::ui {
+namespace {
+
+// The names the program's layout gives the dialog and its controls.
+constexpr char kDialogName[] = "Edit_Window";
+constexpr char kTextFieldName[] = "Edit1";
+constexpr char kExactMatchBoxName[] = "CheckBox1";
+constexpr char kExactMatchLabelName[] = "Label1";
+constexpr char kOkButtonName[] = "Button1";
+constexpr char kCancelButtonName[] = "Button2";
+
+} // namespace
 
 EditDialog::EditDialog(QWidget* parent)
-    : ProgramDialog(QStringLiteral("Edit_Window"), QStringLiteral("Edit"), QSize(275, 88), parent)
+    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Edit"), QSize(275, 88), parent)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setGradientBackground(Qt::Horizontal, QColor(0xff, 0xff, 0xff), QColor(0xc9, 0xd6, 0xea));
+    paintPaletteGradient(Qt::Horizontal);
 
-    Edit1 = new QLineEdit(this);
-    place(Edit1, QStringLiteral("Edit1"), {8, 8, 259, 21});
-    CheckBox1 = new QCheckBox(this);
-    place(CheckBox1, QStringLiteral("CheckBox1"), {8, 38, 15, 17});
-    Label1 = new QLabel(QStringLiteral("Exact match if checked.  If unchecked, partial (contains) match is "
-                                       "done.  All matches are case insensitive."),
-                        this);
-    place(Label1, QStringLiteral("Label1"), {24, 37, 160, 48});
-    Label1->setWordWrap(true);
-    // Small enough for the long sentence to fit the small window also with wider fonts than Tahoma.
-    Label1->setFont(QFont(QStringLiteral("Tahoma"), 7));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    place(Button1, QStringLiteral("Button1"), {192, 36, 75, 23});
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    place(Button2, QStringLiteral("Button2"), {192, 61, 75, 23});
+    // Made in the order Tab walks them.
+    textField_ = named(new QLineEdit(this), kTextFieldName);
+    // The field has no label of its own: the window's caption names it.
+    textField_->setAccessibleName(windowTitle());
+    exactMatchBox_ = named(new QCheckBox(this), kExactMatchBoxName);
+    exactMatchLabel_ = wrappedLabel(exactMatchExplanation(), kExactMatchLabelName, this);
+    pairLabel(exactMatchLabel_, exactMatchBox_);
+    okButton_ = named(new QPushButton(tr("OK"), this), kOkButtonName);
+    cancelButton_ = named(new QPushButton(tr("Cancel"), this), kCancelButtonName);
 
-    leaveKeysToFields({Button1, Button2});
-    connect(Edit1, &QLineEdit::returnPressed, this, &EditDialog::Button1Click);
-    connect(Button1, &QPushButton::clicked, this, &EditDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, [this] { done(Cancel); });
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addWidget(exactMatchBox_, 0, Qt::AlignTop);
+    row->addWidget(exactMatchLabel_, 1);
+    row->addLayout(buttons);
+    auto* content = new QVBoxLayout;
+    content->addWidget(textField_);
+    content->addLayout(row);
+    setContent(content);
+
+    leaveKeysToFields({okButton_, cancelButton_});
+    connect(textField_, &QLineEdit::returnPressed, this, &EditDialog::acceptUnlessEmpty);
+    connect(okButton_, &QPushButton::clicked, this, &EditDialog::acceptUnlessEmpty);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(Cancel); });
 }
 
 void EditDialog::load(const QString& text, bool exact)
 {
-    Edit1->setText(text);
-    CheckBox1->setChecked(exact);
+    textField_->setText(text);
+    exactMatchBox_->setChecked(exact);
 }
 
 QString EditDialog::text() const
 {
-    return Edit1->text();
+    return textField_->text();
 }
 
 bool EditDialog::exactMatch() const
 {
-    return CheckBox1->isChecked();
+    return exactMatchBox_->isChecked();
 }
 
-void EditDialog::Button1Click()
+void EditDialog::acceptUnlessEmpty()
 {
     // An emptied field is no entry: the dialog stays open.
-    if (!Edit1->text().isEmpty())
+    if (!textField_->text().isEmpty())
         done(Ok);
 }
 
@@ -65,8 +83,8 @@ void EditDialog::showEvent(QShowEvent* event)
 {
     ProgramDialog::showEvent(event);
     // The whole text is selected, so typing replaces it.
-    Edit1->selectAll();
-    Edit1->setFocus();
+    textField_->selectAll();
+    textField_->setFocus();
 }
 
 void EditDialog::closeEvent(QCloseEvent* event)

@@ -30,13 +30,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Button1Click();
+    void acceptUnlessEmpty();
 
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QLabel* Label1 = nullptr;
+    QLineEdit* textField_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QCheckBox* exactMatchBox_ = nullptr;
+    QLabel* exactMatchLabel_ = nullptr;
 };
 
 } // namespace quellix::ui

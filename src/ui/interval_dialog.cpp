@@ -4,64 +4,81 @@
 #include "ui/message_boxes.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <exception>
 
 namespace quellix::ui {
+namespace {
+
+// The names the program's layout gives the dialog and its controls.
+constexpr char kDialogName[] = "Form3";
+constexpr char kExplanationLabelName[] = "Label2";
+constexpr char kMinutesLabelName[] = "Label1";
+constexpr char kMinutesFieldName[] = "SpinEdit1";
+constexpr char kOkButtonName[] = "Button1";
+constexpr char kCancelButtonName[] = "Button2";
+
+} // namespace
 
 IntervalDialog::IntervalDialog(SettingsStore& settings, QWidget* parent)
-    : ProgramDialog(QStringLiteral("Form3"), QStringLiteral("Interval"), QSize(323, 58), parent),
+    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Interval"), QSize(323, 58), parent),
       settings_(settings)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setGradientBackground(Qt::Vertical, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c),
-                          QStringLiteral("QDialog#Form3 QLabel { color: white; }"));
 
-    Label2 = new QLabel(QStringLiteral("Set the time beween checks and then click \"OK\u201D to have the Quellix "
-                                       "check your Inbox on this frequency and delete any spam that is found."),
-                        this);
-    place(Label2, QStringLiteral("Label2"), {6, 1, 311, 32});
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont smaller = font();
-    smaller.setPointSize(7);
-    Label2->setFont(smaller);
-    Label1 = new QLabel(QStringLiteral("Minutes:"), this);
-    place(Label1, QStringLiteral("Label1"), {6, 37, 50, 16});
-    SpinEdit1 = new QSpinBox(this);
-    place(SpinEdit1, QStringLiteral("SpinEdit1"), {58, 34, 70, 21});
-    SpinEdit1->setRange(checking::kMinIntervalMinutes, checking::kMaxIntervalMinutes);
-    SpinEdit1->setValue(checking::kDefaultIntervalMinutes);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    place(Button1, QStringLiteral("Button1"), {164, 33, 75, 23});
-    Button2 = new QPushButton(QStringLiteral("CANCEL"), this);
-    place(Button2, QStringLiteral("Button2"), {244, 33, 75, 23});
+    // Made in the order Tab walks them.
+    explanationLabel_ = wrappedLabel(tr("Set the time beween checks and then click \"OK\u201D to have the "
+                                        "Quellix check your Inbox on this frequency and delete any spam "
+                                        "that is found."),
+                                     kExplanationLabelName, this);
+    minutesLabel_ = named(new QLabel(tr("Minutes:"), this), kMinutesLabelName);
+    minutesField_ = named(new QSpinBox(this), kMinutesFieldName);
+    minutesField_->setRange(checking::kMinIntervalMinutes, checking::kMaxIntervalMinutes);
+    minutesField_->setValue(checking::kDefaultIntervalMinutes);
+    pairLabel(minutesLabel_, minutesField_);
+    okButton_ = named(new QPushButton(tr("OK"), this), kOkButtonName);
+    cancelButton_ = named(new QPushButton(tr("CANCEL"), this), kCancelButtonName);
+    // White text on dark blue, whatever the desktop's palette.
+    paintFixedGradient(Qt::Vertical, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white);
 
-    leaveKeysToFields({Button1, Button2});
+    auto* row = new QHBoxLayout;
+    row->addWidget(minutesLabel_);
+    row->addWidget(minutesField_);
+    row->addStretch();
+    row->addWidget(okButton_);
+    row->addWidget(cancelButton_);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(6, 2, 6, 4);
+    content->addWidget(explanationLabel_, 1);
+    content->addLayout(row);
+    setContent(content);
+
+    leaveKeysToFields({okButton_, cancelButton_});
     // Enter in the spin field means "OK".
-    SpinEdit1->installEventFilter(this);
-    if (auto* field = SpinEdit1->findChild<QLineEdit*>())
+    minutesField_->installEventFilter(this);
+    if (auto* field = minutesField_->findChild<QLineEdit*>())
         field->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { done(kYes); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancel); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { done(kYes); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancel); });
 }
 
 int IntervalDialog::minutes() const
 {
-    return SpinEdit1->value();
+    return minutesField_->value();
 }
 
 void IntervalDialog::done(int result)
 {
     // What was typed counts even when the field still has the focus.
-    SpinEdit1->interpretText();
+    minutesField_->interpretText();
     ProgramDialog::done(result);
     try {
         checking::writeIntervalMinutes(settings_, minutes());
@@ -78,10 +95,10 @@ void IntervalDialog::showEvent(QShowEvent* event)
     if (!keptValueRead_) {
         keptValueRead_ = true;
         if (const auto kept = checking::readIntervalMinutes(settings_))
-            SpinEdit1->setValue(*kept);
+            minutesField_->setValue(*kept);
     }
-    SpinEdit1->setFocus();
-    SpinEdit1->selectAll();
+    minutesField_->setFocus();
+    minutesField_->selectAll();
 }
 
 void IntervalDialog::closeEvent(QCloseEvent* event)
@@ -97,7 +114,7 @@ bool IntervalDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Button1->click();
+            okButton_->click();
             return true;
         }
     }

@@ -40,11 +40,11 @@ private:
     SettingsStore& settings_;
     bool keptValueRead_ = false;
 
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QLabel* explanationLabel_ = nullptr;
+    QLabel* minutesLabel_ = nullptr;
+    QSpinBox* minutesField_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace quellix::ui

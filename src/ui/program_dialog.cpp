@@ -2,38 +2,93 @@
 
 #include "text/ascii_case.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 
 namespace quellix::ui {
+namespace {
 
-ProgramDialog::ProgramDialog(const QString& objectName, const QString& caption, QSize clientSize,
+// How much of the palette's highlight colour tints the far end of a palette gradient: enough
+// to show the gradient, little enough to keep the window colour's contrast with its text.
+constexpr qreal kHighlightTint = 0.2;
+
+QColor blend(const QColor& from, const QColor& to, qreal share)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * share,
+                            from.greenF() + (to.greenF() - from.greenF()) * share,
+                            from.blueF() + (to.blueF() - from.blueF()) * share);
+}
+
+} // namespace
+
+ProgramDialog::ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize,
                              QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), smallestSize_(smallestSize)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    setFixedSize(clientSize);
 }
 
-void ProgramDialog::place(QWidget* control, const QString& name, QRect geometry)
+QString ProgramDialog::exactMatchExplanation()
 {
-    control->setObjectName(name);
-    control->setGeometry(geometry);
+    return tr("Exact match if checked.  If unchecked, partial (contains) match is done.  All matches are case "
+              "insensitive.");
 }
 
-void ProgramDialog::setGradientBackground(Qt::Orientation direction, const QColor& from, const QColor& to,
-                                          const QString& moreRules)
+QLabel* ProgramDialog::wrappedLabel(const QString& text, const char* objectName, QWidget* parent)
 {
-    const bool across = direction == Qt::Horizontal;
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: qlineargradient(x1:0, y1:0, x2:%2, y2:%3, "
-                                 "stop:0 %4, stop:1 %5); }")
-                      .arg(objectName(), across ? QStringLiteral("1") : QStringLiteral("0"),
-                           across ? QStringLiteral("0") : QStringLiteral("1"), from.name(), to.name())
-                  + moreRules);
+    auto* label = named(new QLabel(text, parent), objectName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void ProgramDialog::setContent(QLayout* content)
+{
+    // One cell that holds the content and is never smaller than the smallest size: the
+    // window grows with its font but never shrinks below it.
+    auto* frame = new QGridLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addLayout(content, 0, 0);
+    frame->setColumnMinimumWidth(0, smallestSize_.width());
+    frame->setRowMinimumHeight(0, smallestSize_.height());
+    frame->activate();
+    resize(sizeHint());
+}
+
+void ProgramDialog::pairLabel(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+    if (qobject_cast<QAbstractButton*>(control) != nullptr)
+        label->installEventFilter(this);
+}
+
+void ProgramDialog::paintPaletteGradient(Qt::Orientation direction)
+{
+    gradient_ = Gradient{direction, std::nullopt};
+    update();
+}
+
+void ProgramDialog::paintFixedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
+                                       const QColor& text)
+{
+    gradient_ = Gradient{direction, std::pair{from, to}};
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, text);
+        label->setPalette(colours);
+    }
+    update();
 }
 
 void ProgramDialog::leaveKeysToFields(std::initializer_list<QPushButton*> buttons)
@@ -55,6 +110,38 @@ void ProgramDialog::keyPressEvent(QKeyEvent* event)
     if (!escapeCloses_ && event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
+}
+
+void ProgramDialog::paintEvent(QPaintEvent* event)
+{
+    if (!gradient_) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    // Read at every paint, so a palette the desktop changes meanwhile is followed.
+    const QColor window = palette().color(QPalette::Window);
+    const auto [from, to] = gradient_->fixedColours.value_or(
+        std::pair{window, blend(window, palette().color(QPalette::Highlight), kHighlightTint)});
+    const QPointF end = gradient_->direction == Qt::Horizontal ? QPointF(width(), 0) : QPointF(0, height());
+    QLinearGradient fill(QPointF(0, 0), end);
+    fill.setColorAt(0, from);
+    fill.setColorAt(1, to);
+    QPainter(this).fillRect(rect(), fill);
+}
+
+bool ProgramDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a box's label clicks the box.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* label = qobject_cast<QLabel*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (label != nullptr && mouse->button() == Qt::LeftButton
+            && label->rect().contains(mouse->position().toPoint())) {
+            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy()))
+                box->click();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::string AddEntryDialog::text() const

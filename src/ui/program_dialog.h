@@ -3,32 +3,60 @@
 #include <QDialog>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
+class QAbstractButton;
 class QCheckBox;
+class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
 namespace quellix::ui {
 
 // The program's dialogs are each made once at start, live until the program ends and are
-// only hidden between uses. This base gives one a fixed size and the name the program and
-// its tests know it by, and the pieces the dialogs' looks and keys share.
+// only hidden between uses. This base gives one the name the program and its tests know it
+// by, a size it never shrinks below while its layout follows the desktop's font, and the
+// pieces the dialogs' looks, keys and labels share.
 class ProgramDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ProgramDialog(const QString& objectName, const QString& caption, QSize clientSize,
+    ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize,
                   QWidget* parent = nullptr);
 
 protected:
-    // Names a control and puts it at `geometry`, in its parent's coordinates.
-    static void place(QWidget* control, const QString& name, QRect geometry);
+    // "Exact match if checked. ...": what the exact-match box of the add and edit dialogs means.
+    static QString exactMatchExplanation();
 
-    // The dialog's background: a gradient from `from` to `to` over the whole window, left to
-    // right or top to bottom, followed by `moreRules` of the dialog's own style.
-    void setGradientBackground(Qt::Orientation direction, const QColor& from, const QColor& to,
-                               const QString& moreRules = {});
+    // Gives `control` the object name the program and its tests know it by; returns it.
+    template <typename Control>
+    static Control* named(Control* control, const char* objectName)
+    {
+        control->setObjectName(QString::fromLatin1(objectName));
+        return control;
+    }
+
+    // A label whose text wraps at its width and is read from the top, named `objectName`.
+    static QLabel* wrappedLabel(const QString& text, const char* objectName, QWidget* parent);
+
+    // Lays the dialog out by `content`, never smaller than the smallest size.
+    void setContent(QLayout* content);
+
+    // `label` names `control`: a screen reader announces the label's text for it, and for a
+    // check box or radio button a click on the label acts as a click on the box.
+    void pairLabel(QLabel* label, QWidget* control);
+
+    // A gradient over the whole window, left to right or top to bottom, from the palette's
+    // window colour to a tint of its highlight, so the labels' text colour of the same palette
+    // stays readable on it, light or dark.
+    void paintPaletteGradient(Qt::Orientation direction);
+
+    // A gradient of fixed colours; the dialog's labels get the fixed `text` colour that reads
+    // on it, whatever the palette.
+    void paintFixedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
+                            const QColor& text);
 
     // Only a click on a button or the close box ends the dialog: none of `buttons` is a
     // default one, so Enter belongs to the fields, and Escape closes nothing.
@@ -38,8 +66,18 @@ protected:
     void keepOpenOnEscape();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Gradient {
+        Qt::Orientation direction;
+        // Unset: drawn from the palette.
+        std::optional<std::pair<QColor, QColor>> fixedColours;
+    };
+
+    QSize smallestSize_;
+    std::optional<Gradient> gradient_;
     bool escapeCloses_ = true;
 };
 

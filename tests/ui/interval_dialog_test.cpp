@@ -1,6 +1,7 @@
 #include "ui/interval_dialog.h"
 
 #include "checking/interval_value.h"
+#include "support/dialog_size.h"
 #include "support/temp_folder.h"
 #include "ui/message_boxes.h"
 
@@ -76,7 +77,7 @@ TEST_F(IntervalDialogTest, ShowsTheDesignedControls)
     IntervalDialog dialog(settings);
     EXPECT_EQ(dialog.objectName(), "Form3");
     EXPECT_EQ(dialog.windowTitle(), "Interval");
-    EXPECT_EQ(dialog.size(), QSize(323, 58));
+    EXPECT_TRUE(test::atLeast(dialog.minimumSize(), QSize(323, 58)));
     EXPECT_EQ(child<QLabel>(dialog, "Label2").text(),
               QString::fromUtf8("Set the time beween checks and then click \"OK\xE2\x80\x9D to have the Quellix check "
                                 "your Inbox on this frequency and delete any spam that is found."));

@@ -1,6 +1,7 @@
 // The three dialogs of rule editing, driven as a user drives them: typing, Enter, Escape,
 // clicks and the close box.
 #include "support/dialog_answers.h"
+#include "support/dialog_size.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/edit_dialog.h"
@@ -62,7 +63,7 @@ TEST_F(RuleDialogsTest, TheAddDialogAsDesigned)
     AddDialog dialog;
     EXPECT_EQ(dialog.objectName(), "add");
     EXPECT_EQ(dialog.windowTitle(), "Add");
-    EXPECT_EQ(dialog.size(), QSize(363, 79));
+    EXPECT_TRUE(test::atLeast(dialog.minimumSize(), QSize(363, 79)));
     EXPECT_EQ(child<QLabel>(dialog, "Label1").text(), "Title:");
     EXPECT_EQ(child<QLabel>(dialog, "Label3").text(), "Repeat");
     EXPECT_EQ(child<QLabel>(dialog, "Label2").text(), kExactLabel);
@@ -133,7 +134,7 @@ TEST_F(RuleDialogsTest, TheEditDialogClosesWithOkCancelOrAbort)
     EditDialog dialog;
     EXPECT_EQ(dialog.objectName(), "Edit_Window");
     EXPECT_EQ(dialog.windowTitle(), "Edit");
-    EXPECT_EQ(dialog.size(), QSize(275, 88));
+    EXPECT_TRUE(test::atLeast(dialog.minimumSize(), QSize(275, 88)));
     EXPECT_EQ(child<QLabel>(dialog, "Label1").text(), kExactLabel);
     EXPECT_EQ(child<QPushButton>(dialog, "Button1").text(), "OK");
     EXPECT_EQ(child<QPushButton>(dialog, "Button2").text(), "Cancel");
@@ -183,7 +184,7 @@ TEST_F(RuleDialogsTest, TheAddFilterDialogAsDesigned)
     AddFilterDialog dialog;
     EXPECT_EQ(dialog.objectName(), "Add_filter");
     EXPECT_EQ(dialog.windowTitle(), "Add filter");
-    EXPECT_EQ(dialog.size(), QSize(373, 178));
+    EXPECT_TRUE(test::atLeast(dialog.minimumSize(), QSize(373, 178)));
     EXPECT_EQ(child<QLabel>(dialog, "Label8").text(), "Filter name");
     // This one has no full stop at the end.
     EXPECT_EQ(child<QLabel>(dialog, "Label7").text(), kExactLabel.chopped(1));
