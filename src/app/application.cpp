@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
+#include <QTranslator>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -65,14 +67,22 @@ int runQuellix(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     logMessageBoxesWhenAsked();
 
+    const ProgramFolders folders = findProgramFolders(QCoreApplication::applicationDirPath().toStdString() + "/");
+    // The texts in the user's language where a catalogue for it was shipped; the program's
+    // own texts are the English ones.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("quellix"), QStringLiteral("_"),
+                        QString::fromStdString(folders.shippedFolder + "translations")))
+        QCoreApplication::installTranslator(&translator);
+
     SingleInstance instance;
     if (!instance.claim()) {
-        ui::showBox(nullptr, QStringLiteral("Error"), QStringLiteral("This program is already started !"),
+        ui::showBox(nullptr, QCoreApplication::translate("quellix::app", "Error"),
+                    QCoreApplication::translate("quellix::app", "This program is already started !"),
                     QMessageBox::Critical);
         return 0;
     }
 
-    const ProgramFolders folders = findProgramFolders(QCoreApplication::applicationDirPath().toStdString() + "/");
     const std::string settingsFile = SettingsStore::defaultFilePath();
     removeTemporaryFilesOfKilledWrites(folders.userFolder, settingsFile);
     SettingsStore settings(settingsFile);

@@ -1,5 +1,6 @@
 #include "rules/rule_book.h"
 
+#include "platform/io_error.h"
 #include "rules/rule_file.h"
 #include "rules/rule_list_observer.h"
 
@@ -27,7 +28,8 @@ void RuleBook::load()
         RuleList loaded;
         try {
             loadRuleFile(loaded, filePath(id));
-        } catch (...) {
+        } catch (const IoError&) {
+            // The entries read before the fault stay in the list.
             appendLoaded(id, loaded);
             throw;
         }

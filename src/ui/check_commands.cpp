@@ -25,12 +25,6 @@
 namespace quellix::ui {
 namespace {
 
-const QString kSendersCaption =
-    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
-const QString kNotInbox =
-    QStringLiteral("You are not in the Yahoo classic inbox, not the Yahoo beta inbox !");
-const QString kNoSpamTitles = QStringLiteral("You should add some spam titles before start process !");
-const QString kStartCaption = QStringLiteral("Start Chk");
 // The image "Start Chk" shows at start.
 constexpr int kStartImage = 8;
 // How long a press of the page's buttons may take to bring its page load; a page that ignores
@@ -137,6 +131,11 @@ void CheckCommands::reportingErrors(Body&& body)
     }
 }
 
+QString CheckCommands::notInboxText()
+{
+    return tr("You are not in the Yahoo classic inbox, not the Yahoo beta inbox !");
+}
+
 bool CheckCommands::isInboxPage()
 {
     return mailpage::isInboxAddress(pages_.documentUrl());
@@ -203,13 +202,13 @@ void CheckCommands::runCheck()
             const browser::PageSnapshot page = pages_.snapshot();
             window_.showDayCounts();
             if (mailpage::isInboxAddress(page.address())) {
-                window_.sendersPane().headerItem()->setText(0, kSendersCaption);
+                window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                 problems = checkPage(page.text, false);
             }
         }
         showProblems(problems);
         if (!isInboxPage())
-            showNotice(&window_, kNotInbox);
+            showNotice(&window_, notInboxText());
         window_.showDayCounts();
     });
 }
@@ -224,27 +223,27 @@ void CheckCommands::startLoop()
     // it left, and asks for the page afresh.
     reportingErrors([this] {
         if (window_.currentRuleLists().spam.empty() && isInboxPage()) {
-            showNotice(&window_, kNoSpamTitles);
+            showNotice(&window_, tr("You should add some spam titles before start process !"));
             startCheck_.setChecked(false);
         }
         if (startCheck_.isChecked() && isInboxPage()) {
             if (dialog_.exec() == IntervalDialog::kYes) {
-                window_.sendersPane().headerItem()->setText(0, kSendersCaption);
+                window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                 startCheck_.setEnabled(false);
                 stopCheck_.setEnabled(true);
                 window_.loopTimer().setInterval(checking::kFirstPressMilliseconds);
                 window_.loopTimer().start();
             } else {
-                startCheck_.setText(kStartCaption);
+                startCheck_.setText(tr("Start Chk"));
                 startCheck_.setChecked(false);
                 stopCheck_.setEnabled(false);
                 window_.loopTimer().stop();
             }
         }
         if (!isInboxPage()) {
-            showNotice(&window_, kNotInbox);
+            showNotice(&window_, notInboxText());
             startCheck_.setIcon(imageListIcon(kStartImage));
-            startCheck_.setText(kStartCaption);
+            startCheck_.setText(tr("Start Chk"));
             startCheck_.setChecked(false);
             stopCheck_.setEnabled(false);
             window_.loopTimer().stop();

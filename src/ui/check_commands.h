@@ -57,6 +57,7 @@ public:
 
 private:
     bool isInboxPage();
+    static QString notInboxText();
     // One check of `pageText`; the text of the problems it met, empty when none.
     std::string checkPage(const std::string& pageText, bool partialEndsStage);
     // A button of the page was pressed that may bring a page load.

@@ -23,6 +23,21 @@ std::string bytesOf(const QTreeWidgetItem& item)
 
 } // namespace
 
+QString HarvestPaneView::sendersCaption()
+{
+    return tr("Senders - Double click or drag and drop to add to Friends section.");
+}
+
+QString HarvestPaneView::contactsCaption()
+{
+    return tr("Contact list - Double click or drag and drop to add to Friends section.");
+}
+
+QString HarvestPaneView::titlesCaption()
+{
+    return tr("Titles - Double click or drag and drop to add to Spam section.");
+}
+
 HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& columnCaption, int columnMargin,
                                  QWidget* parent)
     : QTreeWidget(parent), columnMargin_(columnMargin)

@@ -24,6 +24,12 @@ public:
     HarvestPaneView(const QString& objectName, const QString& columnCaption, int columnMargin,
                     QWidget* parent = nullptr);
 
+    // The captions of the panes' one column: the senders pane's when it lists the senders of
+    // the inbox or the names of the contacts page, and the titles pane's.
+    static QString sendersCaption();
+    static QString contactsCaption();
+    static QString titlesCaption();
+
     std::vector<std::string> captions() const;
     void appendCaption(const std::string& bytes);
 

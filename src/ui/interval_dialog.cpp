@@ -1,6 +1,7 @@
 #include "ui/interval_dialog.h"
 
 #include "checking/interval_value.h"
+#include "platform/io_error.h"
 #include "ui/message_boxes.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace quellix::ui {
 namespace {
@@ -82,7 +82,7 @@ void IntervalDialog::done(int result)
     ProgramDialog::done(result);
     try {
         checking::writeIntervalMinutes(settings_, minutes());
-    } catch (const std::exception& error) {
+    } catch (const IoError& error) {
         showErrorBox(parentWidget(), QString::fromUtf8(error.what()));
     }
 }

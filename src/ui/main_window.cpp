@@ -32,11 +32,6 @@
 namespace quellix::ui {
 namespace {
 
-const QString kSendersCaption =
-    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
-const QString kTitlesCaption =
-    QStringLiteral("Titles - Double click or drag and drop to add to Spam section.");
-
 QWidget* boxed(QWidget* content, const char* name, const QString& caption, QWidget* parent)
 {
     auto* box = new QGroupBox(caption, parent);
@@ -198,8 +193,8 @@ void MainWindow::buildMenus()
 void MainWindow::buildPanes()
 {
     // The two panes of unknown senders and titles across the top.
-    sendersPane_ = new HarvestPaneView(QStringLiteral("sender_lv"), kSendersCaption, 10);
-    titlesPane_ = new HarvestPaneView(QStringLiteral("lv"), kTitlesCaption, 12);
+    sendersPane_ = new HarvestPaneView(QStringLiteral("sender_lv"), HarvestPaneView::sendersCaption(), 10);
+    titlesPane_ = new HarvestPaneView(QStringLiteral("lv"), HarvestPaneView::titlesCaption(), 12);
     panesSplit_ = splitter(Qt::Horizontal, "Splitter4", 4, nullptr);
     panesSplit_->addWidget(sendersPane_);
     panesSplit_->addWidget(titlesPane_);
@@ -240,12 +235,12 @@ void MainWindow::buildPanes()
     }
 
     senderListsSplit_ = splitter(Qt::Vertical, "Splitter2", 3, nullptr);
-    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::Friends), "GroupBox3", QStringLiteral("Friends list  "), nullptr));
-    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotFriends), "GroupBox4", QStringLiteral("Not Friend list  "), nullptr));
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::Friends), "GroupBox3", tr("Friends list  "), nullptr));
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotFriends), "GroupBox4", tr("Not Friend list  "), nullptr));
     senderListsSplit_->setStretchFactor(1, 1);
     titleListsSplit_ = splitter(Qt::Vertical, "Splitter6", 3, nullptr);
-    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::Spam), "GroupBox1", QStringLiteral("Spam"), nullptr));
-    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotSpam), "GroupBox2", QStringLiteral("Not Spam"), nullptr));
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::Spam), "GroupBox1", tr("Spam"), nullptr));
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotSpam), "GroupBox2", tr("Not Spam"), nullptr));
     titleListsSplit_->setStretchFactor(1, 1);
 
     browser_ = new browser::WebBrowser(gate_, setup_.browserProfile);
@@ -278,9 +273,9 @@ void MainWindow::buildStatusBar()
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
     const int widths[] = {250, 300, 50};
-    const char* const texts[] = {"Yesterday: 0", "Current day: 0", ""};
+    const char* const texts[] = {QT_TR_NOOP("Yesterday: 0"), QT_TR_NOOP("Current day: 0"), ""};
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(texts[i]));
+        auto* label = new QLabel(tr(texts[i]));
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         label->setMinimumWidth(widths[i]);
         if (i < 2)
@@ -335,7 +330,7 @@ void MainWindow::loadAtStart()
         browser_->loadDocumentFromFile(startPage);
     } catch (const browser::BrowserError& error) {
         // A start page that is missing, unreadable or too large for the browser.
-        showErrorBox(this, QStringLiteral("Cannot open file \"%1\". %2")
+        showErrorBox(this, tr("Cannot open file \"%1\". %2")
                                .arg(QString::fromStdString(startPage), QString::fromStdString(error.what())));
     }
 }

@@ -18,10 +18,6 @@
 namespace quellix::ui {
 namespace {
 
-const QString kSendersCaption =
-    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
-const QString kContactsCaption =
-    QStringLiteral("Contact list - Double click or drag and drop to add to Friends section.");
 
 void fill(HarvestPaneView& pane, const std::vector<std::string>& captions)
 {
@@ -54,7 +50,7 @@ void PageInfoCommands::listContacts()
     HarvestPaneView& senders = window_.sendersPane();
     senders.clear();
     window_.titlesPane().clear();
-    senders.headerItem()->setText(0, kContactsCaption);
+    senders.headerItem()->setText(0, HarvestPaneView::contactsCaption());
     const std::string page = window_.browser().documentText();
     const RuleLists& lists = window_.currentRuleLists();
     fill(senders, mailpage::unknownContactNames(page, lists.friends, lists.notFriends));
@@ -73,7 +69,7 @@ void PageInfoCommands::getInfo()
         if (isContactsPage())
             listContacts();
         if (!isInboxPage() && !isContactsPage())
-            showNotice(&window_, QStringLiteral("You need to be in ether the Yahoo classics inbox or the contacts page !"));
+            showNotice(&window_, tr("You need to be in ether the Yahoo classics inbox or the contacts page !"));
     } catch (const browser::BrowserError& error) {
         showErrorBox(&window_, QString::fromStdString(error.what()));
     }
@@ -86,7 +82,7 @@ void PageInfoCommands::showUnknownOnly()
         window_.showDayCounts();
         if (isInboxPage()) {
             HarvestPaneView& senderPane = window_.sendersPane();
-            senderPane.headerItem()->setText(0, kSendersCaption);
+            senderPane.headerItem()->setText(0, HarvestPaneView::sendersCaption());
             const std::vector<std::string> titles = mailpage::extractTitles(page);
             const std::vector<std::string> senders = mailpage::extractSenders(page);
             const checking::RuleMatcher rules(window_.currentRuleLists());
@@ -108,7 +104,7 @@ void PageInfoCommands::showUnknownOnly()
         if (isContactsPage())
             listContacts();
         if (!isInboxPage() && !isContactsPage())
-            showNotice(&window_, QStringLiteral("You need to be in either the yahoo classic inbox or the contacts page !"));
+            showNotice(&window_, tr("You need to be in either the yahoo classic inbox or the contacts page !"));
         window_.showDayCounts();
     } catch (const browser::BrowserError& error) {
         showErrorBox(&window_, QString::fromStdString(error.what()));

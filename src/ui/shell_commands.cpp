@@ -117,7 +117,7 @@ void ShellCommands::openLogFile()
     // decision there is none, and the desktop would show nothing at all for a missing file.
     const std::string path = window_.programFolder() + std::string(checking::kLogFileName);
     if (!fileExists(path)) {
-        showNotice(&window_, QStringLiteral("There is no log yet: Quellix starts \"%1\" when a check first "
+        showNotice(&window_, tr("There is no log yet: Quellix starts \"%1\" when a check first "
                                             "decides on a message.")
                                  .arg(QFile::decodeName(path.c_str())));
         return;

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <string>
@@ -17,7 +18,7 @@ std::optional<QString> UnreadListRefusal::refusalText() const
     if (!unread)
         return std::nullopt;
     const std::string path = window_.programFolder() + std::string(ruleFileName(*unread));
-    return QStringLiteral("No check was made, because the rule file \"%1\" could not be read at start: checking "
+    return QCoreApplication::translate("quellix::ui::UnreadListRefusal", "No check was made, because the rule file \"%1\" could not be read at start: checking "
                           "without that list could delete wanted mail. Make the file readable and start Quellix "
                           "again.")
         .arg(QFile::decodeName(path.c_str()));

@@ -31,6 +31,7 @@ inline std::vector<std::string> expectedInstalledTree()
         "share/metainfo/" + kAppId + ".metainfo.xml",
         "share/quellix/index.html",
         "share/quellix/quellix-help.html",
+        "share/quellix/translations/quellix_en.qm",
     };
     for (const int pixels : kIconSizes)
         files.push_back(iconPath(pixels));

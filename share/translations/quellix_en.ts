@@ -1,0 +1,442 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>quellix::app</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This program is already started !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::AboutBox</name>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright © the Quellix developers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Made by the Quellix project. Removes spam from your webmail inbox.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Visit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to check for a newer version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::AddDialog</name>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::AddFilterDialog</name>
+    <message>
+        <source>Add filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spam list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not spam list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Friends list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not friend list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exact match if checked.  If unchecked, partial (contains) match is done.  All matches are case insensitive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select filter list !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::CheckCommands</name>
+    <message>
+        <source>You are not in the Yahoo classic inbox, not the Yahoo beta inbox !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You should add some spam titles before start process !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Chk</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::EditDialog</name>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::HarvestPaneView</name>
+    <message>
+        <source>Senders - Double click or drag and drop to add to Friends section.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact list - Double click or drag and drop to add to Friends section.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Titles - Double click or drag and drop to add to Spam section.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::IntervalDialog</name>
+    <message>
+        <source>Interval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the time beween checks and then click &quot;OK” to have the Quellix check your Inbox on this frequency and delete any spam that is found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minutes:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::MainWindow</name>
+    <message>
+        <source>Yahoo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to Yahoo mail page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get emails info from inbox page or if you are in address list page this will get all your contact names.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unkn Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show only  unknown senders and emails.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a spam filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete spam from current web page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go forward.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh browser page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Chk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start anti-spam loop.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Chk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop anti-spam loop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Visit the Quellix web site to check for a newer version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start with windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sender name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Friends list  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Friend list  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spam</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Spam</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yesterday: 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current day: 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list was not saved, because its file &quot;%1&quot; was not read at start and is left as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::PageInfoCommands</name>
+    <message>
+        <source>You need to be in ether the Yahoo classics inbox or the contacts page !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You need to be in either the yahoo classic inbox or the contacts page !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::ProgramDialog</name>
+    <message>
+        <source>Exact match if checked.  If unchecked, partial (contains) match is done.  All matches are case insensitive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::RuleEditCommands</name>
+    <message>
+        <source>Add spam title.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add not spam title.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add friend name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add not friend name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%2 already exist !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::ShellCommands</name>
+    <message>
+        <source>There is no log yet: Quellix starts &quot;%1&quot; when a check first decides on a message.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::UnreadListRefusal</name>
+    <message>
+        <source>No check was made, because the rule file &quot;%1&quot; could not be read at start: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
