@@ -2,6 +2,7 @@
 
 #include "text/display_text.h"
 #include "ui/dragged_entries.h"
+#include "ui/one_column_list.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -45,16 +46,8 @@ HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& colum
     setObjectName(objectName);
     setColumnCount(1);
     setHeaderLabels({columnCaption});
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setDragEnabled(true);
+    setUpOneColumnList(*this);
     setDragDropMode(QAbstractItemView::DragOnly);
-    setDefaultDropAction(Qt::CopyAction);
-    setSortingEnabled(false);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -148,7 +141,7 @@ void HarvestPaneView::sortOnce()
 void HarvestPaneView::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
-    setColumnWidth(0, std::max(0, event->size().width() - columnMargin_));
+    fitColumnToView(*this, event->size().width(), columnMargin_);
 }
 
 } // namespace quellix::ui

@@ -1,5 +1,6 @@
 #include "ui/rule_list_view.h"
 
+#include "ui/one_column_list.h"
 #include "ui/rule_list_model.h"
 
 #include <QDropEvent>
@@ -18,19 +19,11 @@ RuleListView::RuleListView(const QString& objectName, RuleListModel& model, int 
 {
     setObjectName(objectName);
     setModel(&model_);
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
+    setUpOneColumnList(*this);
     setItemsExpandable(false);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setDragEnabled(true);
     // A drop copies, so the source never loses its entries.
     setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::CopyAction);
     setDropIndicatorShown(false);
-    setSortingEnabled(false);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
 }
 
 std::vector<std::size_t> RuleListView::selectedRows() const
@@ -109,7 +102,7 @@ void RuleListView::dropEvent(QDropEvent* event)
 void RuleListView::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
-    setColumnWidth(0, std::max(0, event->size().width() - columnMargin_));
+    fitColumnToView(*this, event->size().width(), columnMargin_);
 }
 
 } // namespace quellix::ui
