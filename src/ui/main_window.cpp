@@ -36,6 +36,8 @@ QWidget* boxed(QWidget* content, const char* name, const QString& caption, QWidg
 {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
+    // A screen reader names the list by the caption a user sees above it.
+    content->setAccessibleName(caption.trimmed());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(content);

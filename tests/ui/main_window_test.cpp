@@ -135,6 +135,23 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(MainWindowTest, EveryListIsNamedForAScreenReaderByItsCaption)
+{
+    const auto window = makeWindow();
+    const struct {
+        RuleListId id;
+        const char* box;
+    } lists[] = {{RuleListId::Spam, "GroupBox1"},
+                 {RuleListId::NotSpam, "GroupBox2"},
+                 {RuleListId::Friends, "GroupBox3"},
+                 {RuleListId::NotFriends, "GroupBox4"}};
+    for (const auto& list : lists) {
+        const QString caption = window->findChild<QGroupBox*>(list.box)->title().trimmed();
+        EXPECT_FALSE(caption.isEmpty()) << list.box;
+        EXPECT_EQ(window->ruleList(list.id).accessibleName(), caption) << list.box;
+    }
+}
+
 TEST_F(MainWindowTest, StartLoadsTheListsAndWritesNothing)
 {
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
