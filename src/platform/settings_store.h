@@ -42,7 +42,7 @@ public:
     std::optional<std::string> readText(std::string_view key, std::string_view name) const;
     std::optional<std::uint32_t> readNumber(std::string_view key, std::string_view name) const;
     std::optional<SettingsBytes> readBytes(std::string_view key, std::string_view name) const;
-    // The names of the key's values in the order first written; none for a missing key.
+    // The names of the key's values, in no promised order; none for a missing key.
     std::vector<std::string> valueNames(std::string_view key) const;
 
     // Each write and removal rewrites the file; on IoError the store keeps its old content.
