@@ -375,6 +375,10 @@
         <source>The list was not saved, because its file &quot;%1&quot; was not read at start and is left as it is</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::PageInfoCommands</name>
@@ -429,6 +433,33 @@
     <name>quellix::ui::ShellCommands</name>
     <message>
         <source>There is no log yet: Quellix starts &quot;%1&quot; when a check first decides on a message.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::StatisticsWindow</name>
+    <message>
+        <source>Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spam deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spam deleted per day, last 30 days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules that decided most often</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decisions</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,31 +1,13 @@
 #include "checking/day_counters.h"
 
+#include "checking/day_count_value.h"
+#include "checking/day_history.h"
 #include "checking/day_stamp.h"
 
-#include <charconv>
-#include <span>
 #include <vector>
 #include <utility>
 
 namespace quellix::checking {
-namespace {
-
-// Only plain decimal digits are a count; anything else (a sign, blanks, another value type)
-// counts as 0, so the next count starts again at 1.
-std::uint64_t parseCount(const std::optional<std::string>& data)
-{
-    if (!data || data->empty())
-        return 0;
-    std::uint64_t value = 0;
-    const char* begin = data->data();
-    const char* end = begin + data->size();
-    if (*begin < '0' || *begin > '9')
-        return 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return (error == std::errc{} && stop == end) ? value : 0;
-}
-
-} // namespace
 
 DayCounters::DayCounters(SettingsStore& store, Clock clock) : store_(store), clock_(std::move(clock))
 {
@@ -33,7 +15,7 @@ DayCounters::DayCounters(SettingsStore& store, Clock clock) : store_(store), clo
 
 std::uint64_t DayCounters::countOn(std::chrono::year_month_day day) const
 {
-    return parseCount(store_.readText(kCountersKey, dayStamp(day)));
+    return parseDayCount(store_.readText(kCountersKey, dayStamp(day)));
 }
 
 std::uint64_t DayCounters::today() const
@@ -49,10 +31,15 @@ std::uint64_t DayCounters::yesterday() const
 void DayCounters::countDeletedSpam(std::uint64_t count)
 {
     const auto day = localDay(clock_());
-    std::vector<std::pair<std::string, SettingsValue>> today;
-    today.emplace_back(dayStamp(day), std::to_string(countOn(day) + count));
-    const std::string dayBeforeYesterday = dayStamp(daysBefore(day, 2));
-    store_.write(kCountersKey, std::move(today), std::span<const std::string>(&dayBeforeYesterday, 1));
+    const std::string total = std::to_string(countOn(day) + count);
+    std::vector<SettingsKeyChange> changes(1);
+    changes[0].key = std::string(kCountersKey);
+    changes[0].values.emplace_back(dayStamp(day), total);
+    changes[0].removed.push_back(dayStamp(daysBefore(day, 2)));
+    // The day's history entry takes the counter's new total in the same rewrite, so the two
+    // never disagree about today.
+    changes.push_back(DayHistory(store_).recordChange(day, total));
+    store_.write(std::move(changes));
 }
 
 StatusTexts DayCounters::statusTexts() const

@@ -24,6 +24,27 @@ std::string dayStamp(year_month_day day)
     return stamp;
 }
 
+std::optional<year_month_day> parseDayStamp(std::string_view stamp)
+{
+    if (stamp.size() != 10 || stamp[2] != '/' || stamp[5] != '/')
+        return std::nullopt;
+    int number[3] = {};
+    const std::size_t starts[3] = {0, 3, 6};
+    const std::size_t lengths[3] = {2, 2, 4};
+    for (std::size_t part = 0; part < 3; ++part) {
+        for (std::size_t at = starts[part]; at < starts[part] + lengths[part]; ++at) {
+            if (stamp[at] < '0' || stamp[at] > '9')
+                return std::nullopt;
+            number[part] = number[part] * 10 + (stamp[at] - '0');
+        }
+    }
+    const year_month_day day{year{number[2]}, month{static_cast<unsigned>(number[0])},
+                             std::chrono::day{static_cast<unsigned>(number[1])}};
+    if (!day.ok())
+        return std::nullopt;
+    return day;
+}
+
 year_month_day daysBefore(year_month_day day, int days)
 {
     return year_month_day{sys_days{day} - std::chrono::days{days}};

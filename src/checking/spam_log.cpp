@@ -22,9 +22,21 @@ std::size_t nextOf(std::string_view text, std::size_t from, char c)
     return hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+// A line break in a sender or title would split the decision over two lines of the log (and
+// the cap counts lines): each CR and each LF is written as one blank.
+void appendOnOneLine(std::string& line, std::string_view text)
+{
+    const std::size_t from = line.size();
+    line += text;
+    std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
+                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
+}
+
+} // namespace
+
 // CR, LF and CR LF each end a line; a last line without a break is a line too. The breaks are
 // found with memchr: the log is read whole on every check.
-std::vector<std::string_view> splitLines(std::string_view text)
+std::vector<std::string_view> splitLogLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -43,18 +55,6 @@ std::vector<std::string_view> splitLines(std::string_view text)
     }
     return lines;
 }
-
-// A line break in a sender or title would split the decision over two lines of the log (and
-// the cap counts lines): each CR and each LF is written as one blank.
-void appendOnOneLine(std::string& line, std::string_view text)
-{
-    const std::size_t from = line.size();
-    line += text;
-    std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
-                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
-}
-
-} // namespace
 
 std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp)
 {
@@ -81,6 +81,16 @@ std::string SpamLog::filePath() const
     return programFolder_ + std::string(kLogFileName);
 }
 
+std::string SpamLog::read() const
+{
+    auto file = readWholeFile(filePath(), ReadAccess::ReadOnly);
+    if (!file)
+        return {};
+    if (file->errnoValue)
+        throwFileError(*file->errnoValue);
+    return std::move(file->bytes);
+}
+
 void SpamLog::write(const LogEntry& entry) const
 {
     writeAll(std::span<const LogEntry>(&entry, 1));
@@ -88,12 +98,9 @@ void SpamLog::write(const LogEntry& entry) const
 
 void SpamLog::writeAll(std::span<const LogEntry> entries) const
 {
-    const std::string path = filePath();
-    const auto file = readWholeFile(path, ReadAccess::ReadOnly);
     // A log that could not be read whole is never written back shortened.
-    if (file && file->errnoValue)
-        throwFileError(*file->errnoValue);
-    std::vector<std::string_view> lines = splitLines(file ? std::string_view(file->bytes) : "");
+    const std::string text = read();
+    std::vector<std::string_view> lines = splitLogLines(text);
 
     std::vector<std::string> added;
     added.reserve(entries.size());
@@ -114,7 +121,7 @@ void SpamLog::writeAll(std::span<const LogEntry> entries) const
         image += lines[i];
         image += "\r\n";
     }
-    replaceFileAtomically(path, image, kUserOnlyFile);
+    replaceFileAtomically(filePath(), image, kUserOnlyFile);
 }
 
 } // namespace quellix::checking

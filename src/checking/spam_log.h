@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellix::checking {
 
@@ -25,6 +26,10 @@ struct LogEntry {
 // in the sender or title is written as a blank, so one decision is always one line.
 std::string formatLogLine(const LogEntry& entry, std::string_view dayStamp);
 
+// The lines of a log's text: CR, LF and CR LF each end a line; a last line without a break is
+// a line too.
+std::vector<std::string_view> splitLogLines(std::string_view text);
+
 // The decision log "log.txt" in the program folder: plain text, every line ending in CR LF.
 class SpamLog {
 public:
@@ -32,6 +37,10 @@ public:
     SpamLog(std::string programFolder, Clock clock);
 
     std::string filePath() const;
+
+    // The whole log as it is on disk; empty when there is none yet. Throws IoError when it
+    // cannot be read whole.
+    std::string read() const;
 
     // Loads the log, appends one line, drops the oldest line when the log then holds more
     // than kLogLineCap lines, and replaces the file atomically. Throws IoError; the file on

@@ -192,6 +192,16 @@ std::optional<SettingsBytes> SettingsStore::readBytes(std::string_view key,
     return std::nullopt;
 }
 
+std::vector<std::string> SettingsStore::valueNames(std::string_view key) const
+{
+    std::vector<std::string> names;
+    if (const auto keyAt = keyIndex(keys_, normalizeRegKeyPath(key))) {
+        for (const RegValue& value : keys_[*keyAt].values)
+            names.push_back(value.name);
+    }
+    return names;
+}
+
 void SettingsStore::write(std::string_view key, std::string_view name, SettingsValue value)
 {
     std::vector<std::pair<std::string, SettingsValue>> one;
@@ -202,27 +212,38 @@ void SettingsStore::write(std::string_view key, std::string_view name, SettingsV
 void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values,
                           std::span<const std::string> removed)
 {
-    std::string path = normalizeRegKeyPath(key);
-    if (!isWritableRegKeyPath(path))
-        throw std::invalid_argument("a settings key path may not hold control characters");
+    std::vector<SettingsKeyChange> changes(1);
+    changes[0].key = std::string(key);
+    changes[0].values = std::move(values);
+    changes[0].removed.assign(removed.begin(), removed.end());
+    write(std::move(changes));
+}
+
+void SettingsStore::write(std::vector<SettingsKeyChange> changes)
+{
     std::vector<RegKey> keys = keys_;
-    std::size_t keyAt = 0;
-    if (const auto found = keyIndex(keys, path)) {
-        keyAt = *found;
-    } else {
-        keyAt = keys.size();
-        keys.push_back(RegKey{std::move(path), {}});
-    }
-    for (auto& [name, value] : values) {
-        auto& stored = keys[keyAt].values;
-        if (const auto valueAt = valueIndex(keys[keyAt], name))
-            stored[*valueAt].data = std::move(value);
-        else
-            stored.push_back(RegValue{std::move(name), std::move(value)});
-    }
-    for (const std::string& name : removed) {
-        if (const auto valueAt = valueIndex(keys[keyAt], name))
-            keys[keyAt].values.erase(keys[keyAt].values.begin() + static_cast<std::ptrdiff_t>(*valueAt));
+    for (SettingsKeyChange& change : changes) {
+        std::string path = normalizeRegKeyPath(change.key);
+        if (!isWritableRegKeyPath(path))
+            throw std::invalid_argument("a settings key path may not hold control characters");
+        std::size_t keyAt = 0;
+        if (const auto found = keyIndex(keys, path)) {
+            keyAt = *found;
+        } else {
+            keyAt = keys.size();
+            keys.push_back(RegKey{std::move(path), {}});
+        }
+        for (auto& [name, value] : change.values) {
+            auto& stored = keys[keyAt].values;
+            if (const auto valueAt = valueIndex(keys[keyAt], name))
+                stored[*valueAt].data = std::move(value);
+            else
+                stored.push_back(RegValue{std::move(name), std::move(value)});
+        }
+        for (const std::string& name : change.removed) {
+            if (const auto valueAt = valueIndex(keys[keyAt], name))
+                keys[keyAt].values.erase(keys[keyAt].values.begin() + static_cast<std::ptrdiff_t>(*valueAt));
+        }
     }
     save(std::move(keys));
 }

@@ -21,6 +21,13 @@ using SettingsBytes = std::vector<std::uint8_t>;
 // Text (bytes as given), a 32-bit number, or raw bytes.
 using SettingsValue = std::variant<std::string, std::uint32_t, SettingsBytes>;
 
+// The values to set and the value names to remove under one key.
+struct SettingsKeyChange {
+    std::string key;
+    std::vector<std::pair<std::string, SettingsValue>> values;
+    std::vector<std::string> removed;
+};
+
 class SettingsStore {
 public:
     // Opens the store kept in `filePath`. A missing file is an empty store. A file that
@@ -35,6 +42,8 @@ public:
     std::optional<std::string> readText(std::string_view key, std::string_view name) const;
     std::optional<std::uint32_t> readNumber(std::string_view key, std::string_view name) const;
     std::optional<SettingsBytes> readBytes(std::string_view key, std::string_view name) const;
+    // The names of the key's values, in no promised order; none for a missing key.
+    std::vector<std::string> valueNames(std::string_view key) const;
 
     // Each write and removal rewrites the file; on IoError the store keeps its old content.
     // A key path holding a byte below 0x20 or 0x7F cannot be kept and throws
@@ -44,6 +53,8 @@ public:
     // `removed` go in the same rewrite (a missing one is no error).
     void write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values,
                std::span<const std::string> removed = {});
+    // Changes under several keys in one rewrite of the file, all or none.
+    void write(std::vector<SettingsKeyChange> changes);
     // True when a value was there to remove. Removing a missing value writes nothing.
     bool remove(std::string_view key, std::string_view name);
 

@@ -184,6 +184,7 @@ void MainWindow::buildMenus()
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     QMenu* view = menuBar()->addMenu(tr("View"));
     actions_.logFile = addItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
+    actions_.statistics = addItem(view, "Statistics1", tr("Statistics"), QIcon());
     QMenu* options = menuBar()->addMenu(tr("Options"));
     actions_.startAtLogin = addItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);

@@ -33,6 +33,7 @@ struct MainWindowActions {
     // The menus.
     QAction* exit = nullptr;         // File > Exit
     QAction* logFile = nullptr;      // View > Log file
+    QAction* statistics = nullptr;   // View > Statistics
     QAction* startAtLogin = nullptr; // Options > Start with windows: checked while it is on
     QAction* help = nullptr;         // Help > Help
     QAction* about = nullptr;        // Help > About

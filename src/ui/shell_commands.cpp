@@ -1,14 +1,18 @@
 #include "ui/shell_commands.h"
 
 #include "browser/web_browser.h"
+#include "checking/day_stamp.h"
 #include "checking/spam_log.h"
+#include "checking/spam_statistics.h"
 #include "platform/autostart.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
+#include "platform/io_error.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/program_settings.h"
+#include "ui/statistics_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,6 +35,7 @@ ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServ
     connect(actions.tools, &QAction::triggered, this, &ShellCommands::showProgramFolder);
     connect(actions.update, &QAction::triggered, this, &ShellCommands::openUpdatePage);
     connect(actions.logFile, &QAction::triggered, this, &ShellCommands::openLogFile);
+    connect(actions.statistics, &QAction::triggered, this, &ShellCommands::showStatistics);
     connect(actions.help, &QAction::triggered, this, &ShellCommands::openHelp);
     connect(actions.about, &QAction::triggered, this, &ShellCommands::showAbout);
     // The item's own toggling is undone first: the command decides from the mark as it was
@@ -123,6 +128,24 @@ void ShellCommands::openLogFile()
         return;
     }
     desktop_.openLocalFile(path);
+}
+
+void ShellCommands::showStatistics()
+{
+    const checking::SpamLog log(window_.programFolder(), window_.clock());
+    checking::SpamStatistics statistics;
+    try {
+        statistics = checking::gatherSpamStatistics(window_.settings(), log, checking::localDay(window_.clock()()));
+    } catch (const IoError& error) {
+        showErrorBox(&window_, QString::fromStdString(error.what()));
+        return;
+    }
+    if (statisticsWindow_ == nullptr)
+        statisticsWindow_ = new StatisticsWindow(&window_);
+    statisticsWindow_->showStatistics(statistics);
+    statisticsWindow_->show();
+    statisticsWindow_->raise();
+    statisticsWindow_->activateWindow();
 }
 
 void ShellCommands::switchStartAtLogin()

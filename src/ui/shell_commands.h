@@ -11,9 +11,10 @@ namespace quellix::ui {
 
 class AboutBox;
 class MainWindow;
+class StatisticsWindow;
 
 // The simple commands of the main window: browsing from the toolbar, the program's folder,
-// the maker's web site, the log, starting at login, the help and the About box. Each runs to
+// the maker's web site, the log and its statistics, starting at login, the help and the About box. Each runs to
 // its end and keeps nothing between runs. Made once, it wires itself to the window's
 // buttons and menu items and to the About box's link.
 class ShellCommands : public QObject {
@@ -33,6 +34,7 @@ public:
     void showProgramFolder(); // "Tools"
     void openUpdatePage();  // "Update"
     void openLogFile();
+    void showStatistics();
     void switchStartAtLogin();
     void openHelp();
     void showAbout();
@@ -45,6 +47,8 @@ private:
     MainWindow& window_;
     AboutBox& aboutBox_;
     DesktopServices& desktop_;
+    // Made at the first "Statistics" and shown again, with fresh numbers, by each later one.
+    StatisticsWindow* statisticsWindow_ = nullptr;
 };
 
 } // namespace quellix::ui

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quellix::checking {
 namespace {
 
@@ -47,6 +49,24 @@ TEST(DayStamp, LocalDayIsTheDayOnTheUsersClock)
     EXPECT_EQ(localDay(test::localTime(2026, 12, 15, 0, 0)), 2026y / December / 15d);
     EXPECT_EQ(localDay(test::localTime(2026, 12, 15, 23, 59)), 2026y / December / 15d);
     EXPECT_EQ(localDay(test::localTime(2026, 12, 31, 23, 59) + minutes{1}), 2027y / January / 1d);
+}
+
+TEST(DayStamp, ParsesOnlyWholeStampsOfRealDays)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::chrono::year_month_day> day;
+    };
+    const Case cases[] = {
+        {"12/15/2026", year{2026} / 12 / 15}, {"02/29/2024", year{2024} / 2 / 29},
+        {"02/29/2026", std::nullopt},         {"13/01/2026", std::nullopt},
+        {"00/10/2026", std::nullopt},         {"1/15/2026", std::nullopt},
+        {"12-15-2026", std::nullopt},         {"12/15/2026 ", std::nullopt},
+        {"12/1a/2026", std::nullopt},         {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDayStamp(c.text), c.day) << '"' << c.text << '"';
+    EXPECT_EQ(parseDayStamp(dayStamp(year{2031} / 1 / 9)), year{2031} / 1 / 9);
 }
 
 } // namespace

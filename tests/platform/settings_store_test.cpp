@@ -190,6 +190,30 @@ TEST(SettingsStore, RemoveTakesTheValueOutOfTheFile)
     EXPECT_EQ(reopened.readText(kQuellixKey, "12/15/2026"), "3");
 }
 
+TEST(SettingsStore, ChangesUnderSeveralKeysGoInOneRewrite)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("settings.reg");
+    SettingsStore store(path);
+    store.write(kQuellixKey, "12/13/2026", "7"s);
+    store.write("Software\\Quellix\\History", "11/01/2026", "2"s);
+
+    store.write({{std::string(kQuellixKey), {{"12/15/2026", "1"s}}, {"12/13/2026"}},
+                 {"Software\\Quellix\\History", {{"12/15/2026", "1"s}}, {"11/01/2026", "10/01/2026"}}});
+
+    const SettingsStore reopened(path);
+    EXPECT_EQ(reopened.valueNames(kQuellixKey), std::vector<std::string>{"12/15/2026"});
+    EXPECT_EQ(reopened.valueNames("SOFTWARE\\quellix\\history"), std::vector<std::string>{"12/15/2026"});
+    EXPECT_TRUE(reopened.valueNames("Form3").empty());
+
+    // One bad key path refuses the whole change: the other key is left as it was.
+    EXPECT_THROW(store.write({{std::string(kQuellixKey), {{"12/16/2026", "1"s}}, {}},
+                              {"Software\nQuellix", {{"x", "1"s}}, {}}}),
+                 std::invalid_argument);
+    EXPECT_EQ(SettingsStore(path).read(kQuellixKey, "12/16/2026"), std::nullopt);
+    EXPECT_EQ(store.read(kQuellixKey, "12/16/2026"), std::nullopt);
+}
+
 TEST(SettingsStore, KeyPathsWithControlBytesAreRefused)
 {
     test::TempFolder folder;

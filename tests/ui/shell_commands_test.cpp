@@ -1,6 +1,8 @@
 #include "ui/shell_commands.h"
 
 #include "browser/web_browser.h"
+#include "checking/day_history.h"
+#include "checking/day_stamp.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
 #include "support/window_controls.h"
@@ -10,8 +12,14 @@
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/program_settings.h"
+#include "ui/statistics_window.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -229,6 +238,67 @@ TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
                                                "\" when a check first decides on a message.");
     EXPECT_EQ(boxes[0].caption, "Quellix");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+}
+
+TEST_F(ShellCommandsTest, StatisticsOpensFromTheViewMenuWithTheHistoryAndTheTopRules)
+{
+    const auto today = checking::localDay(window().clock()());
+    // Day k of the 30 (0 the oldest) deleted k * 2 spam; one day older is not shown.
+    for (int k = 0; k < checking::kDayHistoryDays; ++k)
+        settings.write(checking::kDayHistoryKey, checking::dayStamp(checking::daysBefore(today, 29 - k)),
+                       SettingsValue(std::to_string(k * 2)));
+    settings.write(checking::kDayHistoryKey, checking::dayStamp(checking::daysBefore(today, 30)),
+                   SettingsValue(std::string("500")));
+    test::writeFileBytes(folder.file("log.txt"),
+                         "Spam[12/15/2026]: a->pills ||| Rule: spam_list=pills partial match\r\n"
+                         "NoSp[12/15/2026]: boss->hi ||| Rule: Friends_list=boss perfect match\r\n"
+                         "Spam[12/15/2026]: b->pills now ||| Rule: spam_list=pills partial match\r\n");
+
+    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+
+    auto* statistics = window().findChild<StatisticsWindow*>(QStringLiteral("StatisticsWindow"));
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(statistics->windowTitle(), "Statistics");
+    auto* chart = statistics->findChild<QChartView*>(QStringLiteral("DailySpamChart"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->chart()->series().size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(chart->chart()->series().front());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->barSets().size(), 1);
+    const QBarSet* days = bars->barSets().front();
+    ASSERT_EQ(days->count(), 30);
+    for (int k = 0; k < 30; ++k)
+        EXPECT_EQ(days->at(k), k * 2) << k;
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categories().back().toStdString(), checking::dayStamp(today).substr(0, 5));
+
+    auto* rules = statistics->findChild<QTreeWidget*>(QStringLiteral("TopRules"));
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->topLevelItemCount(), 2);
+    EXPECT_EQ(rules->topLevelItem(0)->text(0), "spam_list=pills partial match");
+    EXPECT_EQ(rules->topLevelItem(0)->text(1), "2");
+    EXPECT_EQ(rules->topLevelItem(1)->text(0), "Friends_list=boss perfect match");
+    EXPECT_EQ(rules->topLevelItem(1)->text(1), "1");
+    EXPECT_TRUE(boxes.empty());
+
+    // Shown again, the same window has the numbers of now.
+    statistics->close();
+    test::writeFileBytes(folder.file("log.txt"), "");
+    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+    EXPECT_EQ(window().findChildren<StatisticsWindow*>().size(), 1);
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(rules->topLevelItemCount(), 0);
+}
+
+TEST_F(ShellCommandsTest, StatisticsWithAnUnreadableLogSaysWhyInAnErrorBox)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("log.txt"))));
+    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(window().findChild<StatisticsWindow*>(), nullptr);
 }
 
 TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)
