@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>LoopStatusView</name>
+    <message>
+        <source>Quellix — loop on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix — loop off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it met problems</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n spam deleted</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1; last check %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The loop cannot press &quot;Check Mail&quot;: the page has no check-mail button. Are you signed in to the inbox?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last two checks of the inbox failed; the loop goes on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::app</name>
     <message>
         <source>Error</source>

@@ -95,7 +95,7 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
       startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop),
-      unreadList_(window),
+      unreadList_(window), loopStatus_(window.clock()), loopStatusView_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
@@ -141,7 +141,7 @@ bool CheckCommands::isInboxPage()
     return mailpage::isInboxAddress(pages_.documentUrl());
 }
 
-std::string CheckCommands::checkPage(const std::string& pageText, bool partialEndsStage)
+CheckCommands::CheckResult CheckCommands::checkPage(const std::string& pageText, bool partialEndsStage)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
@@ -151,7 +151,15 @@ std::string CheckCommands::checkPage(const std::string& pageText, bool partialEn
         checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
     if (outcome.deletePressed)
         awaitPageLoad();
-    return outcome.problemReport(log.filePath());
+    // The ticked spam is gone only once the delete button was pressed.
+    return {outcome.problemReport(log.filePath()), outcome.deletePressed ? outcome.tickedCount : 0};
+}
+
+void CheckCommands::loopStatusAfterCheck(const std::optional<CheckResult>& result)
+{
+    const bool troubleBegan = result ? loopStatus_.checkDone(result->spamDeleted, !result->problems.empty())
+                                     : loopStatus_.checkDone(0, true);
+    loopStatusView_.show(loopStatus_, troubleBegan);
 }
 
 void CheckCommands::awaitPageLoad()
@@ -170,47 +178,59 @@ void CheckCommands::onPageLoaded()
     pageLoadAwaited_ = QDeadlineTimer();
     if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck())
         return; // the loop goes on, and the next load tries again
-    reportingErrors([this] {
-        std::string problems;
+    bool checked = false;
+    std::optional<CheckResult> result; // none when the check broke off
+    reportingErrors([&] {
         {
             const browser::OperationGate::Hold hold(window_.gate());
             const browser::PageSnapshot page = pages_.snapshot();
             if (!mailpage::isInboxAddress(page.address()))
                 return; // the loop, if on, goes on
             if (startCheck_.isChecked()) {
-                problems = checkPage(page.text, true);
+                checked = true;
+                result = checkPage(page.text, true);
                 window_.showDayCounts();
             } else {
                 // The inbox loaded with the loop off: the loop's controls show it off.
                 window_.loopTimer().stop();
                 startCheck_.setChecked(false);
                 startCheck_.setIcon(imageListIcon(kStartImage));
+                loopStatus_.loopStopped();
+                loopStatusView_.show(loopStatus_, false);
             }
         }
-        showProblems(problems);
+        if (result)
+            showProblems(result->problems);
     });
+    if (checked)
+        loopStatusAfterCheck(result);
 }
 
 void CheckCommands::runCheck()
 {
     if (unreadList_.refusesCommand())
         return;
-    reportingErrors([this] {
-        std::string problems;
+    bool checked = false;
+    std::optional<CheckResult> result; // none when the check broke off
+    reportingErrors([&] {
         {
             const browser::OperationGate::Hold hold(window_.gate());
             const browser::PageSnapshot page = pages_.snapshot();
             window_.showDayCounts();
             if (mailpage::isInboxAddress(page.address())) {
                 window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
-                problems = checkPage(page.text, false);
+                checked = true;
+                result = checkPage(page.text, false);
             }
         }
-        showProblems(problems);
+        if (result)
+            showProblems(result->problems);
         if (!isInboxPage())
             showNotice(&window_, notInboxText());
         window_.showDayCounts();
     });
+    if (checked)
+        loopStatusAfterCheck(result);
 }
 
 void CheckCommands::startLoop()
@@ -233,6 +253,8 @@ void CheckCommands::startLoop()
                 stopCheck_.setEnabled(true);
                 window_.loopTimer().setInterval(checking::kFirstPressMilliseconds);
                 window_.loopTimer().start();
+                loopStatus_.loopStarted();
+                loopStatusView_.show(loopStatus_, false);
             } else {
                 startCheck_.setText(tr("Start Chk"));
                 startCheck_.setChecked(false);
@@ -261,6 +283,8 @@ void CheckCommands::stopLoop()
     window_.loopTimer().stop();
     window_.countdownTimer().stop();
     window_.setStatusText(2, QString());
+    loopStatus_.loopStopped();
+    loopStatusView_.show(loopStatus_, false);
 }
 
 void CheckCommands::refreshPage()
@@ -281,11 +305,16 @@ void CheckCommands::onLoopTick()
         return;
     try {
         // Without a press the timer keeps its interval and tries again at the next tick.
-        if (!pages_.clickElementById("checkmailbutton"))
+        if (!pages_.clickElementById("checkmailbutton")) {
+            // Signed out, or on another page: the user is told once, not at every tick.
+            loopStatusView_.show(loopStatus_, loopStatus_.pressMissed());
             return;
+        }
     } catch (const browser::BrowserError&) {
         return; // the page did not answer: the next tick tries again
     }
+    loopStatus_.pressed();
+    loopStatusView_.show(loopStatus_, false);
     awaitPageLoad();
     const int interval = dialog_.minutes() * millisecondsPerMinute_;
     if (window_.loopTimer().interval() != interval)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "checking/check_loop.h"
+#include "checking/loop_status.h"
+#include "ui/loop_status_view.h"
 #include "ui/unread_list_refusal.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -33,7 +37,8 @@ class MainWindow;
 // button the loop presses again only once the page load it brings has been handled (or, when
 // none comes, after a bound): the engine starts that load a moment after the click and reports
 // it a moment after it ends, and a press in between would replace the page that is being
-// deleted from or checked. Problems are shown in the error box; none leaves a handler.
+// deleted from or checked. Problems are shown in the error box; none leaves a handler. What
+// the loop does, and when it is stuck, shows in the tray icon and the status bar.
 class CheckCommands : public QObject {
     Q_OBJECT
 
@@ -58,8 +63,14 @@ public:
 private:
     bool isInboxPage();
     static QString notInboxText();
-    // One check of `pageText`; the text of the problems it met, empty when none.
-    std::string checkPage(const std::string& pageText, bool partialEndsStage);
+    struct CheckResult {
+        std::string problems; // the text of the problems the check met, empty when none
+        std::size_t spamDeleted = 0;
+    };
+    // One check of `pageText`.
+    CheckResult checkPage(const std::string& pageText, bool partialEndsStage);
+    // A check ended; none when it broke off.
+    void loopStatusAfterCheck(const std::optional<CheckResult>& result);
     // A button of the page was pressed that may bring a page load.
     void awaitPageLoad();
     void showProblems(const std::string& problems);
@@ -74,6 +85,8 @@ private:
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
     UnreadListRefusal unreadList_;
     checking::Countdown countdown_;
+    checking::LoopStatus loopStatus_;
+    LoopStatusView loopStatusView_;
     // Running from a press of the page's buttons until the page load handler runs next;
     // expired when no such load is awaited.
     QDeadlineTimer pageLoadAwaited_;

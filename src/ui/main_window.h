@@ -86,6 +86,7 @@ public:
     HarvestPaneView& sendersPane() { return *sendersPane_; } // `sender_lv`
     QTimer& loopTimer() { return *loopTimer_; }
     QTimer& countdownTimer() { return *countdownTimer_; }
+    QSystemTrayIcon& trayIcon() { return *trayIcon_; }
     // The commands of the toolbar, the menus and the tray, for the command classes to connect.
     const MainWindowActions& actions() const { return actions_; }
     QString statusText(int panel) const;

@@ -3,6 +3,7 @@
 #include "ui/check_commands.h"
 
 #include "browser/web_browser.h"
+#include "ui/desktop_notices.h"
 #include "checking/test_clock.h"
 #include "support/inbox_page_text.h"
 #include "support/window_controls.h"
@@ -19,8 +20,10 @@
 #include "ui/message_boxes.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -100,9 +103,14 @@ protected:
     CheckCommandsTest()
     {
         setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+        setDesktopNoticeInterceptor([this](const QString& text) { notices.push_back(text); });
         start();
     }
-    ~CheckCommandsTest() override { setMessageBoxInterceptor({}); }
+    ~CheckCommandsTest() override
+    {
+        setDesktopNoticeInterceptor({});
+        setMessageBoxInterceptor({});
+    }
 
     // The window over the files of the folder, its commands, and the rules every test uses.
     void start()
@@ -193,6 +201,7 @@ protected:
     SettingsStore settings{folder.file("config/settings.reg")};
     test::ManualClock clock{test::localTime(2026, 12, 15, 9, 30)};
     std::vector<ShownBox> boxes;
+    std::vector<QString> notices; // desktop notifications
     FakePage page;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<IntervalDialog> dialog;
@@ -475,6 +484,54 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     commands->stopLoop();
     EXPECT_EQ(window->statusText(2), "unrelated");
     EXPECT_FALSE(startCheck().isChecked());
+    EXPECT_THAT(boxes, IsEmpty());
+}
+
+// The tray icon and the status bar follow a real loop on a page without the check-mail button
+// (the user signed out): told once, not at every tick, and again only after a press worked.
+TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
+{
+    const QString noButton = "The loop cannot press \"Check Mail\": the page has no check-mail button. Are you "
+                             "signed in to the inbox?";
+    // One minute of the loop lasts 600 ms here.
+    commands.reset();
+    commands = std::make_unique<CheckCommands>(*window, *dialog, 600, &page);
+    const QSystemTrayIcon& tray = *window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    const auto troublePanel = [this] { return window->findChild<QLabel*>("LoopTroublePanel")->text(); };
+    EXPECT_EQ(tray.toolTip(), "Quellix — loop off");
+
+    page.missing.insert("checkmailbutton");
+    ASSERT_TRUE(clickStart(okWith(1)));
+    ASSERT_TRUE(runUntil([&] { return page.clicks.size() >= 5; }));
+    EXPECT_THAT(notices, ElementsAre(noButton));
+    EXPECT_EQ(troublePanel(), noButton);
+    EXPECT_EQ(window->statusText(2), ""); // the countdown's panel is left to the countdown
+    EXPECT_EQ(tray.toolTip(), "Quellix — loop on");
+
+    // Signed in again: the press works, and the inbox it brings is checked.
+    page.missing.clear();
+    page.clicks.clear();
+    ASSERT_TRUE(runUntil([&] { return !page.clicks.empty(); }));
+    EXPECT_EQ(troublePanel(), "");
+    emit window->browser().documentComplete(QString::fromStdString(kInbox));
+    settle();
+    EXPECT_EQ(tray.toolTip(), "Quellix — loop on; last check 09:30: 2 spam deleted");
+
+    // Signed out again: the next press that finds no button is told once more.
+    clock.set(test::localTime(2026, 12, 15, 9, 45));
+    page.text.clear();
+    page.missing.insert("checkmailbutton");
+    emit window->browser().documentComplete(QString::fromStdString(kInbox)); // the load the delete brought
+    settle();
+    EXPECT_EQ(tray.toolTip(), "Quellix — loop on; last check 09:45: 0 spam deleted");
+    page.clicks.clear();
+    ASSERT_TRUE(runUntil([&] { return page.clicks.size() >= 3; }, 10s));
+    EXPECT_THAT(notices, ElementsAre(noButton, noButton));
+    EXPECT_EQ(troublePanel(), noButton);
+
+    test::toolButton(*window, "ToolButton12").click();
+    EXPECT_EQ(tray.toolTip(), "Quellix — loop off; last check 09:45: 0 spam deleted");
+    EXPECT_EQ(troublePanel(), "");
     EXPECT_THAT(boxes, IsEmpty());
 }
 
