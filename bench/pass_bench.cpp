@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole check pass in the real browser engine, headless: the engine serializes the
 // inbox page, our code scans, judges, logs and counts, and the engine clicks the spam's
 // checkboxes and the delete button. The parts are timed on their own too, to show the

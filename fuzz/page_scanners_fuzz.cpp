@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three page scanners and textAfterLastTag on arbitrary page text: they never throw or
 // read outside the text (the sanitizers watch), and what they return comes from the page and
 // stays within the scan's budget.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file parser on arbitrary text: a text it reads is written back in a form that
 // reads as the same keys and values, and that form is stable.
 #include "fuzz/fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule file loader on arbitrary bytes, and the encode/load round trip.
 #include "fuzz/fuzz_check.h"
 #include "rules/rule_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quellix-rules import` on arbitrary input: a refused input leaves the rule file as it was;
 // an accepted one exports to lines that import to the same file again.
 #include "fuzz/fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quellix-desktop-files DATA_FOLDER PROGRAM
 // quellix-desktop-files --image-sheet FILE.png
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/killed_writes.h"
 
 #include "checking/spam_log.h"

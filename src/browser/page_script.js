@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program does inside the live top-level document. It runs in a script world of the
 // program's own, so the page's scripts cannot replace the built-ins it uses. It is called with
 // one request, whose texts arrive as data, never as code:

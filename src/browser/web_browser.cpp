@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/web_browser.h"
 
 #include "platform/file_io.h"

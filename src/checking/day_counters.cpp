@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/day_counters.h"
 
 #include "checking/day_count_value.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // demo-mailbox PORT [--seconds N] [--endless]: serves the demo mailbox on 127.0.0.1:PORT until
 // Ctrl-C, SIGTERM or N seconds (one hour unless given), whichever comes first; with --endless,
 // every "Check Mail" brings new mail for as long as it runs. --help and --version say so on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/demo_site.h"
 
 #include "demo/mailbox_pages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/http_message.h"
 
 #include "text/ascii_case.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/mailbox_pages.h"
 
 #include "text/text_escape.h"

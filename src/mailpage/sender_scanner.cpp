@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailpage/marker_search.h"
 #include "mailpage/page_scanners.h"
 #include "mailpage/scan_budget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/reg_file_format.h"
 
 #include "text/ascii_case.h"

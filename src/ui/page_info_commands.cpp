@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/page_info_commands.h"
 
 #include "browser/web_browser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/rule_list_view.h"
 
 #include "ui/one_column_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/unread_list_refusal.h"
 
 #include "ui/main_window.h"

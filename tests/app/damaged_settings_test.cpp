@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started on a damaged settings file: it sets the file aside under another
 // name, says so in an error box, and starts with the default settings.
 #include "checking/interval_value.h"

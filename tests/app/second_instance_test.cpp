@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program ended by its session: SIGTERM (how desktop sessions end their programs) or
 // SIGHUP (the terminal or the session gone) end it as "Exit" does, and the window's layout is
 // kept for the next start.

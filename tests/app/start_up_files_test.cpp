@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started on files it cannot use: it says so and runs on, and it leaves
 // what it does not own alone.
 #include "support/file_bytes.h"

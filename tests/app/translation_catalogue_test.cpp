@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English catalogue of the window layer's texts: every text a user sees there is marked for
 // translation, and the catalogue in the source tree holds exactly what the code marks.
 #include "support/file_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a display of its own (Xvfb), seen as the window system shows it: the
 // captions a window manager reads, its boxes while they are open, and the tray.
 #include "support/program_run.h"

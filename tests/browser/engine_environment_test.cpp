@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's sandbox: off only for root, where the engine cannot start with it, and on for
 // every other user whatever the inherited environment asks for.
 #include "browser/engine_environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check pass against inbox pages in the real engine whose titles, senders and boxes were
 // written to make it delete the wrong mail: only the spam it judged may ever be deleted.
 #include "browser/web_browser.h"

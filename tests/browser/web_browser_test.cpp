@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser host against the real engine, headless.
 #include "browser/web_browser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/check_pass.h"
 
 #include "support/browser_host_stub.h"

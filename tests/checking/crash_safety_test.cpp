@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A writer killed hard (SIGKILL) at random moments while it rewrites a rule file, the log and
 // the settings file: afterwards each file must hold, byte for byte, either the content it had
 // before the write that was cut or the content that write was making, never a mix, a piece or

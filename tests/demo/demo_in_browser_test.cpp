@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo site in the real browser engine, read as Quellix reads it: the page text the
 // browser host serializes must give every title, sender and contact, and the page's own
 // buttons must delete and deliver mail.

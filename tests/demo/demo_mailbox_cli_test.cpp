@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // demo-mailbox as scripts/run starts it: its address on the first line, its ends, its refusals.
 #include "demo/demo_test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo site over real loopback connections, as a browser or a test reaches it.
 #include "demo/demo_server.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the demo site's tests share: a plain HTTP client over a blocking loopback socket (it

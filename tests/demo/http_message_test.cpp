@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one HTTP request within bounds, and the form fields the site reads.
 #include "demo/http_message.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo site's pages as it writes them: the shapes Quellix reads once the browser has
 // serialized them, and mail text that can never become markup.
 #include "demo/mailbox_pages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo mailbox's model: what it is seeded with, delivery, deletion, and that the rules the
 // README suggests tell its spam from its wanted mail.
 #include "demo/mailbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages no mail site should serve, fed to every scanner: empty, binary, broken UTF-8, NUL
 // bytes, 50 MB, deep nesting, markers that never close and markers cut short. Beyond not
 // crashing (the sanitized build watches every read), each scan must still give exactly what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanners against the page rules read word for word (support/literal_page_scan.h).
 #include "support/file_bytes.h"
 #include "support/literal_page_scan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start of the program reduced to its claim on the one running copy. It claims in the
 // folder given as its argument (the user's runtime folder when there is none) and says
 // "first" or "second". The running copy then says "told" for every later start, and quits

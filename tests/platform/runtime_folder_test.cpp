@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the running copy keeps its lock and socket: a folder only this user may enter, which
 // no other user can take away or make unusable.
 #include "platform/runtime_folder.h"

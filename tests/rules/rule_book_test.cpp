@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule book on its own: which lists it loaded whole, what it reports of a change, and
 // which files it writes or leaves alone.
 #include "rules/rule_book.h"

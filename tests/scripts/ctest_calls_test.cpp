@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every run of the tests by a script fails when it finds no tests: a test folder whose tests
 // vanished (a glob that stopped matching, a folder dropped from the build) must not pass as
 // a green run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The scanners' page rules read word for word: every position tried as a start, every fragment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the test programs that need a Qt application: headless unless told otherwise,
 // with the browser engine prepared as the program prepares it.
 #include "browser/engine_environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A virtual X display of the test's own (Xvfb), and what its window system shows of a

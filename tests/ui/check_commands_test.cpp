@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check commands and the loop on the real main window, reading and clicking a page that
 // the test controls; the last test runs them on the real browser engine.
 #include "ui/check_commands.h"

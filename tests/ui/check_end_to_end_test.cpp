@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole check, end to end: the real main window with the real browser engine on the demo
 // mailbox over loopback, the loop started as a user starts it.
 #include "checking/classification.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak run: the real main window with the real browser engine runs its loop against the
 // demo mailbox, whose mail never stops coming, for hundreds of passes. Afterwards no spam is
 // left, no wanted message is lost, the log and the day's count name every deleted message

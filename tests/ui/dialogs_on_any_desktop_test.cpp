@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog on a desktop unlike the one it was drawn for: a larger font, a dark palette,
 // a screen reader, a user who clicks a box's label.
 #include "support/dialog_answers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults in the files the program keeps, injected under the real main window and its commands:
 // the folders not writable, the disk full, a limit on the size of files, a rule file replaced
 // by a folder while the program runs, a read-only rule file at start and a half-written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/interval_dialog.h"
 
 #include "checking/interval_value.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Get info" and "Unkn Only" on pages shown in the real browser: an inbox, a contacts page,
 // another page and a document that is no HTML.
 #include "ui/page_info_commands.h"

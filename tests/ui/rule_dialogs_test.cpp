@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three dialogs of rule editing, driven as a user drives them: typing, Enter, Escape,
 // clicks and the close box.
 #include "support/dialog_answers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the rule lists on the main window as the user does it: the popup commands with
 // their dialogs, the keys, drops, double clicks and the toolbar "Add", and the files they
 // leave on disk.

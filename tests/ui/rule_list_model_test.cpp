@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model of one rule list over the rule book: what a view reads from it, what a tick and a
 // drop change in the book, and that it tells every change the way Qt's views expect.
 #include "ui/rule_list_model.h"
