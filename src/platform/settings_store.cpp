@@ -210,13 +210,11 @@ void SettingsStore::write(std::string_view key, std::string_view name, SettingsV
     write(key, std::move(one));
 }
 
-void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values,
-                          std::span<const std::string> removed)
+void SettingsStore::write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values)
 {
     std::vector<SettingsKeyChange> changes(1);
     changes[0].key = std::string(key);
     changes[0].values = std::move(values);
-    changes[0].removed.assign(removed.begin(), removed.end());
     write(std::move(changes));
 }
 

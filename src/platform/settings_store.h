@@ -50,10 +50,8 @@ public:
     // A key path holding a byte below 0x20 or 0x7F cannot be kept and throws
     // std::invalid_argument.
     void write(std::string_view key, std::string_view name, SettingsValue value);
-    // Several values of one key in one rewrite of the file, all or none; the values named in
-    // `removed` go in the same rewrite (a missing one is no error).
-    void write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values,
-               std::span<const std::string> removed = {});
+    // Several values of one key in one rewrite of the file, all or none.
+    void write(std::string_view key, std::vector<std::pair<std::string, SettingsValue>> values);
     // Changes under several keys in one rewrite of the file, all or none.
     void write(std::vector<SettingsKeyChange> changes);
     // True when a value was there to remove. Removing a missing value writes nothing.
