@@ -4,24 +4,15 @@
 #include "checking/day_stamp.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "text/byte_search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace quellix::checking {
 namespace {
-
-// Where `c` first stands in `text` at or after `from`, or the text's size.
-std::size_t nextOf(std::string_view text, std::size_t from, char c)
-{
-    if (from >= text.size())
-        return text.size();
-    const void* hit = std::memchr(text.data() + from, c, text.size() - from);
-    return hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-}
 
 // A line break in a sender or title would split the decision over two lines of the log (and
 // the cap counts lines): each CR and each LF is written as one blank.
@@ -41,13 +32,13 @@ std::vector<std::string_view> splitLogLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    std::size_t nextCr = nextOf(text, 0, '\r');
-    std::size_t nextLf = nextOf(text, 0, '\n');
+    std::size_t nextCr = text::nextByte(text, 0, '\r');
+    std::size_t nextLf = text::nextByte(text, 0, '\n');
     while (start < text.size()) {
         if (nextCr < start)
-            nextCr = nextOf(text, start, '\r');
+            nextCr = text::nextByte(text, start, '\r');
         if (nextLf < start)
-            nextLf = nextOf(text, start, '\n');
+            nextLf = text::nextByte(text, start, '\n');
         const std::size_t end = std::min(nextCr, nextLf);
         lines.push_back(text.substr(start, end - start));
         if (end == text.size())

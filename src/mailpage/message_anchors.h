@@ -3,10 +3,10 @@
 
 #include "mailpage/marker_search.h"
 #include "text/ascii_case.h"
+#include "text/byte_search.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +34,9 @@ public:
         // The brackets are looked for with memchr, a stretch at a time: each is found once.
         for (;;) {
             if (nextOpen_ < scanned_)
-                nextOpen_ = find('<');
+                nextOpen_ = text::nextByte(page_, scanned_, '<');
             if (nextClose_ < scanned_)
-                nextClose_ = find('>');
+                nextClose_ = text::nextByte(page_, scanned_, '>');
             const std::size_t next = std::min(nextOpen_, nextClose_);
             if (next >= pos)
                 break;
@@ -47,15 +47,6 @@ public:
     }
 
 private:
-    // The first `bracket` at or after scanned_, or the page's size.
-    std::size_t find(char bracket) const noexcept
-    {
-        if (scanned_ >= page_.size())
-            return page_.size();
-        const void* hit = std::memchr(page_.data() + scanned_, bracket, page_.size() - scanned_);
-        return hit == nullptr ? page_.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - page_.data());
-    }
-
     std::string_view page_;
     std::size_t scanned_ = 0; // every bracket before this has been seen
     std::size_t nextOpen_ = 0;
