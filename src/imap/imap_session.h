@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "imap/account_address.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quellix::imap {
+
+// What stopped a session; the message of an ImapError says it for the user.
+enum class ImapFailure {
+    Connect,     // the server could not be reached
+    Tls,         // TLS or STARTTLS could not be set up
+    Certificate, // the server's certificate is not trusted (see UntrustedCertificate)
+    Login,       // the server refused the user and password
+    Mailbox,     // the mailbox or the Trash could not be selected, listed or created
+    Lost,        // the connection broke or timed out during a command
+    Protocol,    // the server answered a command with NO or BAD
+};
+
+class ImapError : public std::runtime_error {
+public:
+    ImapError(ImapFailure failure, const std::string& message);
+    ImapFailure failure() const noexcept { return failure_; }
+
+private:
+    ImapFailure failure_;
+};
+
+// The server's certificate is not trusted by the system's authorities (or names another
+// host) and its fingerprint is not the one the user accepted. No password was sent.
+class UntrustedCertificate : public ImapError {
+public:
+    UntrustedCertificate(const std::string& message, std::string fingerprint);
+    // SHA-256 of the server's certificate (DER), as upper-case hex pairs joined by ':'.
+    const std::string& fingerprint() const noexcept { return fingerprint_; }
+
+private:
+    std::string fingerprint_;
+};
+
+struct SessionOptions {
+    AccountAddress address;
+    std::string password;
+    // A fingerprint the user accepted for this account (fingerprint()'s form); a certificate
+    // with exactly this fingerprint is accepted although the system does not trust it.
+    std::string acceptedFingerprint;
+    // How long one command may take before the connection counts as lost.
+    std::chrono::milliseconds timeout{30000};
+};
+
+// The selected mailbox as the server described it.
+struct MailboxState {
+    std::uint32_t uidValidity = 0;
+    std::uint32_t uidNext = 0;
+    std::uint32_t messageCount = 0;
+};
+
+// One message's header fields as the server sent them (not decoded); empty when absent.
+struct FetchedHeader {
+    std::uint32_t uid = 0;
+    std::string subject;
+    std::string from;
+};
+
+struct TrashMove {
+    std::string trashMailbox;     // where the messages went
+    bool usedMove = false;        // UID MOVE; otherwise UID COPY, \Deleted and UID EXPUNGE
+};
+
+// One logged-in connection to one mailbox, over libetpan. Every call blocks until the server
+// answered or the timeout passed; a session is used by one thread at a time. Any failure
+// throws ImapError; after ImapFailure::Lost the session cannot be used further.
+class ImapSession {
+public:
+    // Connects, sets up TLS as the address says and checks the certificate before the
+    // password is sent, logs in and selects the mailbox (read-write).
+    explicit ImapSession(const SessionOptions& options);
+    // Logs out when the connection still stands.
+    ~ImapSession();
+    ImapSession(const ImapSession&) = delete;
+    ImapSession& operator=(const ImapSession&) = delete;
+
+    const MailboxState& mailbox() const noexcept;
+    bool hasMove() const noexcept;
+    bool hasIdle() const noexcept;
+
+    // Header fields of every message whose UID is above `aboveUid`, highest UID first.
+    std::vector<FetchedHeader> fetchHeaders(std::uint32_t aboveUid);
+
+    // The account's Trash: the mailbox flagged \Trash, else the one named "Trash", created
+    // when there is none.
+    std::string trashMailbox();
+
+    // Moves exactly these messages of the selected mailbox to the Trash: UID MOVE where the
+    // server has MOVE, else UID COPY, then \Deleted and UID EXPUNGE of these UIDs only (never
+    // a plain EXPUNGE; a server without UIDPLUS keeps them flagged \Deleted). A connection
+    // lost on the way leaves each message in the mailbox, in the Trash, or in both.
+    TrashMove moveToTrash(std::span<const std::uint32_t> uids);
+
+    // Waits for the server to report a change of the mailbox, with IDLE where the server has
+    // it: startIdle() sends IDLE; idleSocket() becomes readable when the server says
+    // something; stopIdle() ends the IDLE and tells whether the mailbox changed meanwhile.
+    void startIdle();
+    int idleSocket() const;
+    bool stopIdle();
+
+    // "Test" in the accounts dialog: what the server is and what the mailbox holds, in a few
+    // lines for the user (message count, the Trash's name, MOVE and IDLE).
+    std::string describe();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace quellix::imap
