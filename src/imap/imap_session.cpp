@@ -229,7 +229,11 @@ struct ImapSession::Connection {
         const int greeting = mailimap_connect(imap, stream);
         if (greeting != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && greeting != MAILIMAP_NO_ERROR_AUTHENTICATED) {
             lost = true;
-            throw ImapError(ImapFailure::Connect, server + " did not greet as an IMAP server.");
+            const std::string why = greeting == MAILIMAP_ERROR_STREAM
+                                        ? "it said nothing within " + std::to_string(timeoutSeconds()) +
+                                              " s, or closed the connection"
+                                        : "its greeting was not one of an IMAP server";
+            throw ImapError(ImapFailure::Connect, "No IMAP session with " + server + ": " + why + ".");
         }
         if (address.security == Security::StartTls)
             startTls(acceptedFingerprint);
