@@ -565,13 +565,27 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
     }
 }
 
-TEST_F(ImapSessionTest, StartTlsIsRequiredWhenTheAccountAsksForIt)
+TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
 {
-    DovecotServer server; // no TLS: it offers no STARTTLS
-    const ImapError error = failureOf(optionsFor(server, Security::StartTls));
-    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
-    EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    DovecotServer server; // no TLS at all, so no STARTTLS either
+    struct Case {
+        const char* what;
+        Security security;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {"STARTTLS the server does not offer", Security::StartTls, "STARTTLS"},
+        {"TLS to a port without it", Security::Tls, "TLS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options = optionsFor(server, c.security);
+        options.address.port = server.port();
+        const ImapError error = failureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
     EXPECT_FALSE(loggedIn(server));
 }
 
