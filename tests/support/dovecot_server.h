@@ -50,7 +50,9 @@ struct DovecotOptions {
 // the test fills directly, so that a mailbox of 10,000 messages takes a moment.
 //
 // The server is a child of the test process: it stops with the object, and also when the
-// test process dies (the kernel sends it SIGTERM then), so no server outlives a test run.
+// test process dies (the kernel sends it SIGTERM then), so no server outlives a test run. The
+// kernel sends that signal when the thread that started the server ends, so a server started
+// in a thread of its own stops with that thread.
 // Dovecot's login processes refuse to run as root and its mail processes as a system user
 // below first_valid_uid, so it needs root to start (see unavailable()); the mail belongs to
 // the `dovecot` user.
@@ -79,17 +81,26 @@ public:
         mailGid_ = mailUser->pw_gid;
         // The mail processes run as `dovecot` and must reach the home folder inside.
         ::chmod(folder_.path().c_str(), 0755);
-        port_ = freeLoopbackPort();
-        if (options_.tls) {
-            tlsPort_ = freeLoopbackPort();
+        if (options_.tls)
             makeCertificate();
-        }
         makeOwnedFolder(folder_.file("home"));
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
         writeFile(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
-        writeFile(folder_.file("dovecot.conf"), configuration());
-        start();
+        // A port found free can be taken by another test before Dovecot binds it; then Dovecot
+        // ends at once and new ports are tried.
+        for (int attempt = 1;; ++attempt) {
+            port_ = freeLoopbackPort();
+            tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
+            writeFile(folder_.file("dovecot.conf"), configuration());
+            try {
+                start();
+                return;
+            } catch (const std::runtime_error&) {
+                if (attempt == 3 || log().find("Address already in use") == std::string::npos)
+                    throw;
+            }
+        }
     }
 
     DovecotServer(const DovecotServer&) = delete;
