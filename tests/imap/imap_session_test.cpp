@@ -467,12 +467,36 @@ TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
     EXPECT_EQ(headers[0].subject, "new");
 }
 
+TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
+{
+    DovecotOptions options;
+    options.hideIdle = true;
+    DovecotServer server(options);
+    server.addMessages("INBOX", messages({"old"}));
+    ImapSession session(optionsFor(server));
+    ASSERT_FALSE(session.hasIdle());
+    EXPECT_TRUE(session.hasMove());
+
+    session.startIdle();
+    EXPECT_EQ(session.idleSocket(), -1);
+    EXPECT_FALSE(session.stopIdle());
+
+    session.startIdle();
+    server.addMessage("INBOX", message("new"));
+    EXPECT_TRUE(session.stopIdle());
+    EXPECT_EQ(session.mailbox().messageCount, 2u);
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "IDLE"));
+    EXPECT_TRUE(anyStartsWith(commands, "NOOP"));
+}
+
 TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
 {
-    for (const bool hideMove : {false, true}) {
-        SCOPED_TRACE(hideMove ? "without MOVE" : "with MOVE");
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
         DovecotOptions options;
-        options.hideMove = hideMove;
+        options.hideMove = hidden;
+        options.hideIdle = hidden;
         DovecotServer server(options);
         server.addMessages("INBOX", messages({"a", "b"}));
         ImapSession session(optionsFor(server));
@@ -480,8 +504,8 @@ TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
         EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
         EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
         EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
-        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hideMove) << text;
-        EXPECT_NE(text.find("(IDLE)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
+        EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
     }
 }
 

@@ -37,9 +37,10 @@ struct DovecotOptions {
     // TLS with a fresh self-signed certificate: STARTTLS on port(), TLS from the first
     // byte on tlsPort(). Without it the server offers no STARTTLS and has no TLS port.
     bool tls = false;
-    // Leaves MOVE out of the capabilities the client is told (the server still accepts
-    // the command), as a server without MOVE shows itself.
+    // Leave MOVE or IDLE out of the capabilities the client is told (the server still
+    // accepts the commands), as a server without them shows itself.
     bool hideMove = false;
+    bool hideIdle = false;
     // The mailbox flagged \Trash (special use) and created at the first login; none at
     // all when empty: then the account has no Trash until a client creates one.
     std::string flaggedTrash = "Trash";
@@ -358,9 +359,13 @@ private:
         } else {
             text += "ssl = no\n";
         }
-        if (options_.hideMove)
-            text += "imap_capability = IMAP4rev1 LITERAL+ SASL-IR ID ENABLE IDLE NAMESPACE UNSELECT CHILDREN "
-                    "UIDPLUS LIST-EXTENDED SPECIAL-USE\n";
+        if (options_.hideMove || options_.hideIdle) {
+            text += "imap_capability = IMAP4rev1 LITERAL+ SASL-IR ID ENABLE NAMESPACE UNSELECT CHILDREN UIDPLUS "
+                    "LIST-EXTENDED SPECIAL-USE";
+            text += options_.hideMove ? "" : " MOVE";
+            text += options_.hideIdle ? "" : " IDLE";
+            text += "\n";
+        }
         text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
         text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) + " gid=" +
                 std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
