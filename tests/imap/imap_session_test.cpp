@@ -443,6 +443,32 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         EXPECT_EQ(copiesOf(everywhere, text), 1u) << text;
 }
 
+TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one", "two"}));
+    SessionOptions options = optionsFor(server);
+    options.timeout = std::chrono::seconds(1);
+    ImapSession session(options);
+    server.freeze();
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "a fetch from a server that answers nothing succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
+    server.thaw();
+    // The server answers again, but the answer to the old command would come out of step.
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "the session went on after it was lost";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+    EXPECT_EQ(ImapSession(options).fetchHeaders(0).size(), 2u);
+}
+
 TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
 {
     DovecotServer server;

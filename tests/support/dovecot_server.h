@@ -213,6 +213,19 @@ public:
     // connections break without a word from the server.
     void kill() { end(SIGKILL); }
 
+    // Stops every process of the server where it stands (SIGSTOP) and lets them go on
+    // (SIGCONT): a server that keeps its connections open and answers nothing meanwhile.
+    void freeze() const
+    {
+        if (master_ > 0)
+            ::kill(-master_, SIGSTOP);
+    }
+    void thaw() const
+    {
+        if (master_ > 0)
+            ::kill(-master_, SIGCONT);
+    }
+
     bool running() const noexcept { return master_ > 0; }
 
 private:
