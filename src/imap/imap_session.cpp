@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/imap_session.h"
 
+#include "imap/bare_host.h"
 #include "imap/broken_pipe_guard.h"
 #include "imap/certificate_check.h"
 #include "imap/tcp_connect.h"
@@ -150,6 +151,7 @@ struct ImapSession::Connection {
     explicit Connection(const SessionOptions& options)
         : address(options.address),
           server(address.host + ":" + std::to_string(address.port)),
+          tlsName(bareHost(address.host)),
           timeout(std::max<std::chrono::milliseconds>(options.timeout, std::chrono::milliseconds(1))),
           imap(mailimap_new(0, nullptr))
     {
@@ -163,11 +165,14 @@ struct ImapSession::Connection {
     ~Connection()
     {
         const BrokenPipeGuard guard;
-        if (!lost && loggedIn) {
-            if (idling)
-                mailimap_idle_done(imap);
-            mailimap_logout(imap);
+        if (lost && imap->imap_stream != nullptr) {
+            // Nothing more goes over a connection that broke, timed out or is not trusted.
+            mailstream_close(imap->imap_stream);
+            imap->imap_stream = nullptr;
+        } else if (idling && idle) {
+            mailimap_idle_done(imap);
         }
+        // Logs out when the connection still stands.
         mailimap_free(imap);
     }
 
@@ -219,7 +224,7 @@ struct ImapSession::Connection {
         mailstream* stream = nullptr;
         if (address.security == Security::Tls) {
             stream = mailstream_ssl_open_with_callback_timeout(tcp.socket, timeoutSeconds(), setServerName,
-                                                               const_cast<char*>(tlsName().c_str()));
+                                                               tlsName.data());
             if (stream == nullptr) {
                 ::close(tcp.socket);
                 throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server +
@@ -249,7 +254,6 @@ struct ImapSession::Connection {
         // The password goes only over the connection checked above.
         check(mailimap_login(imap, address.user.c_str(), password.c_str()), ImapFailure::Login,
               "the login of " + address.user);
-        loggedIn = true;
         // What the server can do after the login may differ from what it said before.
         readCapabilities();
         select();
@@ -261,10 +265,19 @@ struct ImapSession::Connection {
         if (mailimap_has_extension(imap, const_cast<char*>("STARTTLS")) == 0)
             throw ImapError(ImapFailure::Tls, server + " does not offer STARTTLS, so the password would go "
                                                        "unencrypted; Quellix does not log in there.");
-        check(mailimap_starttls(imap), ImapFailure::Tls, "STARTTLS");
+        const int answer = mailimap_starttls(imap);
+        // Whatever came after the server's answer and before TLS could have been put there by
+        // someone between us and the server, to be read later as if it came over TLS (libetpan
+        // refuses such an answer too, as a failed STARTTLS).
+        if (imap->imap_stream != nullptr && imap->imap_stream->read_buffer_len != 0) {
+            lost = true;
+            throw ImapError(ImapFailure::Tls, server + " sent more than its answer to STARTTLS before TLS began; "
+                                                       "someone may be tampering with the connection.");
+        }
+        check(answer, ImapFailure::Tls, "STARTTLS");
         mailstream_low* plain = mailstream_get_low(imap->imap_stream);
         mailstream_low* secured = mailstream_low_tls_open_with_callback_timeout(
-            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, const_cast<char*>(tlsName().c_str()));
+            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, tlsName.data());
         if (secured == nullptr) {
             lost = true;
             throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server + " after STARTTLS.");
@@ -297,16 +310,6 @@ struct ImapSession::Connection {
             message += " It is not the certificate accepted before (" + acceptedFingerprint + ").";
         message += " Its SHA-256 fingerprint is " + verdict.fingerprint + ". No password was sent.";
         throw UntrustedCertificate(message, verdict.fingerprint);
-    }
-
-    // The host as TLS names it: without the brackets of an IPv6 address.
-    const std::string& tlsName()
-    {
-        if (tlsHost.empty())
-            tlsHost = address.host.size() > 2 && address.host.front() == '['
-                          ? address.host.substr(1, address.host.size() - 2)
-                          : address.host;
-        return tlsHost;
     }
 
     void readCapabilities()
@@ -351,12 +354,12 @@ struct ImapSession::Connection {
 
     AccountAddress address;
     std::string server;
+    // Handed to libetpan, which wants it writable.
+    std::string tlsName;
     std::chrono::milliseconds timeout;
     mailimap* imap;
-    std::string tlsHost;
     MailboxState state;
     std::optional<std::string> trash;
-    bool loggedIn = false;
     bool lost = false;
     bool idling = false;
     bool move = false;

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quellix::imap {
@@ -637,6 +639,103 @@ TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
         EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
     }
     EXPECT_FALSE(loggedIn(server));
+}
+
+// Plays a server that offers STARTTLS and sends, in the same packet as its yes to STARTTLS, a
+// line more in plain text, as someone between the client and the server could. It keeps what
+// the client sent after that yes.
+class StartTlsInjector {
+public:
+    StartTlsInjector()
+    {
+        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listening_, 1) != 0
+            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listening socket");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    StartTlsInjector(const StartTlsInjector&) = delete;
+    StartTlsInjector& operator=(const StartTlsInjector&) = delete;
+    ~StartTlsInjector()
+    {
+        ::shutdown(listening_, SHUT_RDWR);
+        thread_.join();
+        ::close(listening_);
+    }
+
+    std::uint16_t port() const { return port_; }
+    // What came after the yes, once the client has closed the connection.
+    std::string afterYes()
+    {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return afterYes_;
+    }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(listening_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        send(client, "* OK [CAPABILITY IMAP4rev1 STARTTLS LOGINDISABLED] ready\r\n");
+        std::string received;
+        bool saidYes = false;
+        char buffer[4096];
+        pollfd waiting{client, POLLIN, 0};
+        // Bounded so that a client that hangs does not hang the test.
+        while (::poll(&waiting, 1, 10000) == 1) {
+            const ssize_t got = ::read(client, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            if (saidYes) {
+                afterYes_.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            received.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end = received.find("\r\n"); end != std::string::npos; end = received.find("\r\n")) {
+                const std::string line = received.substr(0, end);
+                received.erase(0, end + 2);
+                const std::string tag = line.substr(0, line.find(' '));
+                if (line.ends_with(" CAPABILITY")) {
+                    send(client, "* CAPABILITY IMAP4rev1 STARTTLS LOGINDISABLED\r\n" + tag + " OK done\r\n");
+                } else if (line.ends_with(" STARTTLS")) {
+                    send(client, tag + " OK begin TLS now\r\n* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] injected\r\n");
+                    saidYes = true;
+                    afterYes_.append(received);
+                } else {
+                    send(client, tag + " BAD unexpected\r\n");
+                }
+            }
+        }
+        ::close(client);
+    }
+
+    static void send(int client, const std::string& text) { (void)!::write(client, text.data(), text.size()); }
+
+    int listening_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::string afterYes_;
+};
+
+TEST(ImapSessionStartTls, PlainTextAfterTheYesToStartTlsIsRefused)
+{
+    StartTlsInjector server;
+    SessionOptions options;
+    options.address = {Security::StartTls, "tester", "127.0.0.1", server.port(), "INBOX"};
+    options.password = "secret";
+    const ImapError error = failureOf(options);
+    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+    EXPECT_NE(std::string(error.what()).find("before TLS began"), std::string::npos) << error.what();
+    // Not even a TLS handshake over a connection someone may be tampering with.
+    EXPECT_EQ(server.afterYes(), "");
 }
 
 } // namespace
