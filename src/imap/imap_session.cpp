@@ -4,6 +4,7 @@
 #include "imap/bare_host.h"
 #include "imap/broken_pipe_guard.h"
 #include "imap/certificate_check.h"
+#include "imap/mailbox_name.h"
 #include "imap/tcp_connect.h"
 
 #include <libetpan/libetpan.h>
@@ -324,7 +325,11 @@ struct ImapSession::Connection {
 
     void select()
     {
-        check(mailimap_select(imap, address.mailbox.c_str()), ImapFailure::Mailbox,
+        const std::optional<std::string> name = mailboxNameToImap(address.mailbox);
+        if (!name)
+            throw ImapError(ImapFailure::Mailbox, "The mailbox name \"" + address.mailbox +
+                                                      "\" is not valid UTF-8, so it cannot be asked of " + server + ".");
+        check(mailimap_select(imap, name->c_str()), ImapFailure::Mailbox,
               "to open the mailbox \"" + address.mailbox + "\"");
         const mailimap_selection_info* selected = imap->imap_selection_info;
         if (selected->sel_perm != MAILIMAP_MAILBOX_READWRITE)
@@ -359,6 +364,7 @@ struct ImapSession::Connection {
     std::chrono::milliseconds timeout;
     mailimap* imap;
     MailboxState state;
+    // The Trash's name as IMAP carries it, once known.
     std::optional<std::string> trash;
     bool lost = false;
     bool idling = false;
@@ -447,7 +453,7 @@ std::string ImapSession::trashMailbox()
     Connection& c = *connection_;
     c.requireOpen("finding the Trash");
     if (c.trash)
-        return *c.trash;
+        return mailboxNameFromImap(*c.trash);
     const BrokenPipeGuard guard;
     std::optional<std::string> found = c.findTrash();
     if (!found) {
@@ -456,7 +462,7 @@ std::string ImapSession::trashMailbox()
         found = kTrashName;
     }
     c.trash = found;
-    return *found;
+    return mailboxNameFromImap(*found);
 }
 
 TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
@@ -464,18 +470,19 @@ TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
     Connection& c = *connection_;
     c.requireOpen("moving messages to the Trash");
     TrashMove result{trashMailbox(), c.move};
+    const std::string& trash = *c.trash;
     if (uids.empty())
         return result;
     const BrokenPipeGuard guard;
     const SetPointer set = uidSet(uids);
     const std::string where = "to move messages to \"" + result.trashMailbox + "\"";
     if (c.move) {
-        c.check(mailimap_uid_move(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol, where);
+        c.check(mailimap_uid_move(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol, where);
         return result;
     }
     // Each step leaves every message somewhere: copied first, then marked, then removed from
     // this mailbox by UID, so that no other message marked \Deleted goes with them.
-    c.check(mailimap_uid_copy(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol,
+    c.check(mailimap_uid_copy(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol,
             "to copy messages to \"" + result.trashMailbox + "\"");
     mailimap_flag_list* flags = mailimap_flag_list_new_empty();
     mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
@@ -542,11 +549,11 @@ std::string ImapSession::describe()
     c.requireOpen("describing the mailbox");
     std::string trash;
     if (c.trash) {
-        trash = "\"" + *c.trash + "\"";
+        trash = "\"" + mailboxNameFromImap(*c.trash) + "\"";
     } else {
         const BrokenPipeGuard guard;
         const std::optional<std::string> found = c.findTrash();
-        trash = found ? "\"" + *found + "\"" : std::string("none yet; \"") + kTrashName +
+        trash = found ? "\"" + mailboxNameFromImap(*found) + "\"" : std::string("none yet; \"") + kTrashName +
                                                    "\" will be created when the first message is removed";
     }
     std::string text = "Server: " + c.server + ", " + securityName(c.address.security) + "\n";

@@ -348,6 +348,29 @@ TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
     EXPECT_TRUE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE 2,4 Bin"));
 }
 
+TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsThem)
+{
+    DovecotOptions options;
+    options.flaggedTrash = "Corbeille \xC3\xA0 papier";
+    DovecotServer server(options);
+    // The server keeps its mailboxes under their names in IMAP's modified UTF-7.
+    const std::vector<std::string> drafts = messages({"spam in the drafts"});
+    server.addMessages("Entw&APw-rfe", drafts);
+    SessionOptions session = optionsFor(server);
+    session.address.mailbox = "Entw\xC3\xBC" "rfe";
+    ImapSession opened(session);
+    EXPECT_EQ(opened.mailbox().messageCount, 1u);
+    EXPECT_EQ(opened.trashMailbox(), "Corbeille \xC3\xA0 papier");
+    const std::string text = opened.describe();
+    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
+    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+
+    const std::array<std::uint32_t, 1> spam{1};
+    EXPECT_EQ(opened.moveToTrash(spam).trashMailbox, "Corbeille \xC3\xA0 papier");
+    EXPECT_EQ(server.messages("Corbeille &AOA- papier"), drafts);
+    EXPECT_TRUE(server.messages("Entw&APw-rfe").empty());
+}
+
 TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
 {
     DovecotOptions options;

@@ -118,7 +118,8 @@ public:
     std::string certificateFile() const { return options_.tls ? folder_.file("cert.pem") : std::string(); }
 
     // Puts a message (raw RFC 822 text, CRLF line ends) into `mailbox` ("INBOX", or any other
-    // name, made when missing). Messages get UIDs in the order they were added. `maildirFlags`
+    // name, made when missing; names beyond ASCII are given as the server keeps them, in IMAP's
+    // modified UTF-7: "Entw&APw-rfe"). Messages get UIDs in the order they were added. `maildirFlags`
     // are the flags it already has, in maildir letters: "S" seen, "T" deleted (\Deleted).
     // The server may be running: it finds the new message as it would a delivery.
     void addMessage(const std::string& mailbox, std::string_view raw, std::string_view maildirFlags = {})
