@@ -154,6 +154,27 @@ TEST_F(ImapSessionTest, PasswordsWithCharactersImapQuotesLogIn)
     }
 }
 
+TEST_F(ImapSessionTest, MailboxMadeAnewHasAnotherUidValidity)
+{
+    DovecotServer server;
+    server.addMessages("Archive", messages({"a", "b", "c"}));
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Archive";
+    MailboxState before;
+    {
+        ImapSession session(options);
+        before = session.mailbox();
+    }
+    server.removeMailbox("Archive");
+    server.addMessages("Archive", messages({"d"}));
+    ImapSession session(options);
+    // The UIDs start again at 1, so UIDs remembered from before name other messages now.
+    EXPECT_NE(session.mailbox().uidValidity, before.uidValidity);
+    EXPECT_EQ(before.uidNext, 4u);
+    EXPECT_EQ(session.mailbox().uidNext, 2u);
+    EXPECT_EQ(session.fetchHeaders(0).at(0).subject, "d");
+}
+
 TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
 {
     DovecotServer server;

@@ -159,6 +159,10 @@ public:
         return texts;
     }
 
+    // Removes `mailbox` with its messages and the server's index of it, as deleting it in
+    // another mail program does; adding a message makes it anew, under a new UIDVALIDITY.
+    void removeMailbox(const std::string& mailbox) const { std::filesystem::remove_all(mailboxPath(mailbox)); }
+
     // Whether `mailbox` exists on the server's disk.
     bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
 
