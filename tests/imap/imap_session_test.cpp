@@ -110,6 +110,23 @@ ImapError failureOf(const SessionOptions& options)
     return ImapError(ImapFailure::Protocol, "no failure");
 }
 
+// The fingerprint openssl shows for the server's certificate.
+std::string fingerprintOf(const DovecotServer& server)
+{
+    const test::CommandOutput shown = test::commandOutput(
+        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.text;
+    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
+    while (!fingerprint.empty() && fingerprint.back() == '\n')
+        fingerprint.pop_back();
+    return fingerprint;
+}
+
+bool loggedIn(const DovecotServer& server)
+{
+    return server.log().find("Login: user=<tester>") != std::string::npos;
+}
+
 class ImapSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -517,26 +534,33 @@ TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 
 TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
 {
-    DovecotServer server;
-    server.addMessages("INBOX", messages({"old"}));
-    ImapSession session(optionsFor(server));
-    ASSERT_TRUE(session.hasIdle());
+    DovecotOptions tls;
+    tls.tls = true;
+    for (const Security security : {Security::Plain, Security::Tls}) {
+        SCOPED_TRACE(security == Security::Tls ? "over TLS" : "unencrypted");
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"old"}));
+        SessionOptions options = optionsFor(server, security);
+        options.acceptedFingerprint = fingerprintOf(server);
+        ImapSession session(options);
+        ASSERT_TRUE(session.hasIdle());
 
-    session.startIdle();
-    EXPECT_FALSE(session.stopIdle());
+        session.startIdle();
+        EXPECT_FALSE(session.stopIdle());
 
-    session.startIdle();
-    const int socket = session.idleSocket();
-    ASSERT_GE(socket, 0);
-    server.addMessage("INBOX", message("new"));
-    pollfd waiting{socket, POLLIN, 0};
-    // Bounded only so that a server that never speaks does not hang the test.
-    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
-    EXPECT_TRUE(session.stopIdle());
-    EXPECT_EQ(session.mailbox().messageCount, 2u);
-    const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
-    ASSERT_EQ(headers.size(), 1u);
-    EXPECT_EQ(headers[0].subject, "new");
+        session.startIdle();
+        const int socket = session.idleSocket();
+        ASSERT_GE(socket, 0);
+        server.addMessage("INBOX", message("new"));
+        pollfd waiting{socket, POLLIN, 0};
+        // Bounded only so that a server that never speaks does not hang the test.
+        ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+        EXPECT_TRUE(session.stopIdle());
+        EXPECT_EQ(session.mailbox().messageCount, 2u);
+        const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].subject, "new");
+    }
 }
 
 TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
@@ -599,23 +623,6 @@ TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
         ASSERT_EQ(headers[n].from, "Sender " + std::to_string(uid) + " <s@example.org>");
     }
     EXPECT_EQ(session.fetchHeaders(9990).size(), 10u);
-}
-
-// The fingerprint openssl shows for the server's certificate.
-std::string fingerprintOf(const DovecotServer& server)
-{
-    const test::CommandOutput shown = test::commandOutput(
-        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.text;
-    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
-    while (!fingerprint.empty() && fingerprint.back() == '\n')
-        fingerprint.pop_back();
-    return fingerprint;
-}
-
-bool loggedIn(const DovecotServer& server)
-{
-    return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
 TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccepted)
