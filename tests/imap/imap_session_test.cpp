@@ -100,6 +100,7 @@ bool anyStartsWith(const std::vector<std::string>& commands, const std::string& 
                        [&](const std::string& command) { return command.starts_with(start); });
 }
 
+// The error opening a session with `options` fails with; a session that opens fails the test.
 ImapError failureOf(const SessionOptions& options)
 {
     try {
@@ -107,6 +108,7 @@ ImapError failureOf(const SessionOptions& options)
     } catch (const ImapError& error) {
         return error;
     }
+    ADD_FAILURE() << "the session with " << options.address.host << ":" << options.address.port << " opened";
     return ImapError(ImapFailure::Protocol, "no failure");
 }
 
