@@ -66,21 +66,31 @@ bool breaksConnection(int code)
            || code == MAILIMAP_ERROR_MEMORY;
 }
 
-// The UIDs as few ranges as they make, each once.
-SetPointer uidSet(std::span<const std::uint32_t> uids)
+// Ranges of UIDs in one command: at most 22 bytes each ("4294967294:4294967295,"), so that a
+// command stays within the 8,192 bytes of a line every server has to take.
+constexpr std::size_t kRangesPerCommand = 300;
+
+// The UIDs as few ranges as they make, each once, in sets for one command each.
+std::vector<SetPointer> uidSets(std::span<const std::uint32_t> uids)
 {
     std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    SetPointer set(mailimap_set_new_empty());
+    std::vector<SetPointer> sets;
+    std::size_t ranges = kRangesPerCommand;
     for (std::size_t first = 0; first < sorted.size();) {
         std::size_t last = first;
         while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
             ++last;
-        mailimap_set_add_interval(set.get(), sorted[first], sorted[last]);
+        if (ranges == kRangesPerCommand) {
+            sets.emplace_back(mailimap_set_new_empty());
+            ranges = 0;
+        }
+        mailimap_set_add_interval(sets.back().get(), sorted[first], sorted[last]);
+        ++ranges;
         first = last + 1;
     }
-    return set;
+    return sets;
 }
 
 // The Subject and From fields' values of a header block as the server sent them.
@@ -471,26 +481,25 @@ TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
     c.requireOpen("moving messages to the Trash");
     TrashMove result{trashMailbox(), c.move};
     const std::string& trash = *c.trash;
-    if (uids.empty())
-        return result;
     const BrokenPipeGuard guard;
-    const SetPointer set = uidSet(uids);
     const std::string where = "to move messages to \"" + result.trashMailbox + "\"";
-    if (c.move) {
-        c.check(mailimap_uid_move(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol, where);
-        return result;
+    for (const SetPointer& set : uidSets(uids)) {
+        if (c.move) {
+            c.check(mailimap_uid_move(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol, where);
+            continue;
+        }
+        // Each step leaves every message somewhere: copied first, then marked, then removed
+        // from this mailbox by UID, so that no other message marked \Deleted goes with them.
+        c.check(mailimap_uid_copy(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol,
+                "to copy messages to \"" + result.trashMailbox + "\"");
+        mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+        mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
+        const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
+        c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
+                "to mark the copied messages deleted");
+        if (c.uidplus)
+            c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
     }
-    // Each step leaves every message somewhere: copied first, then marked, then removed from
-    // this mailbox by UID, so that no other message marked \Deleted goes with them.
-    c.check(mailimap_uid_copy(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol,
-            "to copy messages to \"" + result.trashMailbox + "\"");
-    mailimap_flag_list* flags = mailimap_flag_list_new_empty();
-    mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
-    const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
-    c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
-            "to mark the copied messages deleted");
-    if (c.uidplus)
-        c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
     return result;
 }
 

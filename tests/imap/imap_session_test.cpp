@@ -445,6 +445,50 @@ TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
     EXPECT_FALSE(anyStartsWith(commands, "CLOSE"));
 }
 
+TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTakes)
+{
+    for (const bool hideMove : {false, true}) {
+        SCOPED_TRACE(hideMove ? "copy and expunge" : "move");
+        DovecotOptions options;
+        options.hideMove = hideMove;
+        DovecotServer server(options);
+        std::vector<std::string> inbox;
+        for (int n = 1; n <= 4000; ++n)
+            inbox.push_back(message("message " + std::to_string(n)));
+        server.addMessages("INBOX", inbox);
+        // Every other message: 2,000 ranges of one UID, some 10 kB as one set.
+        std::vector<std::uint32_t> spam;
+        std::vector<std::string> spamTexts;
+        std::vector<std::string> kept;
+        for (std::uint32_t uid = 1; uid <= 4000; ++uid) {
+            if (uid % 2 == 0) {
+                spam.push_back(uid);
+                spamTexts.push_back(inbox[uid - 1]);
+            } else {
+                kept.push_back(inbox[uid - 1]);
+            }
+        }
+        ImapSession session(optionsFor(server));
+        EXPECT_EQ(session.moveToTrash(spam).usedMove, !hideMove);
+        EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
+        EXPECT_EQ(server.messages("INBOX"), sorted(kept));
+        for (const std::string& command : commandsOf(server.clientCommands()))
+            EXPECT_LE(command.size(), 8000u) << command.substr(0, 40);
+    }
+}
+
+TEST_F(ImapSessionTest, MovingNoMessageSendsNothing)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"keep"}));
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.moveToTrash({}).trashMailbox, "Trash");
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
+    EXPECT_FALSE(anyStartsWith(commands, "UID COPY"));
+    EXPECT_EQ(server.messages("INBOX"), messages({"keep"}));
+}
+
 TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
 {
     DovecotOptions options;

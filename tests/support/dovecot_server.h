@@ -370,6 +370,9 @@ private:
         text += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
         text += "mail_location = maildir:~/Maildir\n";
         text += "rawlog_dir = " + base + "rawlog\n";
+        // The longest command line every server has to take, rather than Dovecot's 64 kB: a
+        // client that sends longer ones fails here as it would with other servers.
+        text += "imap_max_line_length = 8k\n";
         if (options_.tls) {
             text += "ssl = yes\n";
             text += "ssl_cert = <" + base + "cert.pem\n";
