@@ -224,7 +224,10 @@ struct ImapSession::Connection {
         try {
             requireUsable(address);
         } catch (const AddressError& error) {
-            throw ImapError(ImapFailure::Connect, error.what());
+            std::string message = "No connection to " + server + ": " + error.what();
+            if (!message.ends_with('.'))
+                message += '.';
+            throw ImapError(ImapFailure::Connect, message);
         }
         mailimap_set_timeout(imap, timeoutSeconds());
         const BrokenPipeGuard guard;

@@ -241,7 +241,8 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     };
     const Case cases[] = {
         {"nothing listens", Security::Plain, "127.0.0.1", deadPort, "127.0.0.1:" + std::to_string(deadPort)},
-        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1"},
+        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1:143"},
+        {"no port", Security::Tls, "127.0.0.1", 0, "127.0.0.1:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
