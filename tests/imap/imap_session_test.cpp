@@ -610,6 +610,26 @@ TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
     }
 }
 
+TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
+{
+    DovecotServer server;
+    ImapSession session(optionsFor(server));
+    session.startIdle();
+    const int socket = session.idleSocket();
+    ASSERT_GE(socket, 0);
+    server.kill();
+    pollfd waiting{socket, POLLIN, 0};
+    // Bounded only so that a socket that never wakes does not hang the test.
+    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+    try {
+        session.stopIdle();
+        FAIL() << "the end of IDLE on a dead server succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+    EXPECT_EQ(session.idleSocket(), -1);
+}
+
 TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
 {
     DovecotOptions options;
