@@ -106,7 +106,10 @@ public:
 
     // Waits for the server to report a change of the mailbox, with IDLE where the server has
     // it: startIdle() sends IDLE; idleSocket() becomes readable when the server says
-    // something; stopIdle() ends the IDLE and tells whether the mailbox changed meanwhile.
+    // something; stopIdle() ends the IDLE and tells whether the mailbox changed meanwhile
+    // (new, gone or a different count of messages). Without IDLE, idleSocket() is -1, the
+    // caller waits an interval of its own, and stopIdle() asks the server with NOOP. No other
+    // command may be sent between startIdle() and stopIdle().
     void startIdle();
     int idleSocket() const;
     bool stopIdle();
