@@ -176,6 +176,7 @@ TEST_F(ImapCheckTest, EveryFailureOfTheServerExitsTwoNamingIt)
     const Case cases[] = {
         {"a mailbox that does not exist", url("No such box")},
         {"a user the server does not know", unknownUser},
+        {"TLS to a port that speaks none", "imaps://tester@" + serverName() + "/INBOX"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool({"imap-check", rules.path(), c.url});
