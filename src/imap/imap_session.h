@@ -95,7 +95,8 @@ public:
     std::vector<FetchedHeader> fetchHeaders(std::uint32_t aboveUid);
 
     // The account's Trash: the mailbox flagged \Trash, else the one named "Trash", created
-    // when there is none.
+    // when there is none. Mailbox names here are as the user reads them (UTF-8), the address's
+    // mailbox too; the session sends them in IMAP's own form.
     std::string trashMailbox();
 
     // Moves exactly these messages of the selected mailbox to the Trash: UID MOVE where the

@@ -100,6 +100,7 @@ bool anyStartsWith(const std::vector<std::string>& commands, const std::string& 
                        [&](const std::string& command) { return command.starts_with(start); });
 }
 
+// The error opening a session with `options` fails with; a session that opens fails the test.
 ImapError failureOf(const SessionOptions& options)
 {
     try {
@@ -107,7 +108,25 @@ ImapError failureOf(const SessionOptions& options)
     } catch (const ImapError& error) {
         return error;
     }
+    ADD_FAILURE() << "the session with " << options.address.host << ":" << options.address.port << " opened";
     return ImapError(ImapFailure::Protocol, "no failure");
+}
+
+// The fingerprint openssl shows for the server's certificate.
+std::string fingerprintOf(const DovecotServer& server)
+{
+    const test::CommandOutput shown = test::commandOutput(
+        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.text;
+    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
+    while (!fingerprint.empty() && fingerprint.back() == '\n')
+        fingerprint.pop_back();
+    return fingerprint;
+}
+
+bool loggedIn(const DovecotServer& server)
+{
+    return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
 class ImapSessionTest : public ::testing::Test {
@@ -152,6 +171,27 @@ TEST_F(ImapSessionTest, PasswordsWithCharactersImapQuotesLogIn)
         server.addMessages("INBOX", messages({"hello"}));
         EXPECT_EQ(ImapSession(optionsFor(server)).mailbox().messageCount, 1u);
     }
+}
+
+TEST_F(ImapSessionTest, MailboxMadeAnewHasAnotherUidValidity)
+{
+    DovecotServer server;
+    server.addMessages("Archive", messages({"a", "b", "c"}));
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Archive";
+    MailboxState before;
+    {
+        ImapSession session(options);
+        before = session.mailbox();
+    }
+    server.removeMailbox("Archive");
+    server.addMessages("Archive", messages({"d"}));
+    ImapSession session(options);
+    // The UIDs start again at 1, so UIDs remembered from before name other messages now.
+    EXPECT_NE(session.mailbox().uidValidity, before.uidValidity);
+    EXPECT_EQ(before.uidNext, 4u);
+    EXPECT_EQ(session.mailbox().uidNext, 2u);
+    EXPECT_EQ(session.fetchHeaders(0).at(0).subject, "d");
 }
 
 TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
@@ -201,7 +241,8 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     };
     const Case cases[] = {
         {"nothing listens", Security::Plain, "127.0.0.1", deadPort, "127.0.0.1:" + std::to_string(deadPort)},
-        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1"},
+        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1:143"},
+        {"no port", Security::Tls, "127.0.0.1", 0, "127.0.0.1:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,6 +389,29 @@ TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
     EXPECT_TRUE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE 2,4 Bin"));
 }
 
+TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsThem)
+{
+    DovecotOptions options;
+    options.flaggedTrash = "Corbeille \xC3\xA0 papier";
+    DovecotServer server(options);
+    // The server keeps its mailboxes under their names in IMAP's modified UTF-7.
+    const std::vector<std::string> drafts = messages({"spam in the drafts"});
+    server.addMessages("Entw&APw-rfe", drafts);
+    SessionOptions session = optionsFor(server);
+    session.address.mailbox = "Entw\xC3\xBC" "rfe";
+    ImapSession opened(session);
+    EXPECT_EQ(opened.mailbox().messageCount, 1u);
+    EXPECT_EQ(opened.trashMailbox(), "Corbeille \xC3\xA0 papier");
+    const std::string text = opened.describe();
+    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
+    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+
+    const std::array<std::uint32_t, 1> spam{1};
+    EXPECT_EQ(opened.moveToTrash(spam).trashMailbox, "Corbeille \xC3\xA0 papier");
+    EXPECT_EQ(server.messages("Corbeille &AOA- papier"), drafts);
+    EXPECT_TRUE(server.messages("Entw&APw-rfe").empty());
+}
+
 TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
 {
     DovecotOptions options;
@@ -380,6 +444,50 @@ TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
     EXPECT_TRUE(anyStartsWith(commands, "UID EXPUNGE 1:2"));
     EXPECT_FALSE(anyStartsWith(commands, "EXPUNGE"));
     EXPECT_FALSE(anyStartsWith(commands, "CLOSE"));
+}
+
+TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTakes)
+{
+    for (const bool hideMove : {false, true}) {
+        SCOPED_TRACE(hideMove ? "copy and expunge" : "move");
+        DovecotOptions options;
+        options.hideMove = hideMove;
+        DovecotServer server(options);
+        std::vector<std::string> inbox;
+        for (int n = 1; n <= 4000; ++n)
+            inbox.push_back(message("message " + std::to_string(n)));
+        server.addMessages("INBOX", inbox);
+        // Every other message: 2,000 ranges of one UID, some 10 kB as one set.
+        std::vector<std::uint32_t> spam;
+        std::vector<std::string> spamTexts;
+        std::vector<std::string> kept;
+        for (std::uint32_t uid = 1; uid <= 4000; ++uid) {
+            if (uid % 2 == 0) {
+                spam.push_back(uid);
+                spamTexts.push_back(inbox[uid - 1]);
+            } else {
+                kept.push_back(inbox[uid - 1]);
+            }
+        }
+        ImapSession session(optionsFor(server));
+        EXPECT_EQ(session.moveToTrash(spam).usedMove, !hideMove);
+        EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
+        EXPECT_EQ(server.messages("INBOX"), sorted(kept));
+        for (const std::string& command : commandsOf(server.clientCommands()))
+            EXPECT_LE(command.size(), 8000u) << command.substr(0, 40);
+    }
+}
+
+TEST_F(ImapSessionTest, MovingNoMessageSendsNothing)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"keep"}));
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.moveToTrash({}).trashMailbox, "Trash");
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
+    EXPECT_FALSE(anyStartsWith(commands, "UID COPY"));
+    EXPECT_EQ(server.messages("INBOX"), messages({"keep"}));
 }
 
 TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
@@ -473,26 +581,53 @@ TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 
 TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
 {
+    DovecotOptions tls;
+    tls.tls = true;
+    for (const Security security : {Security::Plain, Security::Tls}) {
+        SCOPED_TRACE(security == Security::Tls ? "over TLS" : "unencrypted");
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"old"}));
+        SessionOptions options = optionsFor(server, security);
+        options.acceptedFingerprint = fingerprintOf(server);
+        ImapSession session(options);
+        ASSERT_TRUE(session.hasIdle());
+
+        session.startIdle();
+        EXPECT_FALSE(session.stopIdle());
+
+        session.startIdle();
+        const int socket = session.idleSocket();
+        ASSERT_GE(socket, 0);
+        server.addMessage("INBOX", message("new"));
+        pollfd waiting{socket, POLLIN, 0};
+        // Bounded only so that a server that never speaks does not hang the test.
+        ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+        EXPECT_TRUE(session.stopIdle());
+        EXPECT_EQ(session.mailbox().messageCount, 2u);
+        const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].subject, "new");
+    }
+}
+
+TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
+{
     DovecotServer server;
-    server.addMessages("INBOX", messages({"old"}));
     ImapSession session(optionsFor(server));
-    ASSERT_TRUE(session.hasIdle());
-
-    session.startIdle();
-    EXPECT_FALSE(session.stopIdle());
-
     session.startIdle();
     const int socket = session.idleSocket();
     ASSERT_GE(socket, 0);
-    server.addMessage("INBOX", message("new"));
+    server.kill();
     pollfd waiting{socket, POLLIN, 0};
-    // Bounded only so that a server that never speaks does not hang the test.
+    // Bounded only so that a socket that never wakes does not hang the test.
     ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
-    EXPECT_TRUE(session.stopIdle());
-    EXPECT_EQ(session.mailbox().messageCount, 2u);
-    const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
-    ASSERT_EQ(headers.size(), 1u);
-    EXPECT_EQ(headers[0].subject, "new");
+    try {
+        session.stopIdle();
+        FAIL() << "the end of IDLE on a dead server succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+    EXPECT_EQ(session.idleSocket(), -1);
 }
 
 TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
@@ -555,23 +690,6 @@ TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
         ASSERT_EQ(headers[n].from, "Sender " + std::to_string(uid) + " <s@example.org>");
     }
     EXPECT_EQ(session.fetchHeaders(9990).size(), 10u);
-}
-
-// The fingerprint openssl shows for the server's certificate.
-std::string fingerprintOf(const DovecotServer& server)
-{
-    const test::CommandOutput shown = test::commandOutput(
-        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.text;
-    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
-    while (!fingerprint.empty() && fingerprint.back() == '\n')
-        fingerprint.pop_back();
-    return fingerprint;
-}
-
-bool loggedIn(const DovecotServer& server)
-{
-    return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
 TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccepted)

@@ -118,7 +118,8 @@ public:
     std::string certificateFile() const { return options_.tls ? folder_.file("cert.pem") : std::string(); }
 
     // Puts a message (raw RFC 822 text, CRLF line ends) into `mailbox` ("INBOX", or any other
-    // name, made when missing). Messages get UIDs in the order they were added. `maildirFlags`
+    // name, made when missing; names beyond ASCII are given as the server keeps them, in IMAP's
+    // modified UTF-7: "Entw&APw-rfe"). Messages get UIDs in the order they were added. `maildirFlags`
     // are the flags it already has, in maildir letters: "S" seen, "T" deleted (\Deleted).
     // The server may be running: it finds the new message as it would a delivery.
     void addMessage(const std::string& mailbox, std::string_view raw, std::string_view maildirFlags = {})
@@ -157,6 +158,10 @@ public:
         std::sort(texts.begin(), texts.end());
         return texts;
     }
+
+    // Removes `mailbox` with its messages and the server's index of it, as deleting it in
+    // another mail program does; adding a message makes it anew, under a new UIDVALIDITY.
+    void removeMailbox(const std::string& mailbox) const { std::filesystem::remove_all(mailboxPath(mailbox)); }
 
     // Whether `mailbox` exists on the server's disk.
     bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
@@ -365,6 +370,9 @@ private:
         text += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
         text += "mail_location = maildir:~/Maildir\n";
         text += "rawlog_dir = " + base + "rawlog\n";
+        // The longest command line every server has to take, rather than Dovecot's 64 kB: a
+        // client that sends longer ones fails here as it would with other servers.
+        text += "imap_max_line_length = 8k\n";
         if (options_.tls) {
             text += "ssl = yes\n";
             text += "ssl_cert = <" + base + "cert.pem\n";
