@@ -26,13 +26,29 @@ MultiPatternSearch::MultiPatternSearch(std::span<const std::string_view> pattern
               [&](std::uint32_t a, std::uint32_t b) { return patterns[a] < patterns[b]; });
     const auto patternAt = [&](std::uint32_t pos) { return patterns[order[pos]]; };
 
+    // Each pattern adds a state for each byte past what it shares with the one before it in
+    // sorted order; counted first, so that every array is made once at its size.
+    std::size_t stateCount = 1;
+    for (std::uint32_t pos = 0; pos < order.size(); ++pos) {
+        const std::string_view pattern = patternAt(pos);
+        const std::string_view before = pos == 0 ? std::string_view() : patternAt(pos - 1);
+        const auto shared = std::mismatch(pattern.begin(), pattern.end(), before.begin(), before.end());
+        stateCount += static_cast<std::size_t>(pattern.end() - shared.first);
+    }
+    firstChild_.reserve(stateCount + 1);
+    label_.reserve(stateCount);
+    fallback_.reserve(stateCount);
+    found_.reserve(stateCount);
+
     // For the building only: each state's run of `order` and its depth.
     struct Run {
         std::uint32_t begin;
         std::uint32_t end;
         std::uint32_t depth;
     };
-    std::vector<Run> runs{{0, static_cast<std::uint32_t>(order.size()), 0}};
+    std::vector<Run> runs;
+    runs.reserve(stateCount);
+    runs.push_back({0, static_cast<std::uint32_t>(order.size()), 0});
     label_.push_back(0);
     fallback_.push_back(0);
 
