@@ -5,6 +5,7 @@
 #include "checking/multi_pattern_search.h"
 #include "text/ascii_case.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -99,7 +100,8 @@ struct StageIndex {
 StageIndex indexStage(const RuleList& list, const std::vector<std::string_view>& folded)
 {
     std::unordered_map<std::string_view, std::uint32_t> firstWhole;
-    firstWhole.reserve(list.size());
+    firstWhole.reserve(static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const RuleEntry& entry) { return entry.exact; })));
     std::vector<std::string_view> patterns;
     std::vector<std::uint32_t> entryOfPattern;
     for (std::uint32_t e = 0; e < list.size(); ++e) {

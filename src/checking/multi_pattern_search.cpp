@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/multi_pattern_search.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace quellix::checking {
