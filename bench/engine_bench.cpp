@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <string_view>
@@ -173,6 +174,41 @@ void checkMessages(benchmark::State& state)
     state.SetLabel(state.range(0) ? "page load" : "Run");
 }
 BENCHMARK(checkMessages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Making the matcher for four lists of N entries each, as every check does; and the memory the
+// made matcher holds, as the allocator counts what is in use.
+void makeMatcher(benchmark::State& state)
+{
+    const RuleLists lists = generateRuleLists(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const checking::RuleMatcher matcher(lists);
+        benchmark::DoNotOptimize(&matcher);
+    }
+    const std::size_t before = ::mallinfo2().uordblks;
+    const checking::RuleMatcher matcher(lists);
+    state.counters["held_MB"] = static_cast<double>(::mallinfo2().uordblks - before) / 1e6;
+}
+BENCHMARK(makeMatcher)->Arg(200)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// 2,000 messages judged as the "Run" button does by one matcher already made, against four
+// lists of N entries each: the time should hardly grow with N.
+void judgeMessages(benchmark::State& state)
+{
+    const auto messages = generateMessages(2000);
+    std::vector<std::string> titles;
+    for (const auto& message : messages)
+        titles.push_back(text::lowerAscii(message.title));
+    const checking::RuleMatcher matcher(generateRuleLists(static_cast<std::size_t>(state.range(0))));
+    std::size_t spam = 0;
+    for (auto _ : state) {
+        spam = 0;
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            spam += matcher.classify(titles[i], messages[i].sender, false).isSpam;
+        benchmark::DoNotOptimize(spam);
+    }
+    state.counters["spam"] = static_cast<double>(spam);
+}
+BENCHMARK(judgeMessages)->Arg(200)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // The 500 decisions of one large pass logged into a log of 3,000 lines: written once for the
 // pass, and, for comparison, one rewrite per entry.

@@ -2,11 +2,13 @@
 #include "checking/classification.h"
 
 #include "checking/match_entry.h"
+#include "checking/multi_pattern_search.h"
 #include "text/ascii_case.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace quellix::checking {
@@ -43,138 +45,119 @@ std::string ruleTextOf(const Stage& stage, std::string_view storedText, MatchKin
     return ruleText;
 }
 
-std::uint16_t bytePairAt(std::string_view folded, std::size_t pos) noexcept
-{
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(folded[pos]) << 8)
-                                      | static_cast<unsigned char>(folded[pos + 1]));
-}
-
-// A title or sender folded once, with the set of bytes and of adjacent byte pairs it holds,
-// so that most contains-rules are turned away before any search.
-class FoldedText {
-public:
-    explicit FoldedText(std::string_view text) : folded_(text::lowerAscii(text))
-    {
-        for (std::size_t pos = 0; pos < folded_.size(); ++pos) {
-            mark(bytes_, static_cast<unsigned char>(folded_[pos]));
-            if (pos + 1 < folded_.size())
-                mark(pairs_, bytePairAt(folded_, pos));
-        }
-    }
-
-    std::string_view view() const noexcept { return folded_; }
-    bool hasByte(unsigned char byte) const noexcept { return isMarked(bytes_, byte) != 0; }
-    // 1 when the pair occurs, else 0, for combining several tests without branches.
-    unsigned pairBit(std::uint16_t pair) const noexcept { return isMarked(pairs_, pair); }
-
-private:
-    template <std::size_t N>
-    static void mark(std::array<std::uint64_t, N>& bits, std::size_t bit) noexcept
-    {
-        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
-    template <std::size_t N>
-    static unsigned isMarked(const std::array<std::uint64_t, N>& bits, std::size_t bit) noexcept
-    {
-        return static_cast<unsigned>(bits[bit / 64] >> (bit % 64)) & 1U;
-    }
-
-    std::string folded_;
-    std::array<std::uint64_t, 256 / 64> bytes_{};
-    std::array<std::uint64_t, 65536 / 64> pairs_{};
-};
-
-// One entry as the matcher keeps it: where its text lies in the matcher's text stores, and
-// for a contains-rule four byte pairs that any text containing it must hold (the first, the
-// last and two between; a short rule repeats some).
-struct PreparedEntry {
+// Where an entry's text lies in the matcher's text stores.
+struct EntryText {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
-    bool exact = false;
-    std::array<std::uint16_t, 4> pairs{};
 };
 
-// The same answer as matchEntry on the unfolded texts, from the folded ones.
-inline MatchKind matchPrepared(const FoldedText& subject, const PreparedEntry& entry,
-                               const char* foldedEntry) noexcept
-{
-    const std::string_view text = subject.view();
-    if (entry.exact) {
-        const bool equal = text.size() == entry.length
-                           && std::memcmp(text.data(), foldedEntry, text.size()) == 0;
-        return equal ? MatchKind::Perfect : MatchKind::None;
+constexpr std::uint32_t kNoEntry = UINT32_MAX;
+
+// The entry that decides one stage, and how it matched.
+struct StageMatch {
+    std::uint32_t entry = kNoEntry;
+    MatchKind kind = MatchKind::None;
+};
+
+// One stage's entries as the matcher searches them: a message is looked up once among the
+// whole-text entries and searched once for all the contains-entries, however many there are.
+struct StageIndex {
+    // The first whole-text entry of each folded text; a later one with the same text never
+    // decides, since the first ends the stage.
+    std::unordered_map<std::string_view, std::uint32_t> firstWhole;
+    // The contains-entries in list order, and the entry each of them is.
+    MultiPatternSearch contains;
+    std::vector<std::uint32_t> entryOfPattern;
+
+    // The same entry and kind as trying the entries one by one with matchEntry: a perfect
+    // match ends the stage, so it decides unless a partial match comes before it and ends
+    // the stage first; when partial matches do not end it, the last one decides.
+    StageMatch match(std::string_view folded, bool partialEndsStage) const
+    {
+        const auto whole = firstWhole.find(folded);
+        const std::uint32_t perfect = whole == firstWhole.end() ? kNoEntry : whole->second;
+        // A contains-rule needs a non-empty text; and a perfect match that is not cut short
+        // by an earlier partial one leaves the partial ones nothing to say.
+        const bool searchPartial = !folded.empty() && (partialEndsStage || perfect == kNoEntry);
+        const MultiPatternSearch::Found partial =
+            searchPartial ? contains.find(folded) : MultiPatternSearch::Found{};
+        if (!partial.any())
+            return perfect == kNoEntry ? StageMatch{} : StageMatch{perfect, MatchKind::Perfect};
+        if (!partialEndsStage)
+            return {entryOfPattern[partial.last], MatchKind::Partial};
+        const std::uint32_t firstPartial = entryOfPattern[partial.first];
+        return perfect < firstPartial ? StageMatch{perfect, MatchKind::Perfect}
+                                      : StageMatch{firstPartial, MatchKind::Partial};
     }
-    if (text.empty() || entry.length > text.size())
-        return MatchKind::None;
-    if (entry.length == 0)
-        return MatchKind::Partial;
-    if (entry.length == 1)
-        return subject.hasByte(static_cast<unsigned char>(foldedEntry[0])) ? MatchKind::Partial
-                                                                           : MatchKind::None;
-    // Most rules lack one of their pairs in a given text; test all four without branching.
-    const unsigned allPairs = subject.pairBit(entry.pairs[0]) & subject.pairBit(entry.pairs[1])
-                              & subject.pairBit(entry.pairs[2]) & subject.pairBit(entry.pairs[3]);
-    if (allPairs == 0)
-        return MatchKind::None;
-    return text.find(std::string_view(foldedEntry, entry.length)) != std::string_view::npos
-               ? MatchKind::Partial
-               : MatchKind::None;
+
+    bool matchesAny(std::string_view folded) const
+    {
+        return firstWhole.contains(folded) || (!folded.empty() && contains.find(folded).any());
+    }
+};
+
+// `folded` holds the folded text of each entry of `list`.
+StageIndex indexStage(const RuleList& list, const std::vector<std::string_view>& folded)
+{
+    std::unordered_map<std::string_view, std::uint32_t> firstWhole;
+    firstWhole.reserve(static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const RuleEntry& entry) { return entry.exact; })));
+    std::vector<std::string_view> patterns;
+    std::vector<std::uint32_t> entryOfPattern;
+    for (std::uint32_t e = 0; e < list.size(); ++e) {
+        if (list[e].exact) {
+            firstWhole.try_emplace(folded[e], e);
+        } else {
+            patterns.push_back(folded[e]);
+            entryOfPattern.push_back(e);
+        }
+    }
+    return StageIndex{std::move(firstWhole), MultiPatternSearch(patterns), std::move(entryOfPattern)};
 }
 
-// Which entry named the rule so far; the RuleText is written once, for the last one.
+// The stage that decided so far and its entry; the RuleText is written once, for the last.
 struct Deciding {
-    const Stage* stage = nullptr;
-    const PreparedEntry* entry = nullptr;
-    MatchKind kind = MatchKind::None;
+    std::size_t stage = 0;
+    StageMatch match;
 };
 
 } // namespace
 
 struct RuleMatcher::Prepared {
     // All entry texts back to back, once as stored (for naming the rule) and once folded
-    // (for matching); folding keeps lengths, so both share the entries' offsets.
+    // (for matching); folding keeps lengths, so both share the entries' offsets. The indexes
+    // hold views into the folded texts, which are complete before any index is made.
     std::string storedTexts;
     std::string foldedTexts;
-    std::array<std::vector<PreparedEntry>, kStages.size()> stageEntries;
+    std::array<std::vector<EntryText>, kStages.size()> stageEntries;
+    std::vector<StageIndex> stageIndexes;
 
     explicit Prepared(const RuleLists& lists)
     {
         for (std::size_t s = 0; s < kStages.size(); ++s) {
             const RuleList& list = lists[kStages[s].list];
             stageEntries[s].reserve(list.size());
-            for (const RuleEntry& rule : list)
-                stageEntries[s].push_back(add(rule));
+            for (const RuleEntry& rule : list) {
+                stageEntries[s].push_back({static_cast<std::uint32_t>(storedTexts.size()),
+                                           static_cast<std::uint32_t>(rule.text.size())});
+                storedTexts += rule.text;
+            }
+        }
+        foldedTexts = text::lowerAscii(storedTexts);
+        stageIndexes.reserve(kStages.size());
+        for (std::size_t s = 0; s < kStages.size(); ++s) {
+            std::vector<std::string_view> folded;
+            folded.reserve(stageEntries[s].size());
+            for (const EntryText& entry : stageEntries[s])
+                folded.push_back(std::string_view(foldedTexts).substr(entry.offset, entry.length));
+            stageIndexes.push_back(indexStage(lists[kStages[s].list], folded));
         }
     }
 
-    PreparedEntry add(const RuleEntry& rule)
+    std::string_view storedOf(std::size_t stage, std::uint32_t entry) const noexcept
     {
-        PreparedEntry entry;
-        entry.offset = static_cast<std::uint32_t>(storedTexts.size());
-        entry.length = static_cast<std::uint32_t>(rule.text.size());
-        entry.exact = rule.exact;
-        storedTexts += rule.text;
-        foldedTexts += text::lowerAscii(rule.text);
-        if (!entry.exact && entry.length >= 2) {
-            const std::string_view folded = foldedOf(entry);
-            const std::size_t lastPair = folded.size() - 2;
-            for (std::size_t i = 0; i < entry.pairs.size(); ++i)
-                entry.pairs[i] = bytePairAt(folded, i * lastPair / (entry.pairs.size() - 1));
-        }
-        return entry;
-    }
-
-    std::string_view foldedOf(const PreparedEntry& entry) const noexcept
-    {
-        return std::string_view(foldedTexts).substr(entry.offset, entry.length);
-    }
-    std::string_view storedOf(const PreparedEntry& entry) const noexcept
-    {
-        return std::string_view(storedTexts).substr(entry.offset, entry.length);
-    }
-    MatchKind match(const FoldedText& subject, const PreparedEntry& entry) const noexcept
-    {
-        return matchPrepared(subject, entry, foldedTexts.data() + entry.offset);
+        const EntryText& text = stageEntries[stage][entry];
+        return std::string_view(storedTexts).substr(text.offset, text.length);
     }
 };
 
@@ -185,44 +168,35 @@ RuleMatcher::~RuleMatcher() = default;
 Classification RuleMatcher::classify(std::string_view title, std::string_view sender,
                                      bool partialEndsStage) const
 {
-    const FoldedText foldedTitle(title);
-    const FoldedText foldedSender(sender);
+    const std::string foldedTitle = text::lowerAscii(title);
+    const std::string foldedSender = text::lowerAscii(sender);
 
-    bool isSpam = false;
+    // Every stage runs, whatever the stages before it decided; the last that matches decides.
     Deciding deciding;
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const Stage& stage = kStages[s];
-        const FoldedText& subject = stage.readsSender ? foldedSender : foldedTitle;
-        // Every stage runs, whatever the stages before it decided.
-        for (const PreparedEntry& entry : prepared_->stageEntries[s]) {
-            const MatchKind kind = prepared_->match(subject, entry);
-            if (kind == MatchKind::None)
-                continue;
-            isSpam = stage.decidesSpam;
-            deciding = {&stage, &entry, kind};
-            if (kind == MatchKind::Perfect || partialEndsStage)
-                break;
-        }
+        const StageMatch match = prepared_->stageIndexes[s].match(
+            kStages[s].readsSender ? foldedSender : foldedTitle, partialEndsStage);
+        if (match.kind != MatchKind::None)
+            deciding = {s, match};
     }
 
     Classification result;
-    result.isSpam = isSpam;
-    if (deciding.stage != nullptr)
-        result.ruleText = ruleTextOf(*deciding.stage, prepared_->storedOf(*deciding.entry),
-                                     deciding.kind);
+    if (deciding.match.kind != MatchKind::None) {
+        const Stage& stage = kStages[deciding.stage];
+        result.isSpam = stage.decidesSpam;
+        result.ruleText = ruleTextOf(stage, prepared_->storedOf(deciding.stage, deciding.match.entry),
+                                     deciding.match.kind);
+    }
     return result;
 }
 
 bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender) const
 {
-    const FoldedText foldedTitle(title);
-    const FoldedText foldedSender(sender);
+    const std::string foldedTitle = text::lowerAscii(title);
+    const std::string foldedSender = text::lowerAscii(sender);
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const FoldedText& subject = kStages[s].readsSender ? foldedSender : foldedTitle;
-        for (const PreparedEntry& entry : prepared_->stageEntries[s]) {
-            if (prepared_->match(subject, entry) != MatchKind::None)
-                return true;
-        }
+        if (prepared_->stageIndexes[s].matchesAny(kStages[s].readsSender ? foldedSender : foldedTitle))
+            return true;
     }
     return false;
 }

@@ -20,8 +20,9 @@ struct Classification {
 };
 
 // Judges messages against the four lists as they are when the matcher is made; make a new
-// one after the lists change. Entries are folded once here, so judging a page of messages
-// costs no folding of the lists per message. The matcher keeps its own copy of the texts.
+// one after the lists change. Entries are folded and indexed once here, so judging a message
+// costs time with the length of its title and sender, not with the number of entries. The
+// matcher keeps its own copy of the texts.
 class RuleMatcher {
 public:
     explicit RuleMatcher(const RuleLists& lists);

@@ -16,6 +16,8 @@
 namespace quellix::checking {
 namespace {
 
+using namespace std::string_view_literals;
+
 RuleEntry contains(std::string text)
 {
     return RuleEntry{std::move(text), false};
@@ -333,6 +335,116 @@ TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
     // The draw must reach both outcomes often enough to mean something.
     EXPECT_GT(unknown, 500U);
     EXPECT_GT(known, 2000U);
+}
+
+// Lists as users grow them over the years: many entries, the same text listed twice in other
+// cases or with the other flag, empty entries, entries longer than any message, zero bytes
+// and bytes above 0x7F; and messages made from the entries, whole or around them.
+class RandomListBook {
+public:
+    explicit RandomListBook(unsigned seed) : engine_(seed) {}
+
+    std::string text(std::size_t maxLength)
+    {
+        static constexpr std::string_view kBytes = "abAB \0\x80\xE9\xC9"sv;
+        std::string out(pick(maxLength + 1), '\0');
+        for (char& c : out)
+            c = kBytes[pick(kBytes.size())];
+        return out;
+    }
+
+    RuleList list()
+    {
+        // Some lists short, so that the stages before the last get to decide; and empty
+        // entries in a few lists only, as each matches every message.
+        RuleList entries(pick(pick(3) == 0 ? 4 : 60));
+        const bool withEmpty = pick(4) == 0;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const std::size_t draw = pick(10);
+            std::string text;
+            if (draw == 0 && withEmpty)
+                text = "";
+            else if (draw <= 2 && e > 0) // an earlier entry again, its case changed
+                text = withCaseChanged(entries[pick(e)].text);
+            else if (draw == 3)
+                text = this->text(40); // mostly longer than the messages
+            else
+                text = this->text(4);
+            entries[e] = RuleEntry{std::move(text), pick(3) == 0};
+        }
+        return entries;
+    }
+
+    // A message text: empty, random, one entry's text, or one entry's text inside random
+    // bytes.
+    std::string message(const RuleList& list)
+    {
+        const std::size_t draw = pick(5);
+        if (draw == 0)
+            return "";
+        if (draw == 1 || list.empty())
+            return text(12);
+        const std::string& entry = list[pick(list.size())].text;
+        return draw == 2 ? withCaseChanged(entry) : text(4) + withCaseChanged(entry) + text(4);
+    }
+
+    std::size_t pick(std::size_t bound)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
+    }
+
+private:
+    std::string withCaseChanged(std::string text)
+    {
+        for (char& c : text) {
+            if (pick(2) == 0)
+                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
+                    : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return text;
+    }
+
+    std::mt19937 engine_;
+};
+
+TEST(RuleMatcher, AgreesWithTheEntriesOneByOneOnLongListsWithRepeatsAndOddBytes)
+{
+    RandomListBook random(77);
+    std::array<std::size_t, 4> decidedBy{};
+    std::size_t perfect = 0;
+    std::size_t partial = 0;
+    std::size_t unknown = 0;
+    for (int book = 0; book < 500; ++book) {
+        RuleLists lists;
+        for (RuleListId id : kAllRuleLists)
+            lists[id] = random.list();
+        const RuleMatcher matcher(lists);
+        for (int message = 0; message < 40; ++message) {
+            const std::string title = random.message(lists[kAllRuleLists[random.pick(2)]]);
+            const std::string sender = random.message(lists[kAllRuleLists[2 + random.pick(2)]]);
+            for (const bool partialEndsStage : {true, false}) {
+                const Classification got = matcher.classify(title, sender, partialEndsStage);
+                const Classification want =
+                    referenceClassify(lists, title, sender, partialEndsStage);
+                ASSERT_EQ(describe(got), describe(want))
+                    << "book " << book << ", message " << message
+                    << (partialEndsStage ? " on page load" : " on run");
+                ASSERT_EQ(matcher.matchesAny(title, sender), !want.isUnknown())
+                    << "book " << book << ", message " << message;
+                for (std::size_t s = 0; s < kPrefixes.size(); ++s)
+                    decidedBy[s] += want.ruleText.starts_with(kPrefixes[s]);
+                perfect += want.ruleText.ends_with(" perfect match");
+                partial += want.ruleText.ends_with(" partial match");
+                unknown += want.isUnknown();
+            }
+        }
+    }
+    // Every stage must decide, both ways, often enough for the comparison to mean something.
+    for (const std::size_t count : decidedBy)
+        EXPECT_GT(count, 500U);
+    EXPECT_GT(perfect, 500U);
+    EXPECT_GT(partial, 2000U);
+    EXPECT_GT(unknown, 200U);
 }
 
 } // namespace
