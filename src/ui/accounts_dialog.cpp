@@ -133,6 +133,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     buttons->addStretch();
     buttons->addWidget(closeButton_);
     auto* content = new QVBoxLayout;
+    content->setContentsMargins(9, 9, 9, 9);
     content->addWidget(accountsLabel_);
     content->addLayout(listRow, 1);
     content->addLayout(form);
