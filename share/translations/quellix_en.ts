@@ -182,6 +182,10 @@
         <source>Not connected.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This desktop has no secret service to keep passwords in. Quellix keeps the password in memory until it ends, and asks for it again after the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

@@ -258,14 +258,24 @@ void AccountsDialog::save()
     }
     const std::optional<std::string> password =
         passwordField_->text().isEmpty() ? promptedPassword_ : std::optional(passwordField_->text().toStdString());
-    if (password) {
-        try {
-            passwords_.setPassword(account->id, *password);
-        } catch (const mail::PasswordStoreError& error) {
-            showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
-        }
-    }
+    if (password)
+        keepPassword(account->id, *password);
     showAccounts(account->id);
+}
+
+void AccountsDialog::keepPassword(const std::string& accountId, const std::string& password)
+{
+    try {
+        passwords_.setPassword(accountId, password);
+    } catch (const mail::PasswordStoreError& error) {
+        showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (!passwords_.keptInSecretService() && !toldPasswordsStayInMemory_) {
+        toldPasswordsStayInMemory_ = true;
+        showNotice(this, tr("This desktop has no secret service to keep passwords in. Quellix keeps the password "
+                            "in memory until it ends, and asks for it again after the next start."));
+    }
 }
 
 void AccountsDialog::removeChosen()
@@ -335,13 +345,8 @@ void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
     if (!outcome.failure) {
         resultLabel_->setText(QString::fromStdString(outcome.description));
         // A stored account keeps the password that logged in.
-        if (promptedPassword_ && !formId_.empty()) {
-            try {
-                passwords_.setPassword(formId_, *promptedPassword_);
-            } catch (const mail::PasswordStoreError& error) {
-                showErrorBox(this, QString::fromUtf8(error.what()));
-            }
-        }
+        if (promptedPassword_ && !formId_.empty())
+            keepPassword(formId_, *promptedPassword_);
         return;
     }
     resultLabel_->setText(tr("Not connected."));

@@ -53,6 +53,9 @@ private:
     std::optional<mail::MailAccount> formAccount();
     void securityChosen();
     void save();
+    // Keeps the password with the account; tells the user, once a run, when it can only
+    // stay in memory.
+    void keepPassword(const std::string& accountId, const std::string& password);
     void removeChosen();
     void test();
     void testEnded(const AccountTestOutcome& outcome);
@@ -69,6 +72,7 @@ private:
     imap::Security formSecurity_ = imap::Security::Tls;
     // A password the prompt gave for "Test", kept for the account once it logged in.
     std::optional<std::string> promptedPassword_;
+    bool toldPasswordsStayInMemory_ = false;
 
     QLabel* accountsLabel_ = nullptr;
     QListWidget* accountList_ = nullptr;
