@@ -232,14 +232,36 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
                                hostField_->text().trimmed().toStdString(),
                                static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
                               formFingerprint_};
-    try {
-        imap::requireUsable(account.address);
-    } catch (const imap::AddressError& error) {
-        problemLabel_->setText(QString::fromUtf8(error.what()));
+    const QString problem = addressProblem(account.address);
+    if (!problem.isEmpty()) {
+        problemLabel_->setText(problem);
         return std::nullopt;
     }
     problemLabel_->clear();
     return account;
+}
+
+QString AccountsDialog::addressProblem(const imap::AccountAddress& address)
+{
+    if (address.host.empty())
+        return tr("Fill in the server: its name or address.");
+    if (address.user.empty())
+        return tr("Fill in the user name the server knows you by.");
+    if (address.mailbox.empty())
+        return tr("Fill in the mailbox to check; for most accounts it is INBOX.");
+    if (address.security == imap::Security::Plain && !imap::isLoopbackHost(address.host)) {
+        return tr("Without security the password would cross the network for anyone to read, so Quellix "
+                  "allows it only to this computer (127.0.0.1, ::1 or localhost). Choose TLS or STARTTLS "
+                  "for %1.")
+            .arg(QString::fromStdString(address.host));
+    }
+    // Whatever else the session would refuse, in its own words.
+    try {
+        imap::requireUsable(address);
+    } catch (const imap::AddressError& error) {
+        return withFullStop(QString::fromUtf8(error.what()));
+    }
+    return {};
 }
 
 void AccountsDialog::save()

@@ -51,6 +51,8 @@ private:
     // The form's account; none, after its reason is shown under the form, when its address
     // may not be used.
     std::optional<mail::MailAccount> formAccount();
+    // Why the address may not be used, for the user; empty when it may.
+    static QString addressProblem(const imap::AccountAddress& address);
     void securityChosen();
     void save();
     // Keeps the password with the account; tells the user, once a run, when it can only

@@ -80,29 +80,24 @@ TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndThe
 
 TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderTheForm)
 {
-    const Form refused[] = {
-        {Security::Plain, "imap.example.org", 143, "ann", "", "INBOX"},
-        {Security::Plain, "10.0.0.1", 143, "ann", "", "INBOX"},
-        {Security::Tls, "", 0, "ann", "", "INBOX"},
-        {Security::Tls, "imap.example.org", 0, "", "", "INBOX"},
-        {Security::Tls, "imap.example.org", 0, "ann", "", ""},
+    const struct {
+        Form form;
+        const char* reason; // a part of the text under the form
+    } refused[] = {
+        {{Security::Plain, "imap.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "10.0.0.1", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "localhost.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Tls, " ", 0, "ann", "", "INBOX"}, "Fill in the server"},
+        {{Security::Tls, "imap.example.org", 0, "", "", "INBOX"}, "Fill in the user name"},
+        {{Security::Tls, "imap.example.org", 0, "ann", "", ""}, "Fill in the mailbox"},
     };
-    for (const Form& form : refused) {
-        SCOPED_TRACE(form.host + " " + form.user + " " + form.mailbox);
-        fill(form);
-        const imap::AccountAddress address{form.security, form.user, form.host,
-                                           static_cast<std::uint16_t>(control<QSpinBox>("PortField").value()),
-                                           form.mailbox};
-        std::string reason;
-        try {
-            imap::requireUsable(address);
-        } catch (const imap::AddressError& error) {
-            reason = error.what();
-        }
-        ASSERT_NE(reason, "");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.form.host + " " + r.form.user + " " + r.form.mailbox);
+        fill(r.form);
         for (const char* button : {"SaveButton", "TestButton"}) {
             click(button);
-            EXPECT_EQ(shownProblem(), reason) << button;
+            EXPECT_TRUE(control<QLabel>("ProblemLabel").text().contains(QString::fromLatin1(r.reason)))
+                << button << ": " << shownProblem();
             EXPECT_FALSE(dialog.testing()) << button;
         }
         EXPECT_TRUE(store.accounts().empty());
