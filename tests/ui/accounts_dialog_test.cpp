@@ -240,5 +240,23 @@ TEST_F(AccountsDialogOnDovecotTest, ASelfSignedCertificateIsOfferedByItsFingerpr
     }
 }
 
+TEST_F(AccountsDialogOnDovecotTest, ACertificateAcceptedForANewAccountIsKeptWhenItIsSaved)
+{
+    test::DovecotServer server({.tls = true});
+    const imap::AccountAddress address{Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"};
+    fill({address.security, address.host, address.port, address.user, "secret", address.mailbox});
+    answers = {true};
+    testAndWait();
+    ASSERT_EQ(questions.size(), 1U);
+    const std::string fingerprint = fingerprintOf(server.certificateFile());
+    EXPECT_EQ(shownResult(), describedBySession(sessionOptions(address, "secret", fingerprint)));
+    // Accepted once: a second test asks nothing.
+    testAndWait();
+    EXPECT_EQ(questions.size(), 1U);
+    click("SaveButton");
+    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", address, fingerprint}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 } // namespace
 } // namespace quellix::ui
