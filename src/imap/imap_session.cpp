@@ -12,9 +12,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <strings.h>
 #include <unistd.h>
 
@@ -531,10 +531,10 @@ int ImapSession::idleSocket() const
 bool ImapSession::stopIdle()
 {
     Connection& c = *connection_;
-    if (c.lost)
+    if (!c.idling) {
         c.requireOpen("ending IDLE");
-    if (!c.idling)
         return false;
+    }
     c.idling = false;
     const BrokenPipeGuard guard;
     mailimap_selection_info* selected = c.imap->imap_selection_info;
@@ -545,7 +545,8 @@ bool ImapSession::stopIdle()
         selected->sel_has_recent = 0;
         c.check(mailimap_noop(c.imap), ImapFailure::Protocol, "NOOP");
     }
-    const clist* expunged = c.imap->imap_response_info->rsp_expunged;
+    const clist* expunged =
+        c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
     const bool changed = selected->sel_has_exists || selected->sel_has_recent
                          || selected->sel_exists != c.state.messageCount
                          || (expunged != nullptr && clist_count(expunged) > 0);

@@ -581,13 +581,25 @@ TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 
 TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
 {
+    struct Case {
+        const char* what;
+        Security security;
+        // Dovecot's own save, as another client's APPEND; else a file in the maildir, as a
+        // mail transfer agent delivers.
+        bool throughDovecot;
+    };
+    const Case cases[] = {
+        {"appended through Dovecot", Security::Plain, true},
+        {"delivered into the maildir", Security::Plain, false},
+        {"appended through Dovecot, over TLS", Security::Tls, true},
+    };
     DovecotOptions tls;
     tls.tls = true;
-    for (const Security security : {Security::Plain, Security::Tls}) {
-        SCOPED_TRACE(security == Security::Tls ? "over TLS" : "unencrypted");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DovecotServer server(tls);
         server.addMessages("INBOX", messages({"old"}));
-        SessionOptions options = optionsFor(server, security);
+        SessionOptions options = optionsFor(server, c.security);
         options.acceptedFingerprint = fingerprintOf(server);
         ImapSession session(options);
         ASSERT_TRUE(session.hasIdle());
@@ -598,7 +610,10 @@ TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
         session.startIdle();
         const int socket = session.idleSocket();
         ASSERT_GE(socket, 0);
-        server.addMessage("INBOX", message("new"));
+        if (c.throughDovecot)
+            server.deliverMessage("INBOX", message("new"));
+        else
+            server.addMessage("INBOX", message("new"));
         pollfd waiting{socket, POLLIN, 0};
         // Bounded only so that a server that never speaks does not hang the test.
         ASSERT_EQ(::poll(&waiting, 1, 30000), 1);

@@ -138,6 +138,19 @@ public:
         std::filesystem::rename(written, placed);
     }
 
+    // Hands a message to Dovecot itself (doveadm save), as another client appending it over
+    // IMAP does: Dovecot records it in the mailbox's index at once and tells sessions in IDLE.
+    // Here `mailbox` is named as the user reads it ("Entwürfe") and must exist.
+    void deliverMessage(const std::string& mailbox, std::string_view raw) const
+    {
+        const std::string file = folder_.file("delivered.eml");
+        writeFile(file, raw);
+        const CommandOutput saved = commandOutput(
+            {kAdministration, "-c", folder_.file("dovecot.conf"), "save", "-u", options_.user, "-m", mailbox}, file);
+        if (saved.exitCode != 0)
+            throw std::runtime_error("doveadm save into " + mailbox + " failed: " + saved.text);
+    }
+
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
     {
         for (const std::string& raw : raws)
@@ -235,6 +248,7 @@ public:
 
 private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
+    static constexpr const char* kAdministration = "/usr/bin/doveadm";
 
     // The fixture throws rather than failing a test, so that a benchmark program without
     // GoogleTest can run the server too.
