@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/accounts_dialog.h"
+
+#include "accounts_dialog_fixture.h"
+#include "support/dovecot_server.h"
+#include "support/private_desktop_session.h"
+#include "ui/account_password_prompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+using test_support::AccountsDialogOnDovecotTest;
+using test_support::AccountsDialogTest;
+using test_support::Form;
+using test_support::describedBySession;
+using test_support::fingerprintOf;
+using test_support::sessionFailure;
+using imap::Security;
+
+// The test program runs in a desktop session of its own with a secret service, taken on
+// before the application (and anything in it) could reach the session bus.
+const struct EnteredDesktopSession {
+    EnteredDesktopSession() { session.enterInThisProcess(); }
+    test::PrivateDesktopSession session{test::PrivateDesktopSession::SecretService::Running};
+} desktopSession;
+
+TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndTheSecretService)
+{
+    ASSERT_EQ(desktopSession.session.failure(), "");
+    // With no account the form starts a new one.
+    EXPECT_EQ(control<QListWidget>("AccountList").count(), 0);
+    fill({Security::Tls, "imap.example.org", 0, "ann@example.org", "ann's password", "INBOX"});
+    click("SaveButton");
+    click("AddButton");
+    fill({Security::StartTls, "mail.example.net", 0, "bob", "bob's password", "Lists/Spam"});
+    click("SaveButton");
+    const std::vector<mail::MailAccount> added = {
+        {"1", {Security::Tls, "ann@example.org", "imap.example.org", 993, "INBOX"}, ""},
+        {"2", {Security::StartTls, "bob", "mail.example.net", 143, "Lists/Spam"}, ""},
+    };
+    EXPECT_EQ(store.accounts(), added);
+    EXPECT_EQ(control<QListWidget>("AccountList").count(), 2);
+    EXPECT_EQ(keptPassword("1"), "ann's password");
+    EXPECT_EQ(keptPassword("2"), "bob's password");
+    EXPECT_EQ(control<QLineEdit>("PasswordField").text(), "") << "a saved password stays on show";
+
+    // Choosing an account shows it; a change is saved over it, the password kept as it was.
+    choose(0);
+    EXPECT_EQ(control<QLineEdit>("HostField").text(), "imap.example.org");
+    EXPECT_EQ(control<QSpinBox>("PortField").value(), 993);
+    control<QLineEdit>("MailboxField").setText(QStringLiteral("Junk"));
+    click("SaveButton");
+    EXPECT_EQ(store.accounts().at(0).address.mailbox, "Junk");
+    EXPECT_EQ(store.accounts().size(), 2U);
+    EXPECT_EQ(keptPassword("1"), "ann's password");
+
+    // "Remove" asks first; "No" keeps the account, "Yes" drops it and its password.
+    choose(1);
+    answers = {false, true};
+    click("RemoveButton");
+    EXPECT_EQ(store.accounts().size(), 2U);
+    click("RemoveButton");
+    ASSERT_EQ(questions.size(), 2U);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("mail.example.net"))) << questions[0].toStdString();
+    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", {Security::Tls, "ann@example.org", "imap.example.org", 993, "Junk"}, ""}}));
+    EXPECT_EQ(keptPassword("2"), std::nullopt);
+    EXPECT_EQ(keptPassword("1"), "ann's password");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderTheForm)
+{
+    const struct {
+        Form form;
+        const char* reason; // a part of the text under the form
+    } refused[] = {
+        {{Security::Plain, "imap.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "10.0.0.1", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "localhost.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Tls, " ", 0, "ann", "", "INBOX"}, "Fill in the server"},
+        {{Security::Tls, "imap.example.org", 0, "", "", "INBOX"}, "Fill in the user name"},
+        {{Security::Tls, "imap.example.org", 0, "ann", "", ""}, "Fill in the mailbox"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.form.host + " " + r.form.user + " " + r.form.mailbox);
+        fill(r.form);
+        for (const char* button : {"SaveButton", "TestButton"}) {
+            click(button);
+            EXPECT_TRUE(control<QLabel>("ProblemLabel").text().contains(QString::fromLatin1(r.reason)))
+                << button << ": " << shownProblem();
+            EXPECT_FALSE(dialog.testing()) << button;
+        }
+        EXPECT_TRUE(store.accounts().empty());
+    }
+    EXPECT_TRUE(boxes.empty());
+    // Plain is for this computer only, and there it is kept.
+    fill({Security::Plain, "127.0.0.1", 10143, "ann", "", "INBOX"});
+    click("SaveButton");
+    EXPECT_EQ(shownProblem(), "");
+    EXPECT_EQ(store.accounts().size(), 1U);
+}
+
+TEST_F(AccountsDialogTest, AnAcceptedFingerprintStaysOnlyWithItsServer)
+{
+    const struct {
+        const char* change;
+        const char* field;
+        QString value;
+        std::string keptFingerprint;
+    } cases[] = {
+        {"the mailbox", "MailboxField", QStringLiteral("Junk"), "AA:BB:CC"},
+        {"the user", "UserField", QStringLiteral("ann2"), "AA:BB:CC"},
+        {"the host", "HostField", QStringLiteral("imap2.example.org"), ""},
+        {"the port", "PortField", QStringLiteral("1993"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        store.add({Security::Tls, "ann", "imap.example.org", 993, "INBOX"}, "AA:BB:CC");
+        dialog.hide();
+        dialog.show();
+        choose(control<QListWidget>("AccountList").count() - 1);
+        if (auto* port = qobject_cast<QSpinBox*>(&control<QWidget>(c.field)))
+            port->setValue(c.value.toInt());
+        else
+            control<QLineEdit>(c.field).setText(c.value);
+        click("SaveButton");
+        EXPECT_EQ(store.accounts().back().acceptedFingerprint, c.keptFingerprint);
+    }
+}
+
+TEST_F(AccountsDialogTest, APortLeftAtTheSecuritysUsualOneFollowsTheSecurity)
+{
+    auto& port = control<QSpinBox>("PortField");
+    fill({Security::Tls, "imap.example.org", 0, "ann", "", "INBOX"});
+    EXPECT_EQ(port.value(), 993);
+    fill({Security::StartTls, "imap.example.org", 0, "ann", "", "INBOX"});
+    EXPECT_EQ(port.value(), 143);
+    port.setValue(1143);
+    fill({Security::Tls, "imap.example.org", 0, "ann", "", "INBOX"});
+    EXPECT_EQ(port.value(), 1143);
+}
+
+TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHas)
+{
+    test::DovecotServer server;
+    server.addMessage("INBOX", "From: a@example.org\r\nSubject: one\r\n\r\nbody\r\n");
+    fill({Security::Plain, "127.0.0.1", server.port(), "tester", "secret", "INBOX"});
+    click("TestButton");
+    // The click came back while the connection goes on: the window is not held up.
+    EXPECT_TRUE(dialog.testing());
+    EXPECT_FALSE(control<QPushButton>("TestButton").isEnabled());
+    EXPECT_TRUE(shownResult().starts_with("Testing")) << shownResult();
+    // Closing waits for the connection's end.
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.testing(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(shownResult(),
+              describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "secret")));
+    EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogOnDovecotTest, AFailedTestShowsTheSessionsMessageInABox)
+{
+    test::DovecotServer server;
+    fill({Security::Plain, "127.0.0.1", server.port(), "tester", "wrong password", "INBOX"});
+    testAndWait();
+    const auto options = sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "wrong password");
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, withFullStop(QString::fromStdString(sessionFailure(options))));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shownResult(), "Not connected.");
+}
+
+TEST_F(AccountsDialogOnDovecotTest, AStoredAccountWithoutAPasswordAsksForItOnceAndKeepsItWhenItLogsIn)
+{
+    test::DovecotServer server;
+    fill({Security::Plain, "127.0.0.1", server.port(), "tester", "", "INBOX"});
+    click("SaveButton");
+    ASSERT_EQ(store.accounts().size(), 1U);
+    // Cancelled: no connection is made.
+    promptAnswer.reset();
+    click("TestButton");
+    EXPECT_FALSE(dialog.testing());
+    EXPECT_EQ(prompts, 1);
+    promptAnswer = QStringLiteral("secret");
+    testAndWait();
+    EXPECT_EQ(prompts, 2);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(keptPassword(store.accounts().at(0).id), "secret");
+    // A second "Test" asks nothing.
+    testAndWait();
+    EXPECT_EQ(prompts, 2);
+}
+
+TEST_F(AccountsDialogOnDovecotTest, ASelfSignedCertificateIsOfferedByItsFingerprintAndKeptWhenAccepted)
+{
+    test::DovecotServer server({.tls = true});
+    const std::string fingerprint = fingerprintOf(server.certificateFile());
+    const struct {
+        const char* before;
+        std::string acceptedBefore;
+        bool accepted;
+        std::string keptAfter;
+    } cases[] = {
+        {"none accepted, accepted now", "", true, fingerprint},
+        {"another one accepted, refused now", "AA:BB:CC", false, "AA:BB:CC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const mail::MailAccount account =
+            store.add({Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"}, c.acceptedBefore);
+        passwords.setPassword(account.id, "secret");
+        dialog.hide();
+        dialog.show();
+        choose(control<QListWidget>("AccountList").count() - 1);
+        questions.clear();
+        answers = {c.accepted};
+        testAndWait();
+        ASSERT_EQ(questions.size(), 1U);
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(fingerprint))) << questions[0].toStdString();
+        if (!c.acceptedBefore.empty()) {
+            EXPECT_TRUE(questions[0].contains(QString::fromStdString(c.acceptedBefore))) << questions[0].toStdString();
+        }
+        EXPECT_EQ(store.accounts().back().acceptedFingerprint, c.keptAfter);
+        // Accepted: tested again at once with it, and connected.
+        EXPECT_EQ(shownResult(), c.accepted ? describedBySession(sessionOptions(account.address, "secret", fingerprint))
+                                            : "Not connected.");
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(AccountsDialogOnDovecotTest, ACertificateAcceptedForANewAccountIsKeptWhenItIsSaved)
+{
+    test::DovecotServer server({.tls = true});
+    const imap::AccountAddress address{Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"};
+    fill({address.security, address.host, address.port, address.user, "secret", address.mailbox});
+    answers = {true};
+    testAndWait();
+    ASSERT_EQ(questions.size(), 1U);
+    const std::string fingerprint = fingerprintOf(server.certificateFile());
+    EXPECT_EQ(shownResult(), describedBySession(sessionOptions(address, "secret", fingerprint)));
+    // Accepted once: a second test asks nothing.
+    testAndWait();
+    EXPECT_EQ(questions.size(), 1U);
+    click("SaveButton");
+    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", address, fingerprint}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace quellix::ui
