@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imap/account_address.h"
+
+#include "text/ascii_case.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace quellix::imap {
+namespace {
+
+constexpr std::string_view kTlsScheme = "imaps://";
+constexpr std::string_view kPlainScheme = "imap://";
+
+std::optional<std::uint8_t> hexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<std::uint8_t>(c - '0');
+    const char lower = text::foldAscii(c);
+    if (lower >= 'a' && lower <= 'f')
+        return static_cast<std::uint8_t>(lower - 'a' + 10);
+    return std::nullopt;
+}
+
+bool isControl(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// `what` percent-decoded. A control character, raw or decoded, is refused: the user and the
+// mailbox go into IMAP commands, where a CR or LF would end the command early.
+std::string percentDecoded(std::string_view encoded, std::string_view what)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        char c = encoded[i];
+        if (c == '%') {
+            const auto high = i + 1 < encoded.size() ? hexValue(encoded[i + 1]) : std::nullopt;
+            const auto low = i + 2 < encoded.size() ? hexValue(encoded[i + 2]) : std::nullopt;
+            if (!high || !low)
+                throw AddressError("the " + std::string(what) + " holds a '%' that two hex digits do not follow");
+            c = static_cast<char>(*high * 16 + *low);
+            i += 2;
+        }
+        if (isControl(c))
+            throw AddressError("the " + std::string(what) + " holds a control character");
+        decoded += c;
+    }
+    return decoded;
+}
+
+// What a URL may hold as it is; everything else is written %XX. `keep` is one more character
+// kept, such as the '/' between a mailbox and the one it stands in.
+std::string percentEncoded(std::string_view text, char keep)
+{
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || (keep != '\0' && c == keep)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+bool isIpv6(const std::string& host) noexcept
+{
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+}
+
+// A host name or IPv4 address as the resolver takes it: letters, digits, '-', '.' and '_'.
+bool isHostName(std::string_view host) noexcept
+{
+    for (const char c : host) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '-' || c == '.' || c == '_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// HOST[:PORT] into the address; an IPv6 host stands in brackets and is kept without them.
+// Returns whether a port was given.
+bool readHostAndPort(std::string_view hostPort, AccountAddress& address)
+{
+    std::string_view portText;
+    bool hasPort = false;
+    if (hostPort.starts_with('[')) {
+        const std::size_t close = hostPort.find(']');
+        if (close == std::string_view::npos)
+            throw AddressError("the IPv6 address \"" + std::string(hostPort) + "\" lacks its closing ']'");
+        address.host = std::string(hostPort.substr(1, close - 1));
+        if (!isIpv6(address.host))
+            throw AddressError("\"" + address.host + "\" in brackets is no IPv6 address");
+        const std::string_view rest = hostPort.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':'))
+            throw AddressError("after the IPv6 address \"[" + address.host + "]\" only \":PORT\" may follow");
+        hasPort = !rest.empty();
+        portText = hasPort ? rest.substr(1) : rest;
+    } else {
+        if (std::count(hostPort.begin(), hostPort.end(), ':') > 1) {
+            throw AddressError("the host \"" + std::string(hostPort) +
+                               "\" looks like an IPv6 address, which stands in brackets: [::1]");
+        }
+        const std::size_t colon = hostPort.find(':');
+        address.host = std::string(hostPort.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            hasPort = true;
+            portText = hostPort.substr(colon + 1);
+        }
+        if (!isHostName(address.host)) {
+            throw AddressError("the host \"" + address.host + "\" is no host name");
+        }
+    }
+    if (address.host.empty())
+        throw AddressError("the address names no host");
+    if (!hasPort)
+        return false;
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || error != std::errc() || end != portText.data() + portText.size() || port == 0 ||
+        port > 65535) {
+        throw AddressError("the port \"" + std::string(portText) + "\" is not a number from 1 to 65535");
+    }
+    address.port = static_cast<std::uint16_t>(port);
+    return true;
+}
+
+} // namespace
+
+std::uint16_t defaultPort(Security security) noexcept
+{
+    return security == Security::Tls ? 993 : 143;
+}
+
+bool isLoopbackHost(std::string_view host) noexcept
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (text::equalsIgnoringAsciiCase(host, "localhost"))
+        return true;
+    const std::string literal(host);
+    in_addr v4{};
+    if (::inet_pton(AF_INET, literal.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, literal.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+void requireUsable(const AccountAddress& address)
+{
+    if (address.user.empty())
+        throw AddressError("the address names no user");
+    if (address.host.empty())
+        throw AddressError("the address names no host");
+    if (address.mailbox.empty())
+        throw AddressError("the address names no mailbox");
+    if (address.port == 0)
+        throw AddressError("port 0 is no port to connect to");
+    // The password would cross the network in the clear.
+    if (address.security == Security::Plain && !isLoopbackHost(address.host)) {
+        throw AddressError("a connection without TLS is made only to this machine (127.0.0.1, ::1 or "
+                           "localhost), not to " + address.host);
+    }
+}
+
+AccountAddress parseAccountUrl(std::string_view url)
+{
+    AccountAddress address;
+    std::string_view rest;
+    if (url.size() >= kTlsScheme.size() && text::equalsIgnoringAsciiCase(url.substr(0, kTlsScheme.size()), kTlsScheme)) {
+        address.security = Security::Tls;
+        rest = url.substr(kTlsScheme.size());
+    } else if (url.size() >= kPlainScheme.size() &&
+               text::equalsIgnoringAsciiCase(url.substr(0, kPlainScheme.size()), kPlainScheme)) {
+        address.security = Security::StartTls;
+        rest = url.substr(kPlainScheme.size());
+    } else {
+        throw AddressError("\"" + std::string(url) +
+                           "\" is no mail account address, which begins with imaps:// or imap://");
+    }
+
+    const std::size_t slash = rest.find('/');
+    const std::string_view authority = rest.substr(0, slash);
+    const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    // A user name may itself hold '@' (written %40, or as it is): the host follows the last one.
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos)
+        throw AddressError("the address names no user: it is written imaps://USER@HOST/MAILBOX");
+    const std::string_view userText = authority.substr(0, at);
+    if (userText.find(':') != std::string_view::npos) {
+        throw AddressError("the address holds a password after the user name; the password is never "
+                           "part of the address (write a ':' in a user name as %3A)");
+    }
+    address.user = percentDecoded(userText, "user name");
+    const bool portGiven = readHostAndPort(authority.substr(at + 1), address);
+    if (path.find_first_of("?#") != std::string_view::npos)
+        throw AddressError("the mailbox holds '?' or '#'; write them %3F and %23");
+    address.mailbox = path.empty() ? std::string("INBOX") : percentDecoded(path, "mailbox");
+
+    if (address.security == Security::StartTls && isLoopbackHost(address.host))
+        address.security = Security::Plain;
+    if (!portGiven)
+        address.port = defaultPort(address.security);
+    requireUsable(address);
+    return address;
+}
+
+std::string accountUrl(const AccountAddress& address)
+{
+    std::string url = address.security == Security::Tls ? std::string(kTlsScheme) : std::string(kPlainScheme);
+    url += percentEncoded(address.user, '\0');
+    url += '@';
+    url += address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+    if (address.port != defaultPort(address.security))
+        url += ":" + std::to_string(address.port);
+    url += '/';
+    url += percentEncoded(address.mailbox, '/');
+    return url;
+}
+
+} // namespace quellix::imap

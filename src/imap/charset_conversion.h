@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quellix::imap {
+
+// `bytes` in the charset `charset` (a MIME name such as "iso-8859-1" or "Windows-1252", any
+// case, a "*LANGUAGE" suffix ignored) as UTF-8. A byte the charset cannot convert, and an
+// incomplete character at the end, are kept as they are, and so are all the bytes of a charset
+// the system does not know: the title then holds what the mail held rather than "?" or nothing.
+std::string convertToUtf8(std::string_view bytes, std::string_view charset);
+
+} // namespace quellix::imap
