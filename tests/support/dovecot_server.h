@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "support/command_output.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quellix::test {
+
+// How a DovecotServer is set up.
+struct DovecotOptions {
+    std::string user = "tester";
+    std::string password = "secret";
+    // TLS with a fresh self-signed certificate: STARTTLS on port(), TLS from the first
+    // byte on tlsPort(). Without it the server offers no STARTTLS and has no TLS port.
+    bool tls = false;
+    // Leaves MOVE out of the capabilities the client is told (the server still accepts
+    // the command), as a server without MOVE shows itself.
+    bool hideMove = false;
+    // The mailbox flagged \Trash (special use) and created at the first login; none at
+    // all when empty: then the account has no Trash until a client creates one.
+    std::string flaggedTrash = "Trash";
+};
+
+// A real Dovecot IMAP server for one account, listening on 127.0.0.1 only, with all its files
+// (configuration, sockets, log, mail) in a temporary folder of its own. The mail is a maildir
+// the test fills directly, so that a mailbox of 10,000 messages takes a moment.
+//
+// The server is a child of the test process: it stops with the object, and also when the
+// test process dies (the kernel sends it SIGTERM then), so no server outlives a test run.
+// Dovecot's login processes refuse to run as root and its mail processes as a system user
+// below first_valid_uid, so it needs root to start (see unavailable()); the mail belongs to
+// the `dovecot` user.
+class DovecotServer {
+public:
+    // Why the server cannot run here, or an empty text when it can; a test skips with it.
+    static std::string unavailable()
+    {
+        if (::geteuid() != 0)
+            return "Dovecot needs root to start its login and mail processes as their own users";
+        if (::access(kProgram, X_OK) != 0)
+            return std::string("Dovecot is not installed (") + kProgram + ")";
+        if (::getpwnam("dovecot") == nullptr || ::getpwnam("dovenull") == nullptr)
+            return "the users dovecot and dovenull are missing";
+        return {};
+    }
+
+    // Writes the configuration (and the certificate) and starts the server; throws
+    // std::runtime_error, with the server's log, when it does not come up.
+    explicit DovecotServer(DovecotOptions options = {}) : options_(std::move(options))
+    {
+        const passwd* mailUser = ::getpwnam("dovecot");
+        if (mailUser == nullptr)
+            throw std::runtime_error("no user dovecot");
+        mailUid_ = mailUser->pw_uid;
+        mailGid_ = mailUser->pw_gid;
+        // The mail processes run as `dovecot` and must reach the home folder inside.
+        ::chmod(folder_.path().c_str(), 0755);
+        port_ = freeLoopbackPort();
+        if (options_.tls) {
+            tlsPort_ = freeLoopbackPort();
+            makeCertificate();
+        }
+        makeOwnedFolder(folder_.file("home"));
+        makeOwnedFolder(folder_.file("rawlog"));
+        mailboxFolder("INBOX");
+        writeFileBytes(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
+        writeFileBytes(folder_.file("dovecot.conf"), configuration());
+        start();
+    }
+
+    DovecotServer(const DovecotServer&) = delete;
+    DovecotServer& operator=(const DovecotServer&) = delete;
+    // Kills the server: nothing of it is kept, and a clean stop can take seconds.
+    ~DovecotServer() { kill(); }
+
+    // The IMAP port: plain, with STARTTLS offered when the server has TLS.
+    std::uint16_t port() const noexcept { return port_; }
+    // The port with TLS from the first byte; 0 without TLS.
+    std::uint16_t tlsPort() const noexcept { return tlsPort_; }
+    const DovecotOptions& options() const noexcept { return options_; }
+    // The server's certificate (PEM); empty without TLS.
+    std::string certificateFile() const { return options_.tls ? folder_.file("cert.pem") : std::string(); }
+
+    // Puts a message (raw RFC 822 text, CRLF line ends) into `mailbox` ("INBOX", or any other
+    // name, made when missing). Messages get UIDs in the order they were added. `maildirFlags`
+    // are the flags it already has, in maildir letters: "S" seen, "T" deleted (\Deleted).
+    // The server may be running: it finds the new message as it would a delivery.
+    void addMessage(const std::string& mailbox, std::string_view raw, std::string_view maildirFlags = {})
+    {
+        const std::string folder = mailboxFolder(mailbox);
+        // The leading number is the time Dovecot orders new files by, so the UIDs follow it.
+        const std::string name =
+            std::to_string(1000000000 + nextMessage_) + ".M" + std::to_string(nextMessage_) + "P1.quellix";
+        ++nextMessage_;
+        const std::string written = folder + "/tmp/" + name;
+        writeFileBytes(written, raw);
+        if (::chown(written.c_str(), mailUid_, mailGid_) != 0)
+            throw std::runtime_error("chown " + written);
+        const std::string placed = maildirFlags.empty() ? folder + "/new/" + name
+                                                        : folder + "/cur/" + name + ":2," + std::string(maildirFlags);
+        std::filesystem::rename(written, placed);
+    }
+
+    void addMessages(const std::string& mailbox, std::span<const std::string> raws)
+    {
+        for (const std::string& raw : raws)
+            addMessage(mailbox, raw);
+    }
+
+    // The raw text of every message in `mailbox` (expunged ones are gone, ones only flagged
+    // \Deleted are still there), sorted; empty for a mailbox that does not exist.
+    std::vector<std::string> messages(const std::string& mailbox) const
+    {
+        std::vector<std::string> texts;
+        const std::string folder = mailboxPath(mailbox);
+        for (const char* part : {"/cur", "/new"}) {
+            std::error_code missing;
+            for (const auto& entry : std::filesystem::directory_iterator(folder + part, missing))
+                texts.push_back(readFileBytes(entry.path().string()));
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    // Whether `mailbox` exists on the server's disk.
+    bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
+
+    // Every command the clients sent after logging in, as the server received them, in the
+    // order of the sessions.
+    std::string clientCommands() const
+    {
+        std::vector<std::string> logs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.file("rawlog")))
+            if (entry.path().extension() == ".in")
+                logs.push_back(entry.path().string());
+        std::sort(logs.begin(), logs.end());
+        std::string commands;
+        for (const std::string& log : logs)
+            commands += readFileBytes(log);
+        return commands;
+    }
+
+    // The server's own log, for a failure message.
+    std::string log() const { return readFileBytes(folder_.file("dovecot.log")); }
+
+    // Starts the server again after stop() or kill(), on the same ports with the same mail.
+    void start()
+    {
+        if (master_ > 0)
+            return;
+        std::fflush(nullptr);
+        const pid_t parent = ::getpid();
+        const pid_t child = ::fork();
+        if (child < 0)
+            throw std::runtime_error("fork for Dovecot failed");
+        if (child == 0) {
+            // Its own process group, so that kill() reaches every process of the server; and
+            // SIGTERM when the test process dies, which makes Dovecot stop all of them.
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+            const std::string configurationFile = folder_.file("dovecot.conf");
+            ::execl(kProgram, kProgram, "-F", "-c", configurationFile.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        master_ = child;
+        waitUntilListening();
+    }
+
+    // Stops the server as an administrator does (SIGTERM): its processes end their work and
+    // close the connections. A login process that served a client may keep the server up for
+    // some seconds more.
+    void stop() { end(SIGTERM); }
+
+    // Kills every process of the server at once (SIGKILL), as a crash or a power cut does:
+    // connections break without a word from the server.
+    void kill() { end(SIGKILL); }
+
+    bool running() const noexcept { return master_ > 0; }
+
+private:
+    static constexpr const char* kProgram = "/usr/sbin/dovecot";
+
+    static std::uint16_t freeLoopbackPort()
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (probe >= 0)
+                ::close(probe);
+            throw std::runtime_error("no free loopback port");
+        }
+        ::close(probe);
+        return ntohs(address.sin_port);
+    }
+
+    static bool accepts(std::uint16_t port)
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(socket);
+        return connected;
+    }
+
+    void waitUntilListening()
+    {
+        // Starting takes well under a second; the bound only ends a wait for a server that
+        // will never listen.
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            int status = 0;
+            if (::waitpid(master_, &status, WNOHANG) == master_) {
+                master_ = -1;
+                throw std::runtime_error("Dovecot ended at its start:\n" + log());
+            }
+            if (accepts(port_) && (tlsPort_ == 0 || accepts(tlsPort_)))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill();
+        throw std::runtime_error("Dovecot did not listen on 127.0.0.1:" + std::to_string(port_) + "\n" + log());
+    }
+
+    void end(int signal)
+    {
+        if (master_ <= 0)
+            return;
+        // To every process of the server at once: the master alone waits for its login
+        // processes to give up on their clients.
+        ::kill(-master_, signal);
+        int status = 0;
+        while (::waitpid(master_, &status, 0) < 0 && errno == EINTR) {
+        }
+        master_ = -1;
+    }
+
+    void makeOwnedFolder(const std::string& path) const
+    {
+        std::filesystem::create_directories(path);
+        if (::chown(path.c_str(), mailUid_, mailGid_) != 0)
+            throw std::runtime_error("chown " + path);
+    }
+
+    std::string mailboxPath(const std::string& mailbox) const
+    {
+        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
+        return mailbox == "INBOX" ? root : root + "/." + mailbox;
+    }
+
+    std::string mailboxFolder(const std::string& mailbox) const
+    {
+        makeOwnedFolder(folder_.file("home/" + options_.user));
+        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
+        makeOwnedFolder(root);
+        const std::string folder = mailboxPath(mailbox);
+        makeOwnedFolder(folder);
+        for (const char* part : {"/cur", "/new", "/tmp"})
+            makeOwnedFolder(folder + part);
+        return folder;
+    }
+
+    void makeCertificate() const
+    {
+        const CommandOutput made = commandOutput(
+            {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", folder_.file("key.pem"), "-out", folder_.file("cert.pem"), "-days", "2", "-subj",
+             "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        if (made.exitCode != 0)
+            throw std::runtime_error("openssl could not make a certificate: " + made.text);
+    }
+
+    std::string configuration() const
+    {
+        const std::string base = folder_.path();
+        std::string text;
+        text += "base_dir = " + base + "run\n";
+        text += "state_dir = " + base + "state\n";
+        text += "log_path = " + base + "dovecot.log\n";
+        text += "instance_name = quellix-test-" + std::to_string(port_) + "\n";
+        text += "protocols = imap\n";
+        text += "listen = 127.0.0.1\n";
+        text += "default_login_user = dovenull\n";
+        text += "default_internal_user = dovecot\n";
+        text += "first_valid_uid = " + std::to_string(mailUid_) + "\n";
+        text += "disable_plaintext_auth = no\n";
+        text += "auth_mechanisms = plain login\n";
+        text += "mail_location = maildir:~/Maildir\n";
+        text += "rawlog_dir = " + base + "rawlog\n";
+        if (options_.tls) {
+            text += "ssl = yes\n";
+            text += "ssl_cert = <" + base + "cert.pem\n";
+            text += "ssl_key = <" + base + "key.pem\n";
+        } else {
+            text += "ssl = no\n";
+        }
+        if (options_.hideMove)
+            text += "imap_capability = IMAP4rev1 LITERAL+ SASL-IR ID ENABLE IDLE NAMESPACE UNSELECT CHILDREN "
+                    "UIDPLUS LIST-EXTENDED SPECIAL-USE\n";
+        text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
+        text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) + " gid=" +
+                std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
+        text += "namespace inbox {\n  inbox = yes\n";
+        if (!options_.flaggedTrash.empty())
+            text += "  mailbox \"" + options_.flaggedTrash + "\" {\n    special_use = \\Trash\n    auto = create\n  }\n";
+        text += "}\n";
+        text += "service imap-login {\n";
+        text += "  inet_listener imap {\n    port = " + std::to_string(port_) + "\n  }\n";
+        text += "  inet_listener imaps {\n    port = " + std::to_string(tlsPort_) + "\n";
+        if (options_.tls)
+            text += "    ssl = yes\n";
+        text += "  }\n}\n";
+        return text;
+    }
+
+    DovecotOptions options_;
+    TempFolder folder_;
+    uid_t mailUid_ = 0;
+    gid_t mailGid_ = 0;
+    std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
+    pid_t master_ = -1;
+    unsigned nextMessage_ = 0;
+};
+
+} // namespace quellix::test
