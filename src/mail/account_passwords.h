@@ -14,33 +14,44 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The accounts' passwords: in the desktop's secret service through QtKeychain, under the
-// service name "Quellix" and the account's id; where there is no secret service, in memory
-// for this run only (the program then asks once per run). A password is never written to the
-// settings, the log or a command line. Calls block until the secret service answered; made on
-// the window's thread.
+// The accounts' passwords: in the desktop's secret service (org.freedesktop.secrets on the
+// session bus) through QtKeychain, under the service name "Quellix" and the account's id;
+// where there is no secret service, in memory for this run only (the program then asks once
+// per run). QtKeychain's plaintext fallback stays off: a password is never written to a
+// file, the settings, the log or a command line. The secret service is first looked for at
+// the first call, so a program with no account never talks to it. Calls block, running the
+// event loop, until the secret service answered; made on the window's thread.
 class AccountPasswords {
 public:
+    // The name the passwords are kept under in the secret service.
+    static constexpr char kServiceName[] = "Quellix";
+
     AccountPasswords();
     ~AccountPasswords();
 
     // True while passwords go to the secret service; false once it was found missing.
     bool keptInSecretService() const;
 
-    // The password: from this run's memory, else from the secret service; none when neither
-    // has one. Throws PasswordStoreError when the secret service failed otherwise.
+    // The password: from this run's memory, else from the secret service (and then kept in
+    // memory); none when neither has one. Throws PasswordStoreError when the secret service
+    // failed otherwise (a locked keyring the user would not open, say).
     std::optional<std::string> password(const std::string& accountId);
 
     // Keeps the password for this run and, where there is one, in the secret service.
     // Throws PasswordStoreError when the secret service refused it (it is then kept in memory).
     void setPassword(const std::string& accountId, const std::string& password);
 
-    // Forgets the password here and in the secret service.
+    // Forgets the password here and in the secret service. Throws PasswordStoreError when
+    // the secret service failed to delete it (it is gone from memory all the same).
     void forget(const std::string& accountId);
 
 private:
+    // False, from then on, once the session bus or the secret service on it is not there.
+    bool secretServiceThere();
+
     std::map<std::string, std::string> inMemory_;
     bool secretServiceMissing_ = false;
+    bool secretServiceLookedFor_ = false;
 };
 
 } // namespace quellix::mail

@@ -5,32 +5,56 @@
 #include "platform/settings_store.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quellix::mail {
 
-// The mail accounts in the settings file, under "Software\Quellix\Accounts": addresses,
-// accepted fingerprints and the loop's progress, never a password. Every change is one
-// atomic write of the settings; IoError from the store passes through.
+// The mail accounts in the settings file: addresses, accepted fingerprints and the loop's
+// progress, never a password. The settings cannot list the keys under a key, so the list
+// of accounts is a value of its own:
+//
+//   Software\Quellix\Accounts      "Ids"     text: the ids in the order added, "1,3,4"
+//                                  "NextId"  number: the id the next account gets
+//   Software\Quellix\Accounts\<id> "Security" text: "tls", "starttls" or "plain"
+//                                  "Host", "User", "Mailbox" text; "Port" number
+//                                  "Fingerprint" text: the accepted one, absent when none
+//                                  "UidValidity", "LastJudgedUid" numbers: the progress
+//
+// "NextId" only grows, so an id that was removed is never given again (its password or
+// progress, should any have stayed behind, can never be taken for another account's).
+// Every change is one atomic write of the settings; IoError from the store passes through.
 class AccountStore {
 public:
+    // Where the accounts are kept in the settings.
+    static constexpr std::string_view kAccountsKey = "Software\\Quellix\\Accounts";
+
     explicit AccountStore(SettingsStore& settings);
 
-    // The accounts in the order they were added; an entry that cannot be read is left out.
+    // The accounts in the order they were added. An entry that cannot be read, or whose
+    // address imap::requireUsable refuses, is left out.
     std::vector<MailAccount> accounts() const;
-    // Stores a new account under a fresh id and returns it with that id.
+    // Stores a new account under a fresh id and returns it with that id. Throws
+    // imap::AddressError for an address requireUsable refuses.
     MailAccount add(const imap::AccountAddress& address, const std::string& acceptedFingerprint);
     // Replaces the stored account of the same id; its progress is dropped when the address
-    // changed.
+    // changed. Throws imap::AddressError as add() does, std::out_of_range for an id not
+    // stored.
     void update(const MailAccount& account);
-    // Removes the account and its progress.
+    // Removes the account and its progress; an id not stored is left alone.
     void remove(std::string_view id);
 
+    // None until saveProgress() was called for the account (and after its address changed).
     std::optional<AccountProgress> progress(std::string_view id) const;
+    // Keeps the progress of a stored account; for an id no longer stored (removed while a
+    // check ran) nothing is written.
     void saveProgress(std::string_view id, const AccountProgress& progress);
 
 private:
+    std::vector<std::string> ids() const;
+    std::optional<MailAccount> read(const std::string& id) const;
+
     SettingsStore& settings_;
 };
 

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mail/account_passwords.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
+namespace quellix::mail {
+namespace {
+
+const QString kSecretServiceBusName = QStringLiteral("org.freedesktop.secrets");
+
+// Runs the job to its end; the secret service may ask the user to unlock the keyring
+// meanwhile, so the window keeps being drawn.
+void runToEnd(QKeychain::Job& job, const std::string& accountId)
+{
+    job.setAutoDelete(false);
+    // Off whatever the library's default: with it on, a desktop without a secret service
+    // would get the password in a plain file.
+    job.setInsecureFallback(false);
+    job.setKey(QString::fromStdString(accountId));
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+PasswordStoreError storeError(const QKeychain::Job& job)
+{
+    return PasswordStoreError("The desktop's password store failed: " + job.errorString().toStdString());
+}
+
+} // namespace
+
+AccountPasswords::AccountPasswords() = default;
+AccountPasswords::~AccountPasswords() = default;
+
+bool AccountPasswords::keptInSecretService() const
+{
+    return !secretServiceMissing_;
+}
+
+bool AccountPasswords::secretServiceThere()
+{
+    if (!secretServiceLookedFor_) {
+        secretServiceLookedFor_ = true;
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+        secretServiceMissing_ = names == nullptr
+                                || (!names->isServiceRegistered(kSecretServiceBusName).value()
+                                    && !names->activatableServiceNames().value().contains(kSecretServiceBusName));
+    }
+    return !secretServiceMissing_;
+}
+
+std::optional<std::string> AccountPasswords::password(const std::string& accountId)
+{
+    if (const auto kept = inMemory_.find(accountId); kept != inMemory_.end())
+        return kept->second;
+    if (!secretServiceThere())
+        return std::nullopt;
+    QKeychain::ReadPasswordJob job(QString::fromLatin1(kServiceName));
+    runToEnd(job, accountId);
+    switch (job.error()) {
+    case QKeychain::NoError:
+        return inMemory_[accountId] = job.binaryData().toStdString();
+    case QKeychain::EntryNotFound:
+        return std::nullopt;
+    case QKeychain::NoBackendAvailable:
+        secretServiceMissing_ = true;
+        return std::nullopt;
+    default:
+        throw storeError(job);
+    }
+}
+
+void AccountPasswords::setPassword(const std::string& accountId, const std::string& password)
+{
+    inMemory_[accountId] = password;
+    if (!secretServiceThere())
+        return;
+    QKeychain::WritePasswordJob job(QString::fromLatin1(kServiceName));
+    job.setTextData(QString::fromStdString(password));
+    runToEnd(job, accountId);
+    if (job.error() == QKeychain::NoBackendAvailable)
+        secretServiceMissing_ = true;
+    else if (job.error() != QKeychain::NoError)
+        throw storeError(job);
+}
+
+void AccountPasswords::forget(const std::string& accountId)
+{
+    inMemory_.erase(accountId);
+    if (!secretServiceThere())
+        return;
+    QKeychain::DeletePasswordJob job(QString::fromLatin1(kServiceName));
+    runToEnd(job, accountId);
+    if (job.error() == QKeychain::NoBackendAvailable)
+        secretServiceMissing_ = true;
+    else if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
+        throw storeError(job);
+}
+
+} // namespace quellix::mail

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mail/account_store.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+#include <utility>
+
+namespace quellix::mail {
+namespace {
+
+constexpr char kIds[] = "Ids";
+constexpr char kNextId[] = "NextId";
+constexpr char kSecurity[] = "Security";
+constexpr char kHost[] = "Host";
+constexpr char kPort[] = "Port";
+constexpr char kUser[] = "User";
+constexpr char kMailbox[] = "Mailbox";
+constexpr char kFingerprint[] = "Fingerprint";
+constexpr char kUidValidity[] = "UidValidity";
+constexpr char kLastJudgedUid[] = "LastJudgedUid";
+
+constexpr std::array<std::pair<imap::Security, std::string_view>, 3> kSecurityNames = {{
+    {imap::Security::Tls, "tls"},
+    {imap::Security::StartTls, "starttls"},
+    {imap::Security::Plain, "plain"},
+}};
+
+std::string securityName(imap::Security security)
+{
+    for (const auto& [value, name] : kSecurityNames) {
+        if (value == security)
+            return std::string(name);
+    }
+    throw std::invalid_argument("unknown security");
+}
+
+std::optional<imap::Security> securityNamed(std::string_view name)
+{
+    for (const auto& [value, known] : kSecurityNames) {
+        if (known == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::string accountKey(std::string_view id)
+{
+    return std::string(AccountStore::kAccountsKey) + '\\' + std::string(id);
+}
+
+std::string joinIds(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids) {
+        if (!joined.empty())
+            joined += ',';
+        joined += id;
+    }
+    return joined;
+}
+
+// The settings of one account as they are written, progress aside.
+std::vector<std::pair<std::string, SettingsValue>> addressValues(const MailAccount& account)
+{
+    const imap::AccountAddress& address = account.address;
+    return {
+        {kSecurity, securityName(address.security)},
+        {kHost, address.host},
+        {kPort, std::uint32_t{address.port}},
+        {kUser, address.user},
+        {kMailbox, address.mailbox},
+        {kFingerprint, account.acceptedFingerprint},
+    };
+}
+
+} // namespace
+
+AccountStore::AccountStore(SettingsStore& settings) : settings_(settings) {}
+
+std::vector<std::string> AccountStore::ids() const
+{
+    std::vector<std::string> ids;
+    const std::string list = settings_.readText(kAccountsKey, kIds).value_or("");
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view id = rest.substr(0, comma);
+        if (!id.empty() && std::ranges::find(ids, id) == ids.end())
+            ids.emplace_back(id);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return ids;
+}
+
+std::optional<MailAccount> AccountStore::read(const std::string& id) const
+{
+    const std::string key = accountKey(id);
+    const auto security = securityNamed(settings_.readText(key, kSecurity).value_or(""));
+    const auto host = settings_.readText(key, kHost);
+    const auto port = settings_.readNumber(key, kPort);
+    const auto user = settings_.readText(key, kUser);
+    const auto mailbox = settings_.readText(key, kMailbox);
+    if (!security || !host || !port || *port > 0xFFFF || !user || !mailbox)
+        return std::nullopt;
+    MailAccount account{id,
+                        {*security, *user, *host, static_cast<std::uint16_t>(*port), *mailbox},
+                        settings_.readText(key, kFingerprint).value_or("")};
+    try {
+        imap::requireUsable(account.address);
+    } catch (const imap::AddressError&) {
+        // A file edited by hand (or damaged) never makes the program send a password where
+        // the dialog would not have let it.
+        return std::nullopt;
+    }
+    return account;
+}
+
+std::vector<MailAccount> AccountStore::accounts() const
+{
+    std::vector<MailAccount> accounts;
+    for (const std::string& id : ids()) {
+        if (auto account = read(id))
+            accounts.push_back(std::move(*account));
+    }
+    return accounts;
+}
+
+MailAccount AccountStore::add(const imap::AccountAddress& address, const std::string& acceptedFingerprint)
+{
+    imap::requireUsable(address);
+    std::vector<std::string> ids = this->ids();
+    // Past every id in the list too, should "NextId" have been lost.
+    std::uint32_t next = std::max<std::uint32_t>(settings_.readNumber(kAccountsKey, kNextId).value_or(1), 1);
+    for (const std::string& id : ids) {
+        std::uint32_t number = 0;
+        const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+        if (error == std::errc() && end == id.data() + id.size() && number >= next)
+            next = number + 1;
+    }
+    MailAccount account{std::to_string(next), address, acceptedFingerprint};
+    ids.push_back(account.id);
+    settings_.write({
+        {std::string(kAccountsKey), {{kIds, joinIds(ids)}, {kNextId, next + 1}}, {}},
+        // A key left behind by a hand edit loses its old progress.
+        {accountKey(account.id), addressValues(account), {kUidValidity, kLastJudgedUid}},
+    });
+    return account;
+}
+
+void AccountStore::update(const MailAccount& account)
+{
+    imap::requireUsable(account.address);
+    const std::vector<std::string> ids = this->ids();
+    if (std::ranges::find(ids, account.id) == ids.end())
+        throw std::out_of_range("no stored account " + account.id);
+    const std::optional<MailAccount> stored = read(account.id);
+    std::vector<std::string> dropped;
+    if (!stored || stored->address != account.address)
+        dropped = {kUidValidity, kLastJudgedUid};
+    settings_.write({{accountKey(account.id), addressValues(account), std::move(dropped)}});
+}
+
+void AccountStore::remove(std::string_view id)
+{
+    std::vector<std::string> ids = this->ids();
+    const auto found = std::ranges::find(ids, id);
+    if (found == ids.end())
+        return;
+    ids.erase(found);
+    settings_.write({
+        {std::string(kAccountsKey), {{kIds, joinIds(ids)}}, {}},
+        {accountKey(id), {}, settings_.valueNames(accountKey(id))},
+    });
+}
+
+std::optional<AccountProgress> AccountStore::progress(std::string_view id) const
+{
+    const std::string key = accountKey(id);
+    const auto uidValidity = settings_.readNumber(key, kUidValidity);
+    const auto lastJudgedUid = settings_.readNumber(key, kLastJudgedUid);
+    if (!uidValidity || !lastJudgedUid)
+        return std::nullopt;
+    return AccountProgress{*uidValidity, *lastJudgedUid};
+}
+
+void AccountStore::saveProgress(std::string_view id, const AccountProgress& progress)
+{
+    const std::vector<std::string> ids = this->ids();
+    if (std::ranges::find(ids, id) == ids.end())
+        return;
+    settings_.write(accountKey(id), {{kUidValidity, progress.uidValidity}, {kLastJudgedUid, progress.lastJudgedUid}});
+}
+
+} // namespace quellix::mail

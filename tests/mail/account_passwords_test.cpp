@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each run of AccountPasswords is a process of its own: a process keeps the first session
+// bus it found, as the program does, so a fresh process is a later run of the program.
+#include "mail/account_passwords.h"
+
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+#include "support/private_secret_service.h"
+#include "support/temp_folder.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quellix::mail {
+namespace {
+
+// Bytes that show up in any file that holds them in plain.
+const std::string kFirstPassword = "first-Pa55word-\xC3\xA4\xC3\xB6";
+const std::string kSecondPassword = "second-Pa55word";
+
+// What a run of the program reports: "-" for no password, the password otherwise, or the
+// error; "/secret service" or "/memory" for where passwords go.
+std::string describe(AccountPasswords& passwords, const std::string& id)
+{
+    try {
+        return passwords.password(id).value_or("-");
+    } catch (const PasswordStoreError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// Runs `body` in a process of its own with a Qt application and the environment entered.
+std::string runOfTheProgram(const std::function<void()>& enter, const std::function<std::string(AccountPasswords&)>& body)
+{
+    return test::reportFromChild([&] {
+        enter();
+        int argc = 1;
+        char name[] = "quellix";
+        char* argv[] = {name, nullptr};
+        const QCoreApplication application(argc, argv);
+        AccountPasswords passwords;
+        std::string report = body(passwords);
+        return report + (passwords.keptInSecretService() ? "/secret service" : "/memory");
+    });
+}
+
+// The regular files under `folder` that hold `bytes`.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& bytes)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && test::readFileBytes(entry.path()).find(bytes) != std::string::npos)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// What another client of the secret service reads for the account: the desktop's own tool.
+std::string lookedUpWithSecretTool(const test::PrivateDesktopSession& session, const std::string& id)
+{
+    std::string command;
+    for (const auto& [name, value] : session.environment())
+        command += name + "='" + value + "' ";
+    command += "secret-tool lookup server Quellix user " + id + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    std::string output;
+    char bytes[256];
+    while (pipe && std::fgets(bytes, sizeof bytes, pipe.get()) != nullptr)
+        output += bytes;
+    return output;
+}
+
+TEST(AccountPasswords, KeptInTheSecretServiceForLaterRunsUntilForgotten)
+{
+    test::PrivateDesktopSession session(test::PrivateDesktopSession::SecretService::Running);
+    ASSERT_EQ(session.failure(), "");
+    const auto enter = [&session] { session.enterInThisProcess(); };
+
+    EXPECT_EQ(runOfTheProgram(enter,
+                              [](AccountPasswords& passwords) {
+                                  const std::string before = describe(passwords, "1");
+                                  passwords.setPassword("1", kFirstPassword);
+                                  passwords.setPassword("2", kSecondPassword);
+                                  return before + " " + describe(passwords, "1");
+                              }),
+              "- " + kFirstPassword + "/secret service");
+    EXPECT_EQ(lookedUpWithSecretTool(session, "1"), kFirstPassword);
+
+    EXPECT_EQ(runOfTheProgram(enter,
+                              [](AccountPasswords& passwords) {
+                                  const std::string read = describe(passwords, "1") + " " + describe(passwords, "2");
+                                  passwords.forget("1");
+                                  return read + " " + describe(passwords, "1");
+                              }),
+              kFirstPassword + " " + kSecondPassword + " -/secret service");
+
+    EXPECT_EQ(runOfTheProgram(enter,
+                              [](AccountPasswords& passwords) {
+                                  return describe(passwords, "1") + " " + describe(passwords, "2");
+                              }),
+              "- " + kSecondPassword + "/secret service");
+    EXPECT_EQ(lookedUpWithSecretTool(session, "1"), "");
+    // The keyring keeps its file encrypted: no password is in plain in any file.
+    EXPECT_EQ(filesHolding(session.folder(), kSecondPassword), std::vector<std::string>{});
+}
+
+TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
+{
+    const struct {
+        const char* desktop;
+        std::function<std::unique_ptr<test::PrivateDesktopSession>()> start;
+        // Takes the desktop's environment; with no session bus, none is found even where one
+        // would have been.
+        std::function<void(const test::PrivateDesktopSession&)> enter;
+    } desktops[] = {
+        {"a session bus without a secret service",
+         [] { return std::make_unique<test::PrivateDesktopSession>(test::PrivateDesktopSession::SecretService::Missing); },
+         [](const test::PrivateDesktopSession& session) { session.enterInThisProcess(); }},
+        {"no session bus at all",
+         [] { return std::make_unique<test::PrivateDesktopSession>(test::PrivateDesktopSession::SecretService::Missing); },
+         [](const test::PrivateDesktopSession& session) {
+             session.enterInThisProcess();
+             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+             ::unsetenv("DISPLAY");
+             // Where a bus would otherwise be looked for.
+             ::setenv("XDG_RUNTIME_DIR", session.home().c_str(), 1);
+         }},
+    };
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d.desktop);
+        const std::unique_ptr<test::PrivateDesktopSession> session = d.start();
+        ASSERT_EQ(session->failure(), "");
+        const auto enter = [&] { d.enter(*session); };
+        EXPECT_EQ(runOfTheProgram(enter,
+                                  [](AccountPasswords& passwords) {
+                                      passwords.setPassword("1", kFirstPassword);
+                                      passwords.setPassword("2", kSecondPassword);
+                                      const std::string kept = describe(passwords, "1") + " " + describe(passwords, "2");
+                                      passwords.forget("2");
+                                      return kept + " " + describe(passwords, "2");
+                                  }),
+                  kFirstPassword + " " + kSecondPassword + " -/memory");
+        // A later run has to ask again.
+        EXPECT_EQ(runOfTheProgram(enter, [](AccountPasswords& passwords) { return describe(passwords, "1"); }),
+                  "-/memory");
+        // Nothing went to a file: not the home folder, its settings or data, nor the run folder.
+        EXPECT_EQ(filesHolding(session->folder(), kFirstPassword), std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace quellix::mail
