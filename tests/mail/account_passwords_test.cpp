@@ -4,6 +4,7 @@
 #include "mail/account_passwords.h"
 
 #include "support/child_process.h"
+#include "support/command_output.h"
 #include "support/file_bytes.h"
 #include "support/private_secret_service.h"
 #include "support/temp_folder.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,16 +65,14 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
 // What another client of the secret service reads for the account: the desktop's own tool.
 std::string lookedUpWithSecretTool(const test::PrivateDesktopSession& session, const std::string& id)
 {
-    std::string command;
+    std::vector<std::string> command = {"env"};
     for (const auto& [name, value] : session.environment())
-        command += name + "='" + value + "' ";
-    command += "secret-tool lookup server Quellix user " + id + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    std::string output;
-    char bytes[256];
-    while (pipe && std::fgets(bytes, sizeof bytes, pipe.get()) != nullptr)
-        output += bytes;
-    return output;
+        command.push_back(name + "=" + value);
+    for (const char* argument : {"secret-tool", "lookup", "server", "Quellix", "user"})
+        command.emplace_back(argument);
+    command.push_back(id);
+    const test::CommandOutput found = test::commandOutput(command);
+    return found.exitCode == 0 ? found.text : "";
 }
 
 TEST(AccountPasswords, KeptInTheSecretServiceForLaterRunsUntilForgotten)
