@@ -316,6 +316,10 @@ private:
         text += "first_valid_uid = " + std::to_string(mailUid_) + "\n";
         text += "disable_plaintext_auth = no\n";
         text += "auth_mechanisms = plain login\n";
+        // Refused logins are answered at once, without Dovecot's growing pause against guessing
+        // (the tests refuse several from the same address).
+        text += "auth_failure_delay = 0\n";
+        text += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
         text += "mail_location = maildir:~/Maildir\n";
         text += "rawlog_dir = " + base + "rawlog\n";
         if (options_.tls) {

@@ -1,0 +1,548 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imap/imap_session.h"
+
+#include "imap/broken_pipe_guard.h"
+#include "imap/certificate_check.h"
+#include "imap/tcp_connect.h"
+
+#include <libetpan/libetpan.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+namespace quellix::imap {
+
+ImapError::ImapError(ImapFailure failure, const std::string& message) : std::runtime_error(message), failure_(failure)
+{
+}
+
+UntrustedCertificate::UntrustedCertificate(const std::string& message, std::string fingerprint)
+    : ImapError(ImapFailure::Certificate, message), fingerprint_(std::move(fingerprint))
+{
+}
+
+namespace {
+
+// The name a server without a mailbox flagged \Trash keeps its deleted mail in, and the one
+// made when there is none.
+constexpr const char* kTrashName = "Trash";
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* object) const { Free(object); }
+};
+
+using SetPointer = std::unique_ptr<mailimap_set, Freer<mailimap_set, mailimap_set_free>>;
+using FetchTypePointer = std::unique_ptr<mailimap_fetch_type, Freer<mailimap_fetch_type, mailimap_fetch_type_free>>;
+using FieldsPointer = std::unique_ptr<mailimf_fields, Freer<mailimf_fields, mailimf_fields_free>>;
+using StorePointer =
+    std::unique_ptr<mailimap_store_att_flags, Freer<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
+
+struct ListFreer {
+    void (*free)(clist*);
+    void operator()(clist* list) const
+    {
+        if (list != nullptr)
+            free(list);
+    }
+};
+
+using ResultList = std::unique_ptr<clist, ListFreer>;
+
+// Errors after which the connection cannot carry another command: the stream broke or timed
+// out, the server said BYE, or its answer could not be read.
+bool breaksConnection(int code)
+{
+    return code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_FATAL || code == MAILIMAP_ERROR_PARSE
+           || code == MAILIMAP_ERROR_BAD_STATE || code == MAILIMAP_ERROR_CONNECTION_REFUSED
+           || code == MAILIMAP_ERROR_MEMORY;
+}
+
+// The UIDs as few ranges as they make, each once.
+SetPointer uidSet(std::span<const std::uint32_t> uids)
+{
+    std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    SetPointer set(mailimap_set_new_empty());
+    for (std::size_t first = 0; first < sorted.size();) {
+        std::size_t last = first;
+        while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
+            ++last;
+        mailimap_set_add_interval(set.get(), sorted[first], sorted[last]);
+        first = last + 1;
+    }
+    return set;
+}
+
+// The Subject and From fields' values of a header block as the server sent them.
+void readHeaderFields(const char* block, std::size_t length, FetchedHeader& header)
+{
+    std::size_t index = 0;
+    mailimf_fields* parsed = nullptr;
+    if (mailimf_optional_fields_parse(block, length, &index, &parsed) != MAILIMF_NO_ERROR)
+        return;
+    const FieldsPointer fields(parsed);
+    for (clistiter* item = clist_begin(fields->fld_list); item != nullptr; item = clist_next(item)) {
+        const auto* field = static_cast<mailimf_field*>(clist_content(item));
+        const mailimf_optional_field* optional = field->fld_data.fld_optional_field;
+        if (field->fld_type != MAILIMF_FIELD_OPTIONAL_FIELD || optional == nullptr)
+            continue;
+        // The first of each counts, as a mail program shows it.
+        if (strcasecmp(optional->fld_name, "Subject") == 0 && header.subject.empty())
+            header.subject = optional->fld_value;
+        else if (strcasecmp(optional->fld_name, "From") == 0 && header.from.empty())
+            header.from = optional->fld_value;
+    }
+}
+
+bool hasFlag(const mailimap_mailbox_list& mailbox, const char* flag)
+{
+    if (mailbox.mb_flag == nullptr || mailbox.mb_flag->mbf_oflags == nullptr)
+        return false;
+    for (clistiter* item = clist_begin(mailbox.mb_flag->mbf_oflags); item != nullptr; item = clist_next(item)) {
+        const auto* oflag = static_cast<mailimap_mbx_list_oflag*>(clist_content(item));
+        if (oflag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT && oflag->of_flag_ext != nullptr
+            && strcasecmp(oflag->of_flag_ext, flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool selectable(const mailimap_mailbox_list& mailbox)
+{
+    return mailbox.mb_flag == nullptr || mailbox.mb_flag->mbf_sflag != MAILIMAP_MBX_LIST_SFLAG_NOSELECT;
+}
+
+void setServerName(mailstream_ssl_context* context, void* host)
+{
+    mailstream_ssl_set_server_name(context, static_cast<char*>(host));
+}
+
+const char* securityName(Security security)
+{
+    switch (security) {
+    case Security::Tls:
+        return "TLS";
+    case Security::StartTls:
+        return "STARTTLS";
+    case Security::Plain:
+        return "no encryption (this computer only)";
+    }
+    return "";
+}
+
+} // namespace
+
+struct ImapSession::Connection {
+    explicit Connection(const SessionOptions& options)
+        : address(options.address),
+          server(address.host + ":" + std::to_string(address.port)),
+          timeout(std::max<std::chrono::milliseconds>(options.timeout, std::chrono::milliseconds(1))),
+          imap(mailimap_new(0, nullptr))
+    {
+        if (imap == nullptr)
+            throw ImapError(ImapFailure::Connect, "No memory for a connection to " + server + ".");
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    ~Connection()
+    {
+        const BrokenPipeGuard guard;
+        if (!lost && loggedIn) {
+            if (idling)
+                mailimap_idle_done(imap);
+            mailimap_logout(imap);
+        }
+        mailimap_free(imap);
+    }
+
+    // libetpan counts its timeouts in whole seconds.
+    time_t timeoutSeconds() const { return static_cast<time_t>((timeout.count() + 999) / 1000); }
+
+    // Throws for a failed libetpan call: Lost (for good) when the connection broke, else
+    // `refused` with the server's own words.
+    void check(int code, ImapFailure refused, const std::string& what)
+    {
+        if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED
+            || code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
+            return;
+        if (breaksConnection(code)) {
+            lost = true;
+            throw ImapError(ImapFailure::Lost, "The connection to " + server + " was lost while " + what + ".");
+        }
+        std::string message = server + " refused " + what;
+        if (imap->imap_response != nullptr && *imap->imap_response != '\0')
+            message += std::string(": ") + imap->imap_response;
+        if (!message.ends_with('.'))
+            message += '.';
+        throw ImapError(refused, message);
+    }
+
+    void requireOpen(const char* what) const
+    {
+        if (lost)
+            throw ImapError(ImapFailure::Lost,
+                            "The connection to " + server + " was lost earlier; it cannot be used for " + what + ".");
+        if (idling)
+            throw ImapError(ImapFailure::Protocol, "The session with " + server + " is waiting in IDLE; " + what +
+                                                       " has to wait for stopIdle().");
+    }
+
+    void open(const std::string& password, const std::string& acceptedFingerprint)
+    {
+        try {
+            requireUsable(address);
+        } catch (const AddressError& error) {
+            throw ImapError(ImapFailure::Connect, error.what());
+        }
+        mailimap_set_timeout(imap, timeoutSeconds());
+        const BrokenPipeGuard guard;
+        const TcpConnect tcp = connectTcp(address.host, address.port, timeout);
+        if (tcp.socket < 0)
+            throw ImapError(ImapFailure::Connect, "Could not reach the mail server " + server + ": " + tcp.failure + ".");
+
+        mailstream* stream = nullptr;
+        if (address.security == Security::Tls) {
+            stream = mailstream_ssl_open_with_callback_timeout(tcp.socket, timeoutSeconds(), setServerName,
+                                                               const_cast<char*>(tlsName().c_str()));
+            if (stream == nullptr) {
+                ::close(tcp.socket);
+                throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server +
+                                                      " (is it an IMAP server with TLS on this port?).");
+            }
+            checkCertificate(stream, acceptedFingerprint);
+        } else {
+            stream = mailstream_socket_open_timeout(tcp.socket, timeoutSeconds());
+            if (stream == nullptr) {
+                ::close(tcp.socket);
+                throw ImapError(ImapFailure::Connect, "No memory for a connection to " + server + ".");
+            }
+        }
+        // From here the session owns the stream and its socket.
+        const int greeting = mailimap_connect(imap, stream);
+        if (greeting != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && greeting != MAILIMAP_NO_ERROR_AUTHENTICATED) {
+            lost = true;
+            throw ImapError(ImapFailure::Connect, server + " did not greet as an IMAP server.");
+        }
+        if (address.security == Security::StartTls)
+            startTls(acceptedFingerprint);
+
+        // The password goes only over the connection checked above.
+        check(mailimap_login(imap, address.user.c_str(), password.c_str()), ImapFailure::Login,
+              "the login of " + address.user);
+        loggedIn = true;
+        // What the server can do after the login may differ from what it said before.
+        readCapabilities();
+        select();
+    }
+
+    void startTls(const std::string& acceptedFingerprint)
+    {
+        readCapabilities();
+        if (mailimap_has_extension(imap, const_cast<char*>("STARTTLS")) == 0)
+            throw ImapError(ImapFailure::Tls, server + " does not offer STARTTLS, so the password would go "
+                                                       "unencrypted; Quellix does not log in there.");
+        check(mailimap_starttls(imap), ImapFailure::Tls, "STARTTLS");
+        mailstream_low* plain = mailstream_get_low(imap->imap_stream);
+        mailstream_low* secured = mailstream_low_tls_open_with_callback_timeout(
+            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, const_cast<char*>(tlsName().c_str()));
+        if (secured == nullptr) {
+            lost = true;
+            throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server + " after STARTTLS.");
+        }
+        mailstream_low_free(plain);
+        mailstream_set_low(imap->imap_stream, secured);
+        checkCertificate(imap->imap_stream, acceptedFingerprint);
+    }
+
+    void checkCertificate(mailstream* stream, const std::string& acceptedFingerprint)
+    {
+        std::vector<std::string> chain;
+        if (carray* certificates = mailstream_get_certificate_chain(stream)) {
+            for (unsigned n = 0; n < carray_count(certificates); ++n) {
+                const auto* der = static_cast<MMAPString*>(carray_get(certificates, n));
+                chain.emplace_back(der->str, der->len);
+            }
+            mailstream_certificate_chain_free(certificates);
+        }
+        const CertificateVerdict verdict = checkCertificateChain(chain, address.host);
+        if (verdict.trusted || (!verdict.fingerprint.empty() && verdict.fingerprint == acceptedFingerprint))
+            return;
+        if (stream != imap->imap_stream)
+            mailstream_close(stream);
+        lost = true;
+        std::string message = "The certificate of " + server + " is not trusted: " + verdict.reason;
+        if (!message.ends_with('.'))
+            message += '.';
+        if (!acceptedFingerprint.empty())
+            message += " It is not the certificate accepted before (" + acceptedFingerprint + ").";
+        message += " Its SHA-256 fingerprint is " + verdict.fingerprint + ". No password was sent.";
+        throw UntrustedCertificate(message, verdict.fingerprint);
+    }
+
+    // The host as TLS names it: without the brackets of an IPv6 address.
+    const std::string& tlsName()
+    {
+        if (tlsHost.empty())
+            tlsHost = address.host.size() > 2 && address.host.front() == '['
+                          ? address.host.substr(1, address.host.size() - 2)
+                          : address.host;
+        return tlsHost;
+    }
+
+    void readCapabilities()
+    {
+        mailimap_capability_data* capabilities = nullptr;
+        check(mailimap_capability(imap, &capabilities), ImapFailure::Protocol, "CAPABILITY");
+        mailimap_capability_data_free(capabilities);
+        move = mailimap_has_extension(imap, const_cast<char*>("MOVE")) != 0;
+        idle = mailimap_has_idle(imap) != 0;
+        uidplus = mailimap_has_extension(imap, const_cast<char*>("UIDPLUS")) != 0;
+    }
+
+    void select()
+    {
+        check(mailimap_select(imap, address.mailbox.c_str()), ImapFailure::Mailbox,
+              "to open the mailbox \"" + address.mailbox + "\"");
+        const mailimap_selection_info* selected = imap->imap_selection_info;
+        if (selected->sel_perm != MAILIMAP_MAILBOX_READWRITE)
+            throw ImapError(ImapFailure::Mailbox, server + " opened the mailbox \"" + address.mailbox +
+                                                      "\" read-only, so no message could be removed from it.");
+        state = {selected->sel_uidvalidity, selected->sel_uidnext, selected->sel_exists};
+    }
+
+    // The mailbox flagged \Trash, else one named "Trash"; nothing when there is neither.
+    std::optional<std::string> findTrash()
+    {
+        clist* found = nullptr;
+        check(mailimap_list(imap, "", "*", &found), ImapFailure::Mailbox, "to list the mailboxes");
+        const ResultList mailboxes(found, ListFreer{mailimap_list_result_free});
+        std::optional<std::string> named;
+        for (clistiter* item = clist_begin(mailboxes.get()); item != nullptr; item = clist_next(item)) {
+            const auto* mailbox = static_cast<mailimap_mailbox_list*>(clist_content(item));
+            if (!selectable(*mailbox))
+                continue;
+            if (hasFlag(*mailbox, "Trash"))
+                return std::string(mailbox->mb_name);
+            if (!named && strcasecmp(mailbox->mb_name, kTrashName) == 0)
+                named = mailbox->mb_name;
+        }
+        return named;
+    }
+
+    AccountAddress address;
+    std::string server;
+    std::chrono::milliseconds timeout;
+    mailimap* imap;
+    std::string tlsHost;
+    MailboxState state;
+    std::optional<std::string> trash;
+    bool loggedIn = false;
+    bool lost = false;
+    bool idling = false;
+    bool move = false;
+    bool idle = false;
+    bool uidplus = false;
+};
+
+ImapSession::ImapSession(const SessionOptions& options) : connection_(std::make_unique<Connection>(options))
+{
+    connection_->open(options.password, options.acceptedFingerprint);
+}
+
+ImapSession::~ImapSession() = default;
+
+const MailboxState& ImapSession::mailbox() const noexcept
+{
+    return connection_->state;
+}
+
+bool ImapSession::hasMove() const noexcept
+{
+    return connection_->move;
+}
+
+bool ImapSession::hasIdle() const noexcept
+{
+    return connection_->idle;
+}
+
+std::vector<FetchedHeader> ImapSession::fetchHeaders(std::uint32_t aboveUid)
+{
+    Connection& c = *connection_;
+    c.requireOpen("reading messages");
+    std::vector<FetchedHeader> headers;
+    if (aboveUid == UINT32_MAX)
+        return headers;
+    const BrokenPipeGuard guard;
+
+    clist* names = clist_new();
+    for (const char* name : {"SUBJECT", "FROM"})
+        clist_append(names, strdup(name));
+    FetchTypePointer fetchType(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(fetchType.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(
+        fetchType.get(), mailimap_fetch_att_new_body_peek_section(
+                             mailimap_section_new_header_fields(mailimap_header_list_new(names))));
+    // 0 stands for "*": every message from aboveUid + 1 on.
+    const SetPointer set(mailimap_set_new_interval(aboveUid + 1, 0));
+    clist* fetched = nullptr;
+    c.check(mailimap_uid_fetch(c.imap, set.get(), fetchType.get(), &fetched), ImapFailure::Protocol,
+            "to read the messages' headers");
+    const ResultList messages(fetched, ListFreer{mailimap_fetch_list_free});
+
+    headers.reserve(static_cast<std::size_t>(clist_count(messages.get())));
+    for (clistiter* item = clist_begin(messages.get()); item != nullptr; item = clist_next(item)) {
+        const auto* message = static_cast<mailimap_msg_att*>(clist_content(item));
+        FetchedHeader header;
+        bool hasFields = false;
+        for (clistiter* part = clist_begin(message->att_list); part != nullptr; part = clist_next(part)) {
+            const auto* attribute = static_cast<mailimap_msg_att_item*>(clist_content(part));
+            if (attribute->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
+                continue;
+            const mailimap_msg_att_static* value = attribute->att_data.att_static;
+            if (value->att_type == MAILIMAP_MSG_ATT_UID) {
+                header.uid = value->att_data.att_uid;
+            } else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION
+                       && value->att_data.att_body_section->sec_body_part != nullptr) {
+                hasFields = true;
+                readHeaderFields(value->att_data.att_body_section->sec_body_part,
+                                 value->att_data.att_body_section->sec_length, header);
+            }
+        }
+        // "N:*" always takes in the highest message, even at or below N; and a FETCH the server
+        // sends of its own accord (a flag changed elsewhere) carries no header fields.
+        if (hasFields && header.uid > aboveUid)
+            headers.push_back(std::move(header));
+    }
+    std::sort(headers.begin(), headers.end(),
+              [](const FetchedHeader& a, const FetchedHeader& b) { return a.uid > b.uid; });
+    return headers;
+}
+
+std::string ImapSession::trashMailbox()
+{
+    Connection& c = *connection_;
+    c.requireOpen("finding the Trash");
+    if (c.trash)
+        return *c.trash;
+    const BrokenPipeGuard guard;
+    std::optional<std::string> found = c.findTrash();
+    if (!found) {
+        c.check(mailimap_create(c.imap, kTrashName), ImapFailure::Mailbox,
+                std::string("to create the mailbox \"") + kTrashName + "\"");
+        found = kTrashName;
+    }
+    c.trash = found;
+    return *found;
+}
+
+TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
+{
+    Connection& c = *connection_;
+    c.requireOpen("moving messages to the Trash");
+    TrashMove result{trashMailbox(), c.move};
+    if (uids.empty())
+        return result;
+    const BrokenPipeGuard guard;
+    const SetPointer set = uidSet(uids);
+    const std::string where = "to move messages to \"" + result.trashMailbox + "\"";
+    if (c.move) {
+        c.check(mailimap_uid_move(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol, where);
+        return result;
+    }
+    // Each step leaves every message somewhere: copied first, then marked, then removed from
+    // this mailbox by UID, so that no other message marked \Deleted goes with them.
+    c.check(mailimap_uid_copy(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol,
+            "to copy messages to \"" + result.trashMailbox + "\"");
+    mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+    mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
+    const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
+    c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
+            "to mark the copied messages deleted");
+    if (c.uidplus)
+        c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
+    return result;
+}
+
+void ImapSession::startIdle()
+{
+    Connection& c = *connection_;
+    c.requireOpen("waiting for new mail");
+    c.state.messageCount = c.imap->imap_selection_info->sel_exists;
+    if (!c.idle) {
+        c.idling = true;
+        return;
+    }
+    const BrokenPipeGuard guard;
+    c.check(mailimap_idle(c.imap), ImapFailure::Protocol, "IDLE");
+    c.idling = true;
+}
+
+int ImapSession::idleSocket() const
+{
+    const Connection& c = *connection_;
+    if (!c.idling || !c.idle || c.lost)
+        return -1;
+    return mailimap_idle_get_fd(c.imap);
+}
+
+bool ImapSession::stopIdle()
+{
+    Connection& c = *connection_;
+    if (c.lost)
+        c.requireOpen("ending IDLE");
+    if (!c.idling)
+        return false;
+    c.idling = false;
+    const BrokenPipeGuard guard;
+    mailimap_selection_info* selected = c.imap->imap_selection_info;
+    if (c.idle) {
+        c.check(mailimap_idle_done(c.imap), ImapFailure::Protocol, "the end of IDLE");
+    } else {
+        selected->sel_has_exists = 0;
+        selected->sel_has_recent = 0;
+        c.check(mailimap_noop(c.imap), ImapFailure::Protocol, "NOOP");
+    }
+    const clist* expunged = c.imap->imap_response_info->rsp_expunged;
+    const bool changed = selected->sel_has_exists || selected->sel_has_recent
+                         || selected->sel_exists != c.state.messageCount
+                         || (expunged != nullptr && clist_count(expunged) > 0);
+    c.state.messageCount = selected->sel_exists;
+    if (selected->sel_uidnext != 0)
+        c.state.uidNext = selected->sel_uidnext;
+    return changed;
+}
+
+std::string ImapSession::describe()
+{
+    Connection& c = *connection_;
+    c.requireOpen("describing the mailbox");
+    std::string trash;
+    if (c.trash) {
+        trash = "\"" + *c.trash + "\"";
+    } else {
+        const BrokenPipeGuard guard;
+        const std::optional<std::string> found = c.findTrash();
+        trash = found ? "\"" + *found + "\"" : std::string("none yet; \"") + kTrashName +
+                                                   "\" will be created when the first message is removed";
+    }
+    std::string text = "Server: " + c.server + ", " + securityName(c.address.security) + "\n";
+    text += "Mailbox \"" + c.address.mailbox + "\": " + std::to_string(c.state.messageCount) +
+            (c.state.messageCount == 1 ? " message\n" : " messages\n");
+    text += "Trash: " + trash + "\n";
+    text += std::string("Moving to the Trash: ") +
+            (c.move ? "in one step (MOVE)\n" : "copy, then remove (the server has no MOVE)\n");
+    text += std::string("New mail: ") +
+            (c.idle ? "reported at once (IDLE)\n" : "found by asking now and then (the server has no IDLE)\n");
+    return text;
+}
+
+} // namespace quellix::imap

@@ -1,0 +1,521 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imap/imap_session.h"
+
+#include "imap/header_text.h"
+
+#include "support/command_output.h"
+#include "support/dovecot_server.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quellix::imap {
+namespace {
+
+using test::DovecotOptions;
+using test::DovecotServer;
+
+std::string message(const std::string& subject, const std::string& from = "Sender <sender@example.org>")
+{
+    return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject +
+           "\r\nMessage-ID: <" + std::to_string(std::hash<std::string>{}(subject)) +
+           "@example.org>\r\n\r\nBody of " + subject + "\r\n";
+}
+
+std::vector<std::string> messages(std::initializer_list<const char*> subjects)
+{
+    std::vector<std::string> texts;
+    for (const char* subject : subjects)
+        texts.push_back(message(subject));
+    return texts;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// How often the server's copy of a mailbox holds `text`.
+std::size_t copiesOf(const std::vector<std::string>& mailbox, const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(mailbox.begin(), mailbox.end(), text));
+}
+
+SessionOptions optionsFor(const DovecotServer& server, Security security = Security::Plain)
+{
+    SessionOptions options;
+    options.address.security = security;
+    options.address.host = "127.0.0.1";
+    options.address.port = security == Security::Tls ? server.tlsPort() : server.port();
+    options.address.user = server.options().user;
+    options.password = server.options().password;
+    options.timeout = std::chrono::seconds(10);
+    return options;
+}
+
+std::string serverName(const DovecotServer& server, std::uint16_t port = 0)
+{
+    return "127.0.0.1:" + std::to_string(port == 0 ? server.port() : port);
+}
+
+// The commands of a rawlog, one per line, without their tags.
+std::vector<std::string> commandsOf(const std::string& rawlog)
+{
+    std::vector<std::string> commands;
+    std::size_t start = 0;
+    while (start < rawlog.size()) {
+        std::size_t end = rawlog.find('\n', start);
+        if (end == std::string::npos)
+            end = rawlog.size();
+        std::string line = rawlog.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // "<time> <tag> <command>"
+        const std::size_t tag = line.find(' ');
+        const std::size_t command = tag == std::string::npos ? std::string::npos : line.find(' ', tag + 1);
+        if (command != std::string::npos)
+            commands.push_back(line.substr(command + 1));
+    }
+    return commands;
+}
+
+bool anyStartsWith(const std::vector<std::string>& commands, const std::string& start)
+{
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const std::string& command) { return command.starts_with(start); });
+}
+
+ImapError failureOf(const SessionOptions& options)
+{
+    try {
+        ImapSession session(options);
+    } catch (const ImapError& error) {
+        return error;
+    }
+    return ImapError(ImapFailure::Protocol, "no failure");
+}
+
+class ImapSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string why = DovecotServer::unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << "no Dovecot to test against: " << why;
+    }
+};
+
+TEST_F(ImapSessionTest, PlainLoginOnLoopbackSelectsTheMailbox)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one", "two", "three"}));
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.mailbox().messageCount, 3u);
+    EXPECT_EQ(session.mailbox().uidNext, 4u);
+    EXPECT_NE(session.mailbox().uidValidity, 0u);
+    EXPECT_TRUE(session.hasMove());
+    EXPECT_TRUE(session.hasIdle());
+}
+
+TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
+{
+    DovecotServer server;
+    struct Case {
+        const char* what;
+        std::string user;
+        std::string password;
+        std::string mailbox;
+        ImapFailure failure;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {"wrong password", "tester", "Wr0ng-Pa55word", "INBOX", ImapFailure::Login, "login of tester"},
+        {"unknown user", "nobody-here", "secret", "INBOX", ImapFailure::Login, "login of nobody-here"},
+        {"missing mailbox", "tester", "secret", "Nowhere", ImapFailure::Mailbox, "\"Nowhere\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options = optionsFor(server);
+        options.address.user = c.user;
+        options.password = c.password;
+        options.address.mailbox = c.mailbox;
+        const ImapError error = failureOf(options);
+        const std::string text = error.what();
+        EXPECT_EQ(error.failure(), c.failure) << text;
+        EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
+        EXPECT_NE(text.find(c.mentioned), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.password), std::string::npos) << text;
+    }
+}
+
+TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
+{
+    std::uint16_t deadPort = 0;
+    {
+        DovecotServer gone;
+        deadPort = gone.port();
+    }
+    struct Case {
+        const char* what;
+        Security security;
+        std::string host;
+        std::uint16_t port;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {"nothing listens", Security::Plain, "127.0.0.1", deadPort, "127.0.0.1:" + std::to_string(deadPort)},
+        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options;
+        options.address = {c.security, "tester", c.host, c.port, "INBOX"};
+        options.password = "secret";
+        const ImapError error = failureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(ImapSessionTest, HeadersComeHighestUidFirstAndOnlyAboveTheGivenUid)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"m1", "m2", "m3", "m4", "m5"}));
+    ImapSession session(optionsFor(server));
+    struct Case {
+        std::uint32_t aboveUid;
+        std::vector<std::uint32_t> uids;
+    };
+    const Case cases[] = {
+        {0, {5, 4, 3, 2, 1}},
+        {3, {5, 4}},
+        // "4:*" and "6:*" name the highest message (UID 5) too: it must not come back.
+        {4, {5}},
+        {5, {}},
+        {9, {}},
+        {UINT32_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aboveUid);
+        const std::vector<FetchedHeader> headers = session.fetchHeaders(c.aboveUid);
+        std::vector<std::uint32_t> uids;
+        for (const FetchedHeader& header : headers) {
+            uids.push_back(header.uid);
+            EXPECT_EQ(header.subject, "m" + std::to_string(header.uid));
+            EXPECT_EQ(header.from, "Sender <sender@example.org>");
+        }
+        EXPECT_EQ(uids, c.uids);
+    }
+}
+
+TEST_F(ImapSessionTest, SubjectAndSenderComeAsSentForTheCallerToDecode)
+{
+    struct Case {
+        const char* what;
+        std::string subject;
+        std::string from;
+        std::string title;
+        std::string sender;
+    };
+    const Case cases[] = {
+        {"UTF-8", "=?UTF-8?B?Q2Fmw6kgb2ZmZXI=?=", "=?utf-8?Q?Caf=C3=A9_Shop?= <shop@example.org>",
+         "caf\xC3\xA9 offer", "Caf\xC3\xA9 Shop"},
+        {"ISO-8859-1", "=?ISO-8859-1?Q?Gr=FC=DFe?=", "=?iso-8859-1?q?J=F6rg?= <j@example.org>",
+         "gr\xC3\xBC\xC3\x9F" "e", "J\xC3\xB6rg"},
+        {"Windows-1252", "=?windows-1252?Q?=93Win=94_now?=", "=?windows-1252?Q?=80uro_Deals?= <d@example.org>",
+         "\xE2\x80\x9Cwin\xE2\x80\x9D now", "\xE2\x82\xACuro Deals"},
+        {"plain with markup characters", "Tom & Jerry", "plain@example.org", "tom &amp; jerry",
+         "plain@example.org"},
+        {"folded", "=?utf-8?Q?Caf=C3=A9?=\r\n =?utf-8?Q?_Bar?=", "\"Folded\"\r\n <f@example.org>",
+         "caf\xC3\xA9 bar", "Folded"},
+    };
+    DovecotServer server;
+    for (const Case& c : cases)
+        server.addMessage("INBOX", message(c.subject, c.from));
+    ImapSession session(optionsFor(server));
+    const std::vector<FetchedHeader> headers = session.fetchHeaders(0);
+    ASSERT_EQ(headers.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const FetchedHeader& header = headers[std::size(cases) - 1 - n];
+        EXPECT_EQ(header.subject, c.subject);
+        EXPECT_EQ(header.from, c.from);
+        EXPECT_EQ(titleFromSubject(header.subject), c.title);
+        EXPECT_EQ(senderFromFrom(header.from), c.sender);
+    }
+}
+
+TEST_F(ImapSessionTest, MessageWithoutSubjectOrSenderHasEmptyFields)
+{
+    DovecotServer server;
+    server.addMessage("INBOX", "To: tester@example.org\r\n\r\nno subject, no sender\r\n");
+    ImapSession session(optionsFor(server));
+    const std::vector<FetchedHeader> headers = session.fetchHeaders(0);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].uid, 1u);
+    EXPECT_EQ(headers[0].subject, "");
+    EXPECT_EQ(headers[0].from, "");
+}
+
+TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
+{
+    DovecotOptions options;
+    options.flaggedTrash = "Bin";
+    DovecotServer server(options);
+    const std::vector<std::string> inbox = messages({"keep 1", "spam 2", "keep 3", "spam 4"});
+    server.addMessages("INBOX", inbox);
+    server.addMessage("Trash", message("old"));
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.trashMailbox(), "Bin");
+
+    const std::array<std::uint32_t, 2> spam{2, 4};
+    const TrashMove moved = session.moveToTrash(spam);
+    EXPECT_TRUE(moved.usedMove);
+    EXPECT_EQ(moved.trashMailbox, "Bin");
+    EXPECT_EQ(server.messages("Bin"), sorted({inbox[1], inbox[3]}));
+    EXPECT_EQ(server.messages("INBOX"), sorted({inbox[0], inbox[2]}));
+    EXPECT_EQ(server.messages("Trash"), std::vector<std::string>{message("old")});
+    EXPECT_TRUE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE 2,4 Bin"));
+}
+
+TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
+{
+    DovecotOptions options;
+    options.hideMove = true;
+    DovecotServer server(options);
+    const std::vector<std::string> inbox = messages({"spam 1", "spam 2", "deleted by the user 3", "keep 4"});
+    server.addMessage("INBOX", inbox[0]);
+    server.addMessage("INBOX", inbox[1]);
+    // Flagged \Deleted in another mail program and not expunged: a plain EXPUNGE would take
+    // it away with the spam.
+    server.addMessage("INBOX", inbox[2], "T");
+    server.addMessage("INBOX", inbox[3]);
+    ImapSession session(optionsFor(server));
+    EXPECT_FALSE(session.hasMove());
+
+    const std::array<std::uint32_t, 2> spam{1, 2};
+    const TrashMove moved = session.moveToTrash(spam);
+    EXPECT_FALSE(moved.usedMove);
+    EXPECT_EQ(moved.trashMailbox, "Trash");
+    const std::vector<std::string> trash = server.messages("Trash");
+    EXPECT_EQ(trash.size(), 2u);
+    EXPECT_EQ(copiesOf(trash, inbox[0]), 1u);
+    EXPECT_EQ(copiesOf(trash, inbox[1]), 1u);
+    EXPECT_EQ(server.messages("INBOX"), sorted({inbox[2], inbox[3]}));
+
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
+    EXPECT_TRUE(anyStartsWith(commands, "UID COPY 1:2 Trash"));
+    EXPECT_TRUE(anyStartsWith(commands, "UID STORE 1:2 +FLAGS.SILENT (\\Deleted)"));
+    EXPECT_TRUE(anyStartsWith(commands, "UID EXPUNGE 1:2"));
+    EXPECT_FALSE(anyStartsWith(commands, "EXPUNGE"));
+    EXPECT_FALSE(anyStartsWith(commands, "CLOSE"));
+}
+
+TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
+{
+    DovecotOptions options;
+    options.flaggedTrash = "";
+    DovecotServer server(options);
+    const std::vector<std::string> inbox = messages({"spam"});
+    server.addMessages("INBOX", inbox);
+    ASSERT_FALSE(server.hasMailbox("Trash"));
+    {
+        ImapSession session(optionsFor(server));
+        EXPECT_NE(session.describe().find("Trash: none yet"), std::string::npos) << session.describe();
+        ASSERT_FALSE(server.hasMailbox("Trash"));
+        EXPECT_EQ(session.trashMailbox(), "Trash");
+        EXPECT_TRUE(server.hasMailbox("Trash"));
+    }
+    ImapSession again(optionsFor(server));
+    const std::array<std::uint32_t, 1> spam{1};
+    EXPECT_EQ(again.moveToTrash(spam).trashMailbox, "Trash");
+    EXPECT_EQ(server.messages("Trash"), inbox);
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "CREATE Trash"), 1);
+}
+
+TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
+{
+    DovecotServer server;
+    std::vector<std::string> inbox;
+    for (int n = 1; n <= 50; ++n)
+        inbox.push_back(message("message " + std::to_string(n)));
+    server.addMessages("INBOX", inbox);
+    ImapSession session(optionsFor(server));
+    ASSERT_EQ(session.fetchHeaders(0).size(), inbox.size());
+    const std::array<std::uint32_t, 3> first{1, 2, 3};
+    session.moveToTrash(first);
+
+    server.kill();
+    const std::array<std::uint32_t, 3> second{4, 5, 6};
+    try {
+        session.moveToTrash(second);
+        FAIL() << "a move over a dead connection succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("lost"), std::string::npos) << error.what();
+    }
+    // Once lost, always lost: the session does not pretend to work on.
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "a fetch over a lost connection succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+
+    server.start();
+    ImapSession after(optionsFor(server));
+    EXPECT_EQ(after.fetchHeaders(0).size(), inbox.size() - first.size());
+    std::vector<std::string> everywhere = server.messages("INBOX");
+    const std::vector<std::string> trash = server.messages("Trash");
+    everywhere.insert(everywhere.end(), trash.begin(), trash.end());
+    for (const std::string& text : inbox)
+        EXPECT_EQ(copiesOf(everywhere, text), 1u) << text;
+}
+
+TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"old"}));
+    ImapSession session(optionsFor(server));
+    ASSERT_TRUE(session.hasIdle());
+
+    session.startIdle();
+    EXPECT_FALSE(session.stopIdle());
+
+    session.startIdle();
+    const int socket = session.idleSocket();
+    ASSERT_GE(socket, 0);
+    server.addMessage("INBOX", message("new"));
+    pollfd waiting{socket, POLLIN, 0};
+    // Bounded only so that a server that never speaks does not hang the test.
+    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+    EXPECT_TRUE(session.stopIdle());
+    EXPECT_EQ(session.mailbox().messageCount, 2u);
+    const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].subject, "new");
+}
+
+TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
+{
+    for (const bool hideMove : {false, true}) {
+        SCOPED_TRACE(hideMove ? "without MOVE" : "with MOVE");
+        DovecotOptions options;
+        options.hideMove = hideMove;
+        DovecotServer server(options);
+        server.addMessages("INBOX", messages({"a", "b"}));
+        ImapSession session(optionsFor(server));
+        const std::string text = session.describe();
+        EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
+        EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
+        EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hideMove) << text;
+        EXPECT_NE(text.find("(IDLE)"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
+{
+    DovecotServer server;
+    std::vector<std::string> inbox;
+    for (int n = 1; n <= 10000; ++n)
+        inbox.push_back(message("message " + std::to_string(n), "Sender " + std::to_string(n) + " <s@example.org>"));
+    server.addMessages("INBOX", inbox);
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.mailbox().messageCount, 10000u);
+    const std::vector<FetchedHeader> headers = session.fetchHeaders(0);
+    ASSERT_EQ(headers.size(), 10000u);
+    for (std::size_t n = 0; n < headers.size(); ++n) {
+        const std::uint32_t uid = static_cast<std::uint32_t>(10000 - n);
+        ASSERT_EQ(headers[n].uid, uid);
+        ASSERT_EQ(headers[n].subject, "message " + std::to_string(uid));
+        ASSERT_EQ(headers[n].from, "Sender " + std::to_string(uid) + " <s@example.org>");
+    }
+    EXPECT_EQ(session.fetchHeaders(9990).size(), 10u);
+}
+
+// The fingerprint openssl shows for the server's certificate.
+std::string fingerprintOf(const DovecotServer& server)
+{
+    const test::CommandOutput shown = test::commandOutput(
+        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.text;
+    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
+    while (!fingerprint.empty() && fingerprint.back() == '\n')
+        fingerprint.pop_back();
+    return fingerprint;
+}
+
+bool loggedIn(const DovecotServer& server)
+{
+    return server.log().find("Login: user=<tester>") != std::string::npos;
+}
+
+TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccepted)
+{
+    DovecotOptions tls;
+    tls.tls = true;
+    for (const Security security : {Security::Tls, Security::StartTls}) {
+        SCOPED_TRACE(security == Security::Tls ? "TLS" : "STARTTLS");
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"over TLS"}));
+        const std::string fingerprint = fingerprintOf(server);
+        SessionOptions options = optionsFor(server, security);
+        try {
+            ImapSession refused(options);
+            FAIL() << "a self-signed certificate was trusted";
+        } catch (const UntrustedCertificate& error) {
+            EXPECT_EQ(error.failure(), ImapFailure::Certificate);
+            EXPECT_EQ(error.fingerprint(), fingerprint);
+            EXPECT_NE(std::string(error.what()).find(fingerprint), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(serverName(server, options.address.port)), std::string::npos)
+                << error.what();
+        }
+        EXPECT_FALSE(loggedIn(server)) << "the password went to an untrusted server";
+
+        options.acceptedFingerprint = fingerprint;
+        ImapSession accepted(options);
+        EXPECT_EQ(accepted.fetchHeaders(0).at(0).subject, "over TLS");
+        EXPECT_TRUE(loggedIn(server));
+
+        // Another server at the same place, with a certificate of its own.
+        DovecotServer replaced(tls);
+        options.address.port = security == Security::Tls ? replaced.tlsPort() : replaced.port();
+        try {
+            ImapSession changed(options);
+            FAIL() << "a changed certificate was accepted";
+        } catch (const UntrustedCertificate& error) {
+            EXPECT_EQ(error.fingerprint(), fingerprintOf(replaced));
+            EXPECT_NE(error.fingerprint(), fingerprint);
+            EXPECT_NE(std::string(error.what()).find(fingerprint), std::string::npos)
+                << "the message should name the certificate accepted before: " << error.what();
+        }
+        EXPECT_FALSE(loggedIn(replaced));
+    }
+}
+
+TEST_F(ImapSessionTest, StartTlsIsRequiredWhenTheAccountAsksForIt)
+{
+    DovecotServer server; // no TLS: it offers no STARTTLS
+    const ImapError error = failureOf(optionsFor(server, Security::StartTls));
+    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+    EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    EXPECT_FALSE(loggedIn(server));
+}
+
+} // namespace
+} // namespace quellix::imap
