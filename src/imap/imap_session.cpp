@@ -7,6 +7,8 @@
 
 #include <libetpan/libetpan.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -118,9 +120,15 @@ bool selectable(const mailimap_mailbox_list& mailbox)
     return mailbox.mb_flag == nullptr || mailbox.mb_flag->mbf_sflag != MAILIMAP_MBX_LIST_SFLAG_NOSELECT;
 }
 
+// Names the server in the TLS handshake (SNI), so that a host serving several domains shows
+// the certificate of this one. An address is no name there and goes unsaid.
 void setServerName(mailstream_ssl_context* context, void* host)
 {
-    mailstream_ssl_set_server_name(context, static_cast<char*>(host));
+    const char* name = static_cast<const char*>(host);
+    unsigned char address[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, name, address) == 1 || ::inet_pton(AF_INET6, name, address) == 1)
+        return;
+    mailstream_ssl_set_server_name(context, const_cast<char*>(name));
 }
 
 const char* securityName(Security security)
@@ -229,7 +237,11 @@ struct ImapSession::Connection {
         const int greeting = mailimap_connect(imap, stream);
         if (greeting != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && greeting != MAILIMAP_NO_ERROR_AUTHENTICATED) {
             lost = true;
-            throw ImapError(ImapFailure::Connect, server + " did not greet as an IMAP server.");
+            const std::string why = greeting == MAILIMAP_ERROR_STREAM
+                                        ? "it said nothing within " + std::to_string(timeoutSeconds()) +
+                                              " s, or closed the connection"
+                                        : "its greeting was not one of an IMAP server";
+            throw ImapError(ImapFailure::Connect, "No IMAP session with " + server + ": " + why + ".");
         }
         if (address.security == Security::StartTls)
             startTls(acceptedFingerprint);

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -126,6 +130,28 @@ TEST_F(ImapSessionTest, PlainLoginOnLoopbackSelectsTheMailbox)
     EXPECT_TRUE(session.hasIdle());
 }
 
+TEST_F(ImapSessionTest, PasswordsWithCharactersImapQuotesLogIn)
+{
+    struct Case {
+        const char* what;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"a space", "two words"},
+        {"a quote and a backslash", "a\"b\\c"},
+        {"UTF-8", "p\xC3\xA4ssw\xC3\xB6rd"},
+        {"IMAP's special characters", "(x){3}*%]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotOptions options;
+        options.password = c.password;
+        DovecotServer server(options);
+        server.addMessages("INBOX", messages({"hello"}));
+        EXPECT_EQ(ImapSession(optionsFor(server)).mailbox().messageCount, 1u);
+    }
+}
+
 TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
 {
     DovecotServer server;
@@ -184,6 +210,38 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
         EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
         EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
     }
+}
+
+TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
+{
+    // A socket that listens but never accepts: the connection opens, no greeting comes.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 1), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
+
+    SessionOptions options;
+    options.address = {Security::Plain, "tester", "127.0.0.1", port, "INBOX"};
+    options.password = "secret";
+    options.timeout = std::chrono::seconds(1);
+    const ImapError error = failureOf(options);
+    ::close(silent);
+    EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
+    EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << error.what();
+}
+
+TEST_F(ImapSessionTest, EmptyMailboxHasNoHeaders)
+{
+    DovecotServer server;
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.mailbox().messageCount, 0u);
+    EXPECT_TRUE(session.fetchHeaders(0).empty());
 }
 
 TEST_F(ImapSessionTest, HeadersComeHighestUidFirstAndOnlyAboveTheGivenUid)
@@ -507,13 +565,27 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
     }
 }
 
-TEST_F(ImapSessionTest, StartTlsIsRequiredWhenTheAccountAsksForIt)
+TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
 {
-    DovecotServer server; // no TLS: it offers no STARTTLS
-    const ImapError error = failureOf(optionsFor(server, Security::StartTls));
-    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
-    EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    DovecotServer server; // no TLS at all, so no STARTTLS either
+    struct Case {
+        const char* what;
+        Security security;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {"STARTTLS the server does not offer", Security::StartTls, "STARTTLS"},
+        {"TLS to a port without it", Security::Tls, "TLS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options = optionsFor(server, c.security);
+        options.address.port = server.port();
+        const ImapError error = failureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
     EXPECT_FALSE(loggedIn(server));
 }
 

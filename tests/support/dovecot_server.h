@@ -2,7 +2,6 @@
 #pragma once
 
 #include "support/command_output.h"
-#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <arpa/inet.h>
@@ -20,7 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <fstream>
+#include <sstream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -87,8 +87,8 @@ public:
         makeOwnedFolder(folder_.file("home"));
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
-        writeFileBytes(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
-        writeFileBytes(folder_.file("dovecot.conf"), configuration());
+        writeFile(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
+        writeFile(folder_.file("dovecot.conf"), configuration());
         start();
     }
 
@@ -117,7 +117,7 @@ public:
             std::to_string(1000000000 + nextMessage_) + ".M" + std::to_string(nextMessage_) + "P1.quellix";
         ++nextMessage_;
         const std::string written = folder + "/tmp/" + name;
-        writeFileBytes(written, raw);
+        writeFile(written, raw);
         if (::chown(written.c_str(), mailUid_, mailGid_) != 0)
             throw std::runtime_error("chown " + written);
         const std::string placed = maildirFlags.empty() ? folder + "/new/" + name
@@ -140,7 +140,7 @@ public:
         for (const char* part : {"/cur", "/new"}) {
             std::error_code missing;
             for (const auto& entry : std::filesystem::directory_iterator(folder + part, missing))
-                texts.push_back(readFileBytes(entry.path().string()));
+                texts.push_back(readFile(entry.path().string()));
         }
         std::sort(texts.begin(), texts.end());
         return texts;
@@ -160,12 +160,12 @@ public:
         std::sort(logs.begin(), logs.end());
         std::string commands;
         for (const std::string& log : logs)
-            commands += readFileBytes(log);
+            commands += readFile(log);
         return commands;
     }
 
     // The server's own log, for a failure message.
-    std::string log() const { return readFileBytes(folder_.file("dovecot.log")); }
+    std::string log() const { return readFile(folder_.file("dovecot.log")); }
 
     // Starts the server again after stop() or kill(), on the same ports with the same mail.
     void start()
@@ -205,6 +205,24 @@ public:
 
 private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
+
+    // The fixture throws rather than failing a test, so that a benchmark program without
+    // GoogleTest can run the server too.
+    static void writeFile(const std::string& path, std::string_view bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.good())
+            throw std::runtime_error("could not write " + path);
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
 
     static std::uint16_t freeLoopbackPort()
     {

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first pass over a large mailbox: our session (connect, log in, select, fetch the Subject
+// and From of every message, decode them to titles and senders) against Python's imaplib
+// doing connect, login, select and `UID FETCH 1:* (UID ENVELOPE)`, on the same Dovecot on
+// loopback in the same run. Needs root, as the test Dovecot does.
+#include "imap/header_text.h"
+#include "imap/imap_session.h"
+
+#include "support/command_output.h"
+#include "support/dovecot_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quellix::test::DovecotServer;
+
+// Mail as a mailbox of spam and friends holds it: a few relay lines, encoded words in a third
+// of the subjects and names, and a short body.
+std::vector<std::string> generatedMailbox(int count)
+{
+    std::vector<std::string> mailbox;
+    mailbox.reserve(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        std::string subject;
+        std::string from;
+        switch (n % 3) {
+        case 0:
+            subject = "Your invoice " + number + " is ready";
+            from = "Billing Team <billing" + number + "@example.org>";
+            break;
+        case 1:
+            subject = "=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=";
+            from = "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>";
+            break;
+        default:
+            subject = "=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=";
+            from = "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>";
+            break;
+        }
+        std::string text;
+        text += "Return-Path: <bounce" + number + "@example.org>\r\n";
+        text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
+                "id " + number + "\r\n\tfor <tester@example.net>; Tue, 15 Dec 2026 10:00:00 +0000\r\n";
+        text += "Date: Tue, 15 Dec 2026 10:00:00 +0000\r\n";
+        text += "From: " + from + "\r\n";
+        text += "To: Tester <tester@example.net>\r\n";
+        text += "Subject: " + subject + "\r\n";
+        text += "Message-ID: <" + number + ".bench@example.org>\r\n";
+        text += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+        for (int line = 0; line < 12; ++line)
+            text += "This is line " + std::to_string(line) + " of the body of message " + number + ".\r\n";
+        mailbox.push_back(std::move(text));
+    }
+    return mailbox;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our pass; the number of titles and senders made is checked by the caller.
+double ourPass(const DovecotServer& server, std::size_t& judged)
+{
+    const auto start = std::chrono::steady_clock::now();
+    quellix::imap::SessionOptions options;
+    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    options.password = server.options().password;
+    quellix::imap::ImapSession session(options);
+    judged = 0;
+    for (const quellix::imap::FetchedHeader& header : session.fetchHeaders(0)) {
+        const std::string title = quellix::imap::titleFromSubject(header.subject);
+        const std::string sender = quellix::imap::senderFromFrom(header.from);
+        judged += !title.empty() && !sender.empty();
+    }
+    return secondsSince(start);
+}
+
+// Python's pass, timed inside Python so that its start-up does not count.
+double pythonPass(const DovecotServer& server, std::size_t expected)
+{
+    const std::string script = "import imaplib, time\n"
+                               "start = time.perf_counter()\n"
+                               "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
+                               "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
+                               "imap.select('INBOX')\n"
+                               "kind, data = imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
+                               "elapsed = time.perf_counter() - start\n"
+                               "imap.logout()\n"
+                               "print(len(data), elapsed)\n";
+    const quellix::test::CommandOutput run = quellix::test::commandOutput({"python3", "-c", script});
+    std::size_t count = 0;
+    double seconds = -1;
+    if (run.exitCode != 0 || std::sscanf(run.text.c_str(), "%zu %lf", &count, &seconds) != 2 || count != expected) {
+        std::fprintf(stderr, "imaplib failed or read %zu of %zu messages: %s\n", count, expected, run.text.c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& ours, const std::vector<double>& python)
+{
+    const double a = median(ours);
+    const double b = median(python);
+    std::printf("%-38s ours %7.1f ms   imaplib %7.1f ms   ours/imaplib %.2f\n", what, a * 1000, b * 1000, a / b);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string why = DovecotServer::unavailable();
+    if (!why.empty()) {
+        std::fprintf(stderr, "no Dovecot to measure against: %s\n", why.c_str());
+        return 1;
+    }
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    const std::vector<std::string> mailbox = generatedMailbox(count);
+    const auto expected = static_cast<std::size_t>(count);
+
+    // Cold: a fresh server whose mailbox nobody has read, so Dovecot reads every file and
+    // fills its cache during the pass, as on the first pass over a new account.
+    std::vector<double> oursCold;
+    std::vector<double> pythonCold;
+    for (int run = 0; run < repetitions; ++run) {
+        std::size_t judged = 0;
+        {
+            DovecotServer server;
+            server.addMessages("INBOX", mailbox);
+            oursCold.push_back(ourPass(server, judged));
+        }
+        if (judged != expected) {
+            std::fprintf(stderr, "our pass judged %zu of %zu messages\n", judged, expected);
+            return 1;
+        }
+        DovecotServer server;
+        server.addMessages("INBOX", mailbox);
+        pythonCold.push_back(pythonPass(server, expected));
+    }
+
+    // Warm: the same server after each side has read the mailbox once, turn about.
+    DovecotServer server;
+    server.addMessages("INBOX", mailbox);
+    std::size_t judged = 0;
+    ourPass(server, judged);
+    pythonPass(server, expected);
+    std::vector<double> oursWarm;
+    std::vector<double> pythonWarm;
+    for (int run = 0; run < repetitions; ++run) {
+        oursWarm.push_back(ourPass(server, judged));
+        pythonWarm.push_back(pythonPass(server, expected));
+    }
+
+    std::printf("%d messages, medians of %d runs\n", count, repetitions);
+    report("first pass, fresh server", oursCold, pythonCold);
+    report("pass over a mailbox read before", oursWarm, pythonWarm);
+    return 0;
+}
