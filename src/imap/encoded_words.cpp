@@ -27,10 +27,11 @@ bool isHexDigit(char c) noexcept
     return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
 }
 
-// A charset name: printable ASCII except the characters that end or delimit one.
+// A charset name: printable ASCII except the characters that end or delimit one. A '.' is
+// taken, as libetpan takes it: names such as "ANSI_X3.4-1968" hold one.
 bool isCharsetCharacter(char c) noexcept
 {
-    return c > ' ' && c < 0x7F && std::string_view("()<>@,;:\"/[]?.=").find(c) == std::string_view::npos;
+    return c > ' ' && c < 0x7F && std::string_view("()<>@,;:\"/[]?=").find(c) == std::string_view::npos;
 }
 
 bool isBase64Character(char c) noexcept

@@ -31,6 +31,7 @@ TEST(EncodedWords, DecodesQAndBWordsFromTheirCharsetToUtf8)
         {"Windows-1252", "=?windows-1252?Q?=80_=93deal=94?=", "\xE2\x82\xAC \xE2\x80\x9C" "deal\xE2\x80\x9D"},
         {"the charset spelled utf8", "=?utf8?Q?=C3=A9?=", "\xC3\xA9"},
         {"a language after the charset", "=?iso-8859-1*fr?Q?=E9t=E9?=", "\xC3\xA9t\xC3\xA9"},
+        {"a charset name with a dot", "=?ANSI_X3.4-1968?Q?plain_text?=", "plain text"},
         {"an empty encoded text", "a =?utf-8?Q?\?= b", "a  b"},
         {"a word within other text", "Re:=?utf-8?Q?Caf=C3=A9?=!", "Re:Caf\xC3\xA9!"},
     });

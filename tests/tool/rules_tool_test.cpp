@@ -4,33 +4,18 @@
 #include "rules/rule_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "tool/rules_tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <vector>
 
 namespace quellix::tool {
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(std::vector<std::string> args, const std::string& input = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runRulesTool(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // An inbox page in the browser host's serialized form: three messages, the third without a
 // plain sender cell.
