@@ -19,8 +19,10 @@ class AccountThread {
 public:
     AccountThread();
     // Ends the worker's session and its thread: a pass in hand is given a moment to end (and
-    // the session to log out), then its network call is broken off. A thread that still does
-    // not end within a few seconds is left to end on its own: the window never hangs on it.
+    // the session to log out), then the network call of a session that waited in IDLE before
+    // is broken off. A thread that still does not end within a few seconds (a session that
+    // never waited in IDLE, whose server is silent) is left to end on its own, when the
+    // session's timeout passes: the window never hangs on it.
     ~AccountThread();
     AccountThread(const AccountThread&) = delete;
     AccountThread& operator=(const AccountThread&) = delete;

@@ -41,7 +41,6 @@ void AccountWorker::connectSession(const imap::SessionOptions& options)
     dropSession();
     sessionOptions_ = options;
     session_ = std::make_unique<imap::ImapSession>(options);
-    breaker_->setSocket(session_->idleSocket());
 }
 
 void AccountWorker::dropSession()
@@ -149,7 +148,11 @@ void AccountWorker::startIdle()
         return;
     }
     idling_ = true;
-    idleNotifier_ = std::make_unique<QSocketNotifier>(session_->idleSocket(), QSocketNotifier::Read);
+    // The session tells its socket only while it waits in IDLE; it stays the same until the
+    // session goes, so from now on the exit can break off any call of this session.
+    const int socket = session_->idleSocket();
+    breaker_->setSocket(socket);
+    idleNotifier_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
     connect(idleNotifier_.get(), &QSocketNotifier::activated, this, &AccountWorker::onIdleActivity);
     idleRenewal_.start();
 }
