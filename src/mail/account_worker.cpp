@@ -27,12 +27,12 @@ AccountWorker::AccountWorker(std::shared_ptr<ConnectionBreaker> breaker) : break
     idleRenewal_.setParent(this); // moves to the worker's thread with it
     idleRenewal_.setSingleShot(true);
     idleRenewal_.setInterval(kIdleRenewal);
-    connect(&idleRenewal_, &QTimer::timeout, this, &AccountWorker::renewIdle);
+    // A renewal ends the IDLE as new mail would; the server then says whether any came.
+    connect(&idleRenewal_, &QTimer::timeout, this, &AccountWorker::onIdleActivity);
 }
 
 AccountWorker::~AccountWorker()
 {
-    idleRenewal_.setParent(nullptr);
     dropSession();
 }
 
@@ -51,12 +51,6 @@ void AccountWorker::dropSession()
     // Before the session closes its socket, whose number another file may take next.
     breaker_->setSocket(-1);
     session_.reset();
-}
-
-void AccountWorker::close()
-{
-    watching_ = false;
-    dropSession();
 }
 
 std::vector<checking::MailboxMessage> AccountWorker::fetchSince(const AccountProgress& since,
@@ -103,7 +97,7 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
 void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids)
 {
     if (!session_) {
-        // The session went while the window judged (close() or interrupt()): nothing moved.
+        // The session broke while the window judged: nothing moved.
         emit failed({passId, imap::ImapFailure::Lost, "The connection to the server was closed.", {}});
         return;
     }
@@ -172,6 +166,8 @@ bool AccountWorker::stopIdle()
 
 void AccountWorker::onIdleActivity()
 {
+    if (!idling_)
+        return;
     if (stopIdle()) {
         // The pass that follows waits in IDLE again once it is done.
         emit mailboxChanged();
@@ -180,15 +176,5 @@ void AccountWorker::onIdleActivity()
     startIdle();
 }
 
-void AccountWorker::renewIdle()
-{
-    if (!idling_)
-        return;
-    if (stopIdle()) {
-        emit mailboxChanged();
-        return;
-    }
-    startIdle();
-}
 
 } // namespace quellix::mail

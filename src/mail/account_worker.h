@@ -60,8 +60,6 @@ public:
     void finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids);
     // Whether to wait in IDLE between passes.
     void watch(bool on);
-    // Ends the session (logging out) and any IDLE: the worker is idle until the next fetch.
-    void close();
 
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
@@ -78,8 +76,8 @@ private:
     void startIdle();
     // Ends IDLE; true when the server told of a change meanwhile or the session broke.
     bool stopIdle();
+    // The server said something while in IDLE, or the IDLE is due for renewal.
     void onIdleActivity();
-    void renewIdle();
     void reportFailure(std::uint64_t passId, const imap::ImapError& error);
 
     std::unique_ptr<imap::ImapSession> session_;
