@@ -82,6 +82,108 @@
     </message>
 </context>
 <context>
+    <name>quellix::ui::AccountPasswordPrompt</name>
+    <message>
+        <source>Password of %1 on the mail server %2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::AccountsDialog</name>
+    <message>
+        <source>Mail accounts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accounts:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None (this computer only)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty: as kept, or asked for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mailbox:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 on %2, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. Quellix keeps the password until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the mail account %1? Quellix forgets its password and where its checks left off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Testing the connection to %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::ui::AddDialog</name>
     <message>
         <source>Add</source>
@@ -144,6 +246,32 @@
     </message>
     <message>
         <source>Please select filter list !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::CertificateAcceptance</name>
+    <message>
+        <source>The mail server %1 showed a certificate that the system does not trust:
+%2
+
+Its SHA-256 fingerprint is
+%3
+
+Accept it only when it is the fingerprint your mail provider gives for this server. Trust this certificate for this account from now on?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The certificate of the mail server %1 changed since you accepted it:
+%2
+
+SHA-256 fingerprint accepted before:
+%3
+
+SHA-256 fingerprint shown now:
+%4
+
+A changed certificate can mean that someone else answers in the server&apos;s place. Trust the new certificate for this account from now on?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -411,6 +539,10 @@
     </message>
     <message>
         <source>Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail accounts…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

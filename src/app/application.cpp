@@ -5,11 +5,14 @@
 #include "app/killed_writes.h"
 #include "app/termination_signals.h"
 #include "browser/engine_environment.h"
+#include "mail/account_passwords.h"
+#include "mail/account_store.h"
 #include "platform/desktop_services.h"
 #include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "ui/about_box.h"
+#include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/check_commands.h"
@@ -22,6 +25,7 @@
 #include "ui/rule_edit_commands.h"
 #include "ui/shell_commands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
@@ -107,6 +111,12 @@ int runQuellix(int argc, char** argv)
     const ui::CheckCommands checkCommands(window, intervalDialog);
     SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
+    // The mail accounts: nothing is read from the secret service before an account needs it.
+    mail::AccountStore accountStore(settings);
+    mail::AccountPasswords accountPasswords;
+    ui::AccountsDialog accountsDialog(accountStore, accountPasswords);
+    QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
+                     [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
 

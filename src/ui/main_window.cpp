@@ -189,6 +189,7 @@ void MainWindow::buildMenus()
     QMenu* options = menuBar()->addMenu(tr("Options"));
     actions_.startAtLogin = addItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
+    actions_.mailAccounts = addItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
     QMenu* help = menuBar()->addMenu(tr("Help"));
     actions_.help = addItem(help, "Help2", tr("Help"), imageListIcon(13));
     actions_.about = addItem(help, "About1", tr("About"), imageListIcon(15));

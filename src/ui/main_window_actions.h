@@ -36,6 +36,7 @@ struct MainWindowActions {
     QAction* logFile = nullptr;      // View > Log file
     QAction* statistics = nullptr;   // View > Statistics
     QAction* startAtLogin = nullptr; // Options > Start with windows: checked while it is on
+    QAction* mailAccounts = nullptr; // Options > Mail accounts…
     QAction* help = nullptr;         // Help > Help
     QAction* about = nullptr;        // Help > About
     // The tray menu.

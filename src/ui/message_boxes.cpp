@@ -10,6 +10,12 @@ std::function<void(const ShownBox&)>& interceptor()
     return current;
 }
 
+std::function<bool(const ShownBox&)>& answerer()
+{
+    static std::function<bool(const ShownBox&)> current;
+    return current;
+}
+
 } // namespace
 
 QString withFullStop(const QString& text)
@@ -42,6 +48,26 @@ void showNotice(QWidget* parent, const QString& text)
 void setMessageBoxInterceptor(std::function<void(const ShownBox&)> replacement)
 {
     interceptor() = std::move(replacement);
+}
+
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    const ShownBox question{kApplicationTitle, text, QMessageBox::Question};
+    if (answerer())
+        return answerer()(question);
+    if (interceptor()) {
+        interceptor()(question);
+        return false;
+    }
+    QMessageBox box(question.icon, question.caption, question.text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionAnswerer(std::function<bool(const ShownBox&)> replacement)
+{
+    answerer() = std::move(replacement);
 }
 
 } // namespace quellix::ui

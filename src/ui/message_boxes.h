@@ -39,4 +39,14 @@ struct ShownBox {
 // shows them again.
 void setMessageBoxInterceptor(std::function<void(const ShownBox&)> interceptor);
 
+// A question with the application title as caption, the question icon and "Yes" and "No"
+// buttons, "No" the default and Escape's answer: true for "Yes". While an answerer is set,
+// the question goes to it instead of being shown; otherwise, while an interceptor is set,
+// it goes to the interceptor and is answered "No", as a user who is not there would.
+bool askYesNo(QWidget* parent, const QString& text);
+
+// While set, questions are handed to `answerer`, whose answer counts; an empty function
+// shows them again.
+void setQuestionAnswerer(std::function<bool(const ShownBox&)> answerer);
+
 } // namespace quellix::ui

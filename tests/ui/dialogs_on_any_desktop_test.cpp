@@ -5,6 +5,7 @@
 #include "support/dialog_size.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
+#include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/edit_dialog.h"
@@ -31,6 +32,16 @@
 
 namespace quellix::ui {
 namespace {
+
+// The accounts dialog with the store and passwords it works on, and one account to show.
+class AccountsDialogWithItsStore : private mail::AccountStore, private mail::AccountPasswords, public AccountsDialog {
+public:
+    explicit AccountsDialogWithItsStore(SettingsStore& settings)
+        : mail::AccountStore(settings), AccountsDialog(*this, *this)
+    {
+        add({imap::Security::Tls, "ann@example.org", "imap.example.org", 993, "INBOX"}, "");
+    }
+};
 
 struct DialogCase {
     const char* name;
@@ -65,6 +76,10 @@ const std::vector<DialogCase>& dialogCases()
              return box;
          },
          {"OKButton"}},
+        {"MailAccountsDialog", QSize(460, 360),
+         [](SettingsStore& settings) { return std::make_unique<AccountsDialogWithItsStore>(settings); },
+         {"AccountList", "AddButton", "RemoveButton", "SecurityField", "HostField", "PortField", "UserField",
+          "PasswordField", "MailboxField", "TestButton", "SaveButton", "CloseButton"}},
     };
     return cases;
 }

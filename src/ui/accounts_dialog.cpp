@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/accounts_dialog.h"
+
+#include "platform/io_error.h"
+#include "ui/account_password_prompt.h"
+#include "ui/certificate_acceptance.h"
+#include "ui/message_boxes.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <utility>
+
+namespace quellix::ui {
+namespace {
+
+// The names the dialog and its controls are known by.
+constexpr char kDialogName[] = "MailAccountsDialog";
+constexpr char kAccountsLabelName[] = "AccountsLabel";
+constexpr char kAccountListName[] = "AccountList";
+constexpr char kAddButtonName[] = "AddButton";
+constexpr char kRemoveButtonName[] = "RemoveButton";
+constexpr char kSecurityLabelName[] = "SecurityLabel";
+constexpr char kSecurityFieldName[] = "SecurityField";
+constexpr char kHostLabelName[] = "HostLabel";
+constexpr char kHostFieldName[] = "HostField";
+constexpr char kPortLabelName[] = "PortLabel";
+constexpr char kPortFieldName[] = "PortField";
+constexpr char kUserLabelName[] = "UserLabel";
+constexpr char kUserFieldName[] = "UserField";
+constexpr char kPasswordLabelName[] = "PasswordLabel";
+constexpr char kPasswordFieldName[] = "PasswordField";
+constexpr char kMailboxLabelName[] = "MailboxLabel";
+constexpr char kMailboxFieldName[] = "MailboxField";
+constexpr char kProblemLabelName[] = "ProblemLabel";
+constexpr char kResultLabelName[] = "ResultLabel";
+constexpr char kTestButtonName[] = "TestButton";
+constexpr char kSaveButtonName[] = "SaveButton";
+constexpr char kCloseButtonName[] = "CloseButton";
+
+constexpr int kAccountIdRole = Qt::UserRole;
+
+std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, const std::string& id)
+{
+    for (mail::MailAccount& account : store.accounts()) {
+        if (account.id == id)
+            return std::move(account);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent)
+    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
+      store_(store), passwords_(passwords)
+{
+    // Made in the order Tab walks them.
+    accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
+    accountList_ = named(new QListWidget(this), kAccountListName);
+    pairLabel(accountsLabel_, accountList_);
+    addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
+    removeButton_ = named(new QPushButton(tr("Remove"), this), kRemoveButtonName);
+
+    securityLabel_ = named(new QLabel(tr("Security:"), this), kSecurityLabelName);
+    securityField_ = named(new QComboBox(this), kSecurityFieldName);
+    securityField_->addItem(tr("TLS"), static_cast<int>(imap::Security::Tls));
+    securityField_->addItem(tr("STARTTLS"), static_cast<int>(imap::Security::StartTls));
+    securityField_->addItem(tr("None (this computer only)"), static_cast<int>(imap::Security::Plain));
+    pairLabel(securityLabel_, securityField_);
+    hostLabel_ = named(new QLabel(tr("Server:"), this), kHostLabelName);
+    hostField_ = named(new QLineEdit(this), kHostFieldName);
+    pairLabel(hostLabel_, hostField_);
+    portLabel_ = named(new QLabel(tr("Port:"), this), kPortLabelName);
+    portField_ = named(new QSpinBox(this), kPortFieldName);
+    portField_->setRange(1, 65535);
+    pairLabel(portLabel_, portField_);
+    userLabel_ = named(new QLabel(tr("User:"), this), kUserLabelName);
+    userField_ = named(new QLineEdit(this), kUserFieldName);
+    pairLabel(userLabel_, userField_);
+    passwordLabel_ = named(new QLabel(tr("Password:"), this), kPasswordLabelName);
+    passwordField_ = named(new QLineEdit(this), kPasswordFieldName);
+    passwordField_->setEchoMode(QLineEdit::Password);
+    passwordField_->setPlaceholderText(tr("Empty: as kept, or asked for"));
+    pairLabel(passwordLabel_, passwordField_);
+    mailboxLabel_ = named(new QLabel(tr("Mailbox:"), this), kMailboxLabelName);
+    mailboxField_ = named(new QLineEdit(this), kMailboxFieldName);
+    pairLabel(mailboxLabel_, mailboxField_);
+    problemLabel_ = wrappedLabel(QString(), kProblemLabelName, this);
+    resultLabel_ = wrappedLabel(QString(), kResultLabelName, this);
+    resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    testButton_ = named(new QPushButton(tr("Test"), this), kTestButtonName);
+    saveButton_ = named(new QPushButton(tr("Save"), this), kSaveButtonName);
+    closeButton_ = named(new QPushButton(tr("Close"), this), kCloseButtonName);
+    for (QPushButton* button : {addButton_, removeButton_, testButton_, saveButton_, closeButton_})
+        button->setAutoDefault(false);
+
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(addButton_);
+    listButtons->addWidget(removeButton_);
+    listButtons->addStretch();
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(accountList_, 1);
+    listRow->addLayout(listButtons);
+    auto* form = new QGridLayout;
+    form->addWidget(securityLabel_, 0, 0);
+    form->addWidget(securityField_, 0, 1, 1, 3);
+    form->addWidget(hostLabel_, 1, 0);
+    form->addWidget(hostField_, 1, 1);
+    form->addWidget(portLabel_, 1, 2);
+    form->addWidget(portField_, 1, 3);
+    form->addWidget(userLabel_, 2, 0);
+    form->addWidget(userField_, 2, 1, 1, 3);
+    form->addWidget(passwordLabel_, 3, 0);
+    form->addWidget(passwordField_, 3, 1, 1, 3);
+    form->addWidget(mailboxLabel_, 4, 0);
+    form->addWidget(mailboxField_, 4, 1, 1, 3);
+    form->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(testButton_);
+    buttons->addWidget(saveButton_);
+    buttons->addStretch();
+    buttons->addWidget(closeButton_);
+    auto* content = new QVBoxLayout;
+    content->addWidget(accountsLabel_);
+    content->addLayout(listRow, 1);
+    content->addLayout(form);
+    content->addWidget(problemLabel_);
+    content->addWidget(resultLabel_);
+    content->addLayout(buttons);
+    setContent(content);
+
+    connect(accountList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item == nullptr)
+            return;
+        if (const auto account = storedAccount(store_, item->data(kAccountIdRole).toString().toStdString()))
+            loadForm(*account);
+    });
+    connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::startNewAccount);
+    connect(removeButton_, &QPushButton::clicked, this, &AccountsDialog::removeChosen);
+    connect(securityField_, &QComboBox::currentIndexChanged, this, &AccountsDialog::securityChosen);
+    // A fingerprint was accepted for one server: another host or port has to show its own.
+    connect(hostField_, &QLineEdit::textChanged, this, [this] { formFingerprint_.clear(); });
+    connect(portField_, &QSpinBox::valueChanged, this, [this] { formFingerprint_.clear(); });
+    connect(testButton_, &QPushButton::clicked, this, &AccountsDialog::test);
+    connect(saveButton_, &QPushButton::clicked, this, &AccountsDialog::save);
+    connect(closeButton_, &QPushButton::clicked, this, [this] { done(Rejected); });
+    connect(&testRun_, &AccountTestRun::finished, this, &AccountsDialog::testEnded);
+}
+
+void AccountsDialog::showAccounts(const std::string& chosenId)
+{
+    const QSignalBlocker quiet(accountList_);
+    accountList_->clear();
+    QListWidgetItem* chosen = nullptr;
+    for (const mail::MailAccount& account : store_.accounts()) {
+        const imap::AccountAddress& address = account.address;
+        auto* item = new QListWidgetItem(tr("%1 on %2, %3")
+                                             .arg(QString::fromStdString(address.user), QString::fromStdString(address.host),
+                                                  QString::fromStdString(address.mailbox)),
+                                         accountList_);
+        item->setData(kAccountIdRole, QString::fromStdString(account.id));
+        if (chosen == nullptr || account.id == chosenId)
+            chosen = item;
+    }
+    if (chosen == nullptr) {
+        startNewAccount();
+        return;
+    }
+    accountList_->setCurrentItem(chosen);
+    if (const auto account = storedAccount(store_, chosen->data(kAccountIdRole).toString().toStdString()))
+        loadForm(*account);
+}
+
+void AccountsDialog::loadForm(const mail::MailAccount& account)
+{
+    {
+        const QSignalBlocker quietHost(hostField_);
+        const QSignalBlocker quietPort(portField_);
+        const QSignalBlocker quietSecurity(securityField_);
+        securityField_->setCurrentIndex(securityField_->findData(static_cast<int>(account.address.security)));
+        hostField_->setText(QString::fromStdString(account.address.host));
+        portField_->setValue(account.address.port);
+        userField_->setText(QString::fromStdString(account.address.user));
+        mailboxField_->setText(QString::fromStdString(account.address.mailbox));
+        passwordField_->clear();
+    }
+    formId_ = account.id;
+    formFingerprint_ = account.acceptedFingerprint;
+    formSecurity_ = account.address.security;
+    promptedPassword_.reset();
+    problemLabel_->clear();
+    resultLabel_->clear();
+}
+
+void AccountsDialog::startNewAccount()
+{
+    {
+        const QSignalBlocker quiet(accountList_);
+        accountList_->setCurrentItem(nullptr);
+    }
+    loadForm({});
+    hostField_->setFocus();
+}
+
+void AccountsDialog::securityChosen()
+{
+    const auto chosen = static_cast<imap::Security>(securityField_->currentData().toInt());
+    // A port left at the old security's usual one follows to the new one's.
+    if (portField_->value() == imap::defaultPort(formSecurity_))
+        portField_->setValue(imap::defaultPort(chosen));
+    formSecurity_ = chosen;
+}
+
+std::optional<mail::MailAccount> AccountsDialog::formAccount()
+{
+    portField_->interpretText();
+    mail::MailAccount account{formId_,
+                              {formSecurity_, userField_->text().trimmed().toStdString(),
+                               hostField_->text().trimmed().toStdString(),
+                               static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
+                              formFingerprint_};
+    try {
+        imap::requireUsable(account.address);
+    } catch (const imap::AddressError& error) {
+        problemLabel_->setText(QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    problemLabel_->clear();
+    return account;
+}
+
+void AccountsDialog::save()
+{
+    std::optional<mail::MailAccount> account = formAccount();
+    if (!account)
+        return;
+    try {
+        if (account->id.empty())
+            account = store_.add(account->address, account->acceptedFingerprint);
+        else
+            store_.update(*account);
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    const std::optional<std::string> password =
+        passwordField_->text().isEmpty() ? promptedPassword_ : std::optional(passwordField_->text().toStdString());
+    if (password) {
+        try {
+            passwords_.setPassword(account->id, *password);
+        } catch (const mail::PasswordStoreError& error) {
+            showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    showAccounts(account->id);
+}
+
+void AccountsDialog::removeChosen()
+{
+    if (formId_.empty()) {
+        showAccounts({});
+        return;
+    }
+    const auto account = storedAccount(store_, formId_);
+    const QString name = account ? tr("%1 on %2").arg(QString::fromStdString(account->address.user),
+                                                      QString::fromStdString(account->address.host))
+                                 : QString::fromStdString(formId_);
+    if (!askYesNo(this, tr("Remove the mail account %1? Quellix forgets its password and where its checks "
+                           "left off.")
+                            .arg(name)))
+        return;
+    try {
+        store_.remove(formId_);
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    try {
+        passwords_.forget(formId_);
+    } catch (const mail::PasswordStoreError& error) {
+        showErrorBox(this, QString::fromUtf8(error.what()));
+    }
+    showAccounts({});
+}
+
+void AccountsDialog::test()
+{
+    const std::optional<mail::MailAccount> account = formAccount();
+    if (!account)
+        return;
+    std::optional<std::string> password;
+    if (!passwordField_->text().isEmpty()) {
+        password = passwordField_->text().toStdString();
+    } else if (promptedPassword_) {
+        password = promptedPassword_;
+    } else if (!account->id.empty()) {
+        try {
+            password = passwords_.password(account->id);
+        } catch (const mail::PasswordStoreError& error) {
+            showErrorBox(this, QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    if (!password) {
+        promptedPassword_ = askAccountPassword(this, *account);
+        if (!promptedPassword_)
+            return;
+        password = promptedPassword_;
+    }
+    imap::SessionOptions options;
+    options.address = account->address;
+    options.password = *password;
+    options.acceptedFingerprint = account->acceptedFingerprint;
+    setBusy(true);
+    resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(account->address.host)));
+    testRun_.start(options);
+}
+
+void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
+{
+    setBusy(false);
+    if (!outcome.failure) {
+        resultLabel_->setText(QString::fromStdString(outcome.description));
+        // A stored account keeps the password that logged in.
+        if (promptedPassword_ && !formId_.empty()) {
+            try {
+                passwords_.setPassword(formId_, *promptedPassword_);
+            } catch (const mail::PasswordStoreError& error) {
+                showErrorBox(this, QString::fromUtf8(error.what()));
+            }
+        }
+        return;
+    }
+    resultLabel_->setText(tr("Not connected."));
+    if (*outcome.failure == imap::ImapFailure::Certificate && !outcome.fingerprint.empty()) {
+        const std::optional<mail::MailAccount> account = formAccount();
+        if (!account || !askToAcceptCertificate(this, *account, imap::UntrustedCertificate(outcome.message, outcome.fingerprint)))
+            return;
+        formFingerprint_ = outcome.fingerprint;
+        // The stored account keeps it when the form shows its server; otherwise "Save" does.
+        const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_);
+        if (stored && stored->address.host == account->address.host && stored->address.port == account->address.port) {
+            mail::MailAccount accepted = *stored;
+            accepted.acceptedFingerprint = formFingerprint_;
+            try {
+                store_.update(accepted);
+            } catch (const IoError& error) {
+                showErrorBox(this, QString::fromUtf8(error.what()));
+            }
+        }
+        test();
+        return;
+    }
+    if (*outcome.failure == imap::ImapFailure::Login)
+        promptedPassword_.reset();
+    showErrorBox(this, QString::fromStdString(outcome.message));
+}
+
+void AccountsDialog::setBusy(bool busy)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{accountList_, addButton_, removeButton_, securityField_, hostField_,
+                                                            portField_, userField_, passwordField_, mailboxField_,
+                                                            testButton_, saveButton_, closeButton_})
+        control->setEnabled(!busy);
+}
+
+void AccountsDialog::done(int result)
+{
+    // The dialog stays while a connection is under way: its outcome is shown here.
+    if (testing())
+        return;
+    ProgramDialog::done(result);
+}
+
+void AccountsDialog::showEvent(QShowEvent* event)
+{
+    ProgramDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    showAccounts(formId_);
+}
+
+void AccountsDialog::closeEvent(QCloseEvent* event)
+{
+    if (testing()) {
+        event->ignore();
+        return;
+    }
+    ProgramDialog::closeEvent(event);
+}
+
+} // namespace quellix::ui

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "mail/account_passwords.h"
+#include "mail/account_store.h"
+#include "ui/account_test_run.h"
+#include "ui/program_dialog.h"
+
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace quellix::ui {
+
+// Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
+// list on top holds the stored accounts; below it, a form edits the chosen one, or a new one
+// after "Add". "Save" keeps the form (the password, when one was typed, in AccountPasswords;
+// the rest in the AccountStore); "Remove" drops the chosen account, its progress and its
+// password; "Test" connects with what the form holds, on a thread of its own, and shows what
+// ImapSession::describe() found. An address that may not be used (plain security to a host
+// that is not this computer, an empty field) is refused with its reason under the form. A
+// certificate the system does not trust is offered to the user by its fingerprint; accepting
+// keeps the fingerprint with the account and tests again. Failures are shown in a box with
+// the session's message.
+class AccountsDialog : public ProgramDialog {
+    Q_OBJECT
+
+public:
+    AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent = nullptr);
+
+    // True while "Test" connects.
+    bool testing() const { return testRun_.running(); }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The account the form shows: a stored one, or one not stored yet (empty id).
+    void showAccounts(const std::string& chosenId);
+    void loadForm(const mail::MailAccount& account);
+    void startNewAccount();
+    // The form's account; none, after its reason is shown under the form, when its address
+    // may not be used.
+    std::optional<mail::MailAccount> formAccount();
+    void securityChosen();
+    void save();
+    void removeChosen();
+    void test();
+    void testEnded(const AccountTestOutcome& outcome);
+    void setBusy(bool busy);
+
+    mail::AccountStore& store_;
+    mail::AccountPasswords& passwords_;
+    AccountTestRun testRun_;
+    // The id of the account the form edits; empty for a new one.
+    std::string formId_;
+    // The fingerprint the user accepted for the host and port in the form; a change of
+    // either drops it.
+    std::string formFingerprint_;
+    imap::Security formSecurity_ = imap::Security::Tls;
+    // A password the prompt gave for "Test", kept for the account once it logged in.
+    std::optional<std::string> promptedPassword_;
+
+    QLabel* accountsLabel_ = nullptr;
+    QListWidget* accountList_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QLabel* securityLabel_ = nullptr;
+    QComboBox* securityField_ = nullptr;
+    QLabel* hostLabel_ = nullptr;
+    QLineEdit* hostField_ = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QSpinBox* portField_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    QLineEdit* userField_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* passwordField_ = nullptr;
+    QLabel* mailboxLabel_ = nullptr;
+    QLineEdit* mailboxField_ = nullptr;
+    QLabel* problemLabel_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
+    QPushButton* testButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};
+
+} // namespace quellix::ui
