@@ -131,13 +131,15 @@ protected:
         accounts.reset();
         dialog.reset();
         window.reset();
+        setQuestionAnswerer({});
         setDesktopNoticeInterceptor({});
         setMessageBoxInterceptor({});
     }
 
     // The window and its commands, one minute of the loop lasting `millisecondsPerMinute`,
     // with one account on the server (its password kept unless `withPassword` is false).
-    void start(int millisecondsPerMinute, bool withAccount = true, bool withPassword = true)
+    void start(int millisecondsPerMinute, bool withAccount = true, bool withPassword = true,
+               imap::Security security = imap::Security::Plain)
     {
         MainWindowSetup setup;
         setup.programFolder = folder.path();
@@ -156,10 +158,10 @@ protected:
         if (!withAccount)
             return;
         imap::AccountAddress address;
-        address.security = imap::Security::Plain;
+        address.security = security;
         address.user = server->options().user;
         address.host = "127.0.0.1";
-        address.port = server->port();
+        address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
         accountId = mail::AccountStore(settings).add(address, {}).id;
         if (withPassword)
             passwords.setPassword(accountId, server->options().password);
@@ -448,6 +450,52 @@ TEST_F(AccountChecksTest, AMissingPasswordIsAskedByRunAndTheLoopStartNotAtTicks)
     EXPECT_EQ(prompts.asked, 2);
     EXPECT_THAT(boxTexts(), IsEmpty());
     EXPECT_THAT(notices, IsEmpty());
+}
+
+TEST_F(AccountChecksTest, AnUntrustedCertificateIsAskedAboutByRunAndToldOnceByTheLoop)
+{
+    server = std::make_unique<test::DovecotServer>(test::DovecotOptions{.tls = true});
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(200, true, true, imap::Security::Tls);
+    std::vector<QString> questions;
+    bool trust = false;
+    setQuestionAnswerer([&](const ShownBox& question) {
+        questions.push_back(question.text);
+        return trust;
+    });
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+
+    // The loop asks nothing: the certificate is told once, as a failure is, and "Run" asks.
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([&passes] { return passes >= 3; }, 60s));
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(questions, IsEmpty());
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("Press \"Run\" to see the certificate"));
+
+    // "No": nothing is kept, nothing checked.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_THAT(questions, SizeIs(1));
+    EXPECT_EQ(mail::AccountStore(settings).accounts().at(0).acceptedFingerprint, "");
+    EXPECT_FALSE(progress());
+
+    // "Yes": the fingerprint shown is kept, the pass goes on, and no later pass asks again.
+    trust = true;
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_THAT(questions, SizeIs(2));
+    const std::string kept = mail::AccountStore(settings).accounts().at(0).acceptedFingerprint;
+    EXPECT_THAT(kept, SizeIs(95)); // 32 hex pairs and their colons
+    EXPECT_THAT(questions[1].toStdString(), HasSubstr(kept));
+    EXPECT_EQ(lastJudgedUid(), 1U);
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(questions, SizeIs(2));
+    EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
 // A server that takes connections and never says a word: a pass to it waits until the
