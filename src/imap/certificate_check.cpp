@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/certificate_check.h"
 
+#include "imap/bare_host.h"
+
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 
@@ -95,7 +97,7 @@ CertificateVerdict checkCertificateChain(std::span<const std::string> chain, std
 
     // The name is checked with the chain: GnuTLS compares an address given as text with the
     // certificate's IP addresses and a name with its DNS names.
-    const std::string name(host.starts_with('[') && host.ends_with(']') ? host.substr(1, host.size() - 2) : host);
+    const std::string name = bareHost(host);
     gnutls_typed_vdata_st hostName{};
     hostName.type = GNUTLS_DT_DNS_HOSTNAME;
     hostName.data = reinterpret_cast<unsigned char*>(const_cast<char*>(name.c_str()));

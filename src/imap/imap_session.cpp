@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/imap_session.h"
 
+#include "imap/bare_host.h"
 #include "imap/broken_pipe_guard.h"
 #include "imap/certificate_check.h"
+#include "imap/mailbox_name.h"
 #include "imap/tcp_connect.h"
 
 #include <libetpan/libetpan.h>
@@ -10,9 +12,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <strings.h>
 #include <unistd.h>
 
@@ -64,21 +66,31 @@ bool breaksConnection(int code)
            || code == MAILIMAP_ERROR_MEMORY;
 }
 
-// The UIDs as few ranges as they make, each once.
-SetPointer uidSet(std::span<const std::uint32_t> uids)
+// Ranges of UIDs in one command: at most 22 bytes each ("4294967294:4294967295,"), so that a
+// command stays within the 8,192 bytes of a line every server has to take.
+constexpr std::size_t kRangesPerCommand = 300;
+
+// The UIDs as few ranges as they make, each once, in sets for one command each.
+std::vector<SetPointer> uidSets(std::span<const std::uint32_t> uids)
 {
     std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    SetPointer set(mailimap_set_new_empty());
+    std::vector<SetPointer> sets;
+    std::size_t ranges = kRangesPerCommand;
     for (std::size_t first = 0; first < sorted.size();) {
         std::size_t last = first;
         while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
             ++last;
-        mailimap_set_add_interval(set.get(), sorted[first], sorted[last]);
+        if (ranges == kRangesPerCommand) {
+            sets.emplace_back(mailimap_set_new_empty());
+            ranges = 0;
+        }
+        mailimap_set_add_interval(sets.back().get(), sorted[first], sorted[last]);
+        ++ranges;
         first = last + 1;
     }
-    return set;
+    return sets;
 }
 
 // The Subject and From fields' values of a header block as the server sent them.
@@ -150,6 +162,7 @@ struct ImapSession::Connection {
     explicit Connection(const SessionOptions& options)
         : address(options.address),
           server(address.host + ":" + std::to_string(address.port)),
+          tlsName(bareHost(address.host)),
           timeout(std::max<std::chrono::milliseconds>(options.timeout, std::chrono::milliseconds(1))),
           imap(mailimap_new(0, nullptr))
     {
@@ -163,11 +176,14 @@ struct ImapSession::Connection {
     ~Connection()
     {
         const BrokenPipeGuard guard;
-        if (!lost && loggedIn) {
-            if (idling)
-                mailimap_idle_done(imap);
-            mailimap_logout(imap);
+        if (lost && imap->imap_stream != nullptr) {
+            // Nothing more goes over a connection that broke, timed out or is not trusted.
+            mailstream_close(imap->imap_stream);
+            imap->imap_stream = nullptr;
+        } else if (idling && idle) {
+            mailimap_idle_done(imap);
         }
+        // Logs out when the connection still stands.
         mailimap_free(imap);
     }
 
@@ -208,7 +224,10 @@ struct ImapSession::Connection {
         try {
             requireUsable(address);
         } catch (const AddressError& error) {
-            throw ImapError(ImapFailure::Connect, error.what());
+            std::string message = "No connection to " + server + ": " + error.what();
+            if (!message.ends_with('.'))
+                message += '.';
+            throw ImapError(ImapFailure::Connect, message);
         }
         mailimap_set_timeout(imap, timeoutSeconds());
         const BrokenPipeGuard guard;
@@ -219,7 +238,7 @@ struct ImapSession::Connection {
         mailstream* stream = nullptr;
         if (address.security == Security::Tls) {
             stream = mailstream_ssl_open_with_callback_timeout(tcp.socket, timeoutSeconds(), setServerName,
-                                                               const_cast<char*>(tlsName().c_str()));
+                                                               tlsName.data());
             if (stream == nullptr) {
                 ::close(tcp.socket);
                 throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server +
@@ -249,7 +268,6 @@ struct ImapSession::Connection {
         // The password goes only over the connection checked above.
         check(mailimap_login(imap, address.user.c_str(), password.c_str()), ImapFailure::Login,
               "the login of " + address.user);
-        loggedIn = true;
         // What the server can do after the login may differ from what it said before.
         readCapabilities();
         select();
@@ -261,10 +279,19 @@ struct ImapSession::Connection {
         if (mailimap_has_extension(imap, const_cast<char*>("STARTTLS")) == 0)
             throw ImapError(ImapFailure::Tls, server + " does not offer STARTTLS, so the password would go "
                                                        "unencrypted; Quellix does not log in there.");
-        check(mailimap_starttls(imap), ImapFailure::Tls, "STARTTLS");
+        const int answer = mailimap_starttls(imap);
+        // Whatever came after the server's answer and before TLS could have been put there by
+        // someone between us and the server, to be read later as if it came over TLS (libetpan
+        // refuses such an answer too, as a failed STARTTLS).
+        if (imap->imap_stream != nullptr && imap->imap_stream->read_buffer_len != 0) {
+            lost = true;
+            throw ImapError(ImapFailure::Tls, server + " sent more than its answer to STARTTLS before TLS began; "
+                                                       "someone may be tampering with the connection.");
+        }
+        check(answer, ImapFailure::Tls, "STARTTLS");
         mailstream_low* plain = mailstream_get_low(imap->imap_stream);
         mailstream_low* secured = mailstream_low_tls_open_with_callback_timeout(
-            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, const_cast<char*>(tlsName().c_str()));
+            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, tlsName.data());
         if (secured == nullptr) {
             lost = true;
             throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server + " after STARTTLS.");
@@ -299,16 +326,6 @@ struct ImapSession::Connection {
         throw UntrustedCertificate(message, verdict.fingerprint);
     }
 
-    // The host as TLS names it: without the brackets of an IPv6 address.
-    const std::string& tlsName()
-    {
-        if (tlsHost.empty())
-            tlsHost = address.host.size() > 2 && address.host.front() == '['
-                          ? address.host.substr(1, address.host.size() - 2)
-                          : address.host;
-        return tlsHost;
-    }
-
     void readCapabilities()
     {
         mailimap_capability_data* capabilities = nullptr;
@@ -321,7 +338,11 @@ struct ImapSession::Connection {
 
     void select()
     {
-        check(mailimap_select(imap, address.mailbox.c_str()), ImapFailure::Mailbox,
+        const std::optional<std::string> name = mailboxNameToImap(address.mailbox);
+        if (!name)
+            throw ImapError(ImapFailure::Mailbox, "The mailbox name \"" + address.mailbox +
+                                                      "\" is not valid UTF-8, so it cannot be asked of " + server + ".");
+        check(mailimap_select(imap, name->c_str()), ImapFailure::Mailbox,
               "to open the mailbox \"" + address.mailbox + "\"");
         const mailimap_selection_info* selected = imap->imap_selection_info;
         if (selected->sel_perm != MAILIMAP_MAILBOX_READWRITE)
@@ -351,12 +372,13 @@ struct ImapSession::Connection {
 
     AccountAddress address;
     std::string server;
+    // Handed to libetpan, which wants it writable.
+    std::string tlsName;
     std::chrono::milliseconds timeout;
     mailimap* imap;
-    std::string tlsHost;
     MailboxState state;
+    // The Trash's name as IMAP carries it, once known.
     std::optional<std::string> trash;
-    bool loggedIn = false;
     bool lost = false;
     bool idling = false;
     bool move = false;
@@ -444,7 +466,7 @@ std::string ImapSession::trashMailbox()
     Connection& c = *connection_;
     c.requireOpen("finding the Trash");
     if (c.trash)
-        return *c.trash;
+        return mailboxNameFromImap(*c.trash);
     const BrokenPipeGuard guard;
     std::optional<std::string> found = c.findTrash();
     if (!found) {
@@ -453,7 +475,7 @@ std::string ImapSession::trashMailbox()
         found = kTrashName;
     }
     c.trash = found;
-    return *found;
+    return mailboxNameFromImap(*found);
 }
 
 TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
@@ -461,26 +483,26 @@ TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
     Connection& c = *connection_;
     c.requireOpen("moving messages to the Trash");
     TrashMove result{trashMailbox(), c.move};
-    if (uids.empty())
-        return result;
+    const std::string& trash = *c.trash;
     const BrokenPipeGuard guard;
-    const SetPointer set = uidSet(uids);
     const std::string where = "to move messages to \"" + result.trashMailbox + "\"";
-    if (c.move) {
-        c.check(mailimap_uid_move(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol, where);
-        return result;
+    for (const SetPointer& set : uidSets(uids)) {
+        if (c.move) {
+            c.check(mailimap_uid_move(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol, where);
+            continue;
+        }
+        // Each step leaves every message somewhere: copied first, then marked, then removed
+        // from this mailbox by UID, so that no other message marked \Deleted goes with them.
+        c.check(mailimap_uid_copy(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol,
+                "to copy messages to \"" + result.trashMailbox + "\"");
+        mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+        mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
+        const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
+        c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
+                "to mark the copied messages deleted");
+        if (c.uidplus)
+            c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
     }
-    // Each step leaves every message somewhere: copied first, then marked, then removed from
-    // this mailbox by UID, so that no other message marked \Deleted goes with them.
-    c.check(mailimap_uid_copy(c.imap, set.get(), result.trashMailbox.c_str()), ImapFailure::Protocol,
-            "to copy messages to \"" + result.trashMailbox + "\"");
-    mailimap_flag_list* flags = mailimap_flag_list_new_empty();
-    mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
-    const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
-    c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
-            "to mark the copied messages deleted");
-    if (c.uidplus)
-        c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
     return result;
 }
 
@@ -509,10 +531,10 @@ int ImapSession::idleSocket() const
 bool ImapSession::stopIdle()
 {
     Connection& c = *connection_;
-    if (c.lost)
+    if (!c.idling) {
         c.requireOpen("ending IDLE");
-    if (!c.idling)
         return false;
+    }
     c.idling = false;
     const BrokenPipeGuard guard;
     mailimap_selection_info* selected = c.imap->imap_selection_info;
@@ -523,7 +545,8 @@ bool ImapSession::stopIdle()
         selected->sel_has_recent = 0;
         c.check(mailimap_noop(c.imap), ImapFailure::Protocol, "NOOP");
     }
-    const clist* expunged = c.imap->imap_response_info->rsp_expunged;
+    const clist* expunged =
+        c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
     const bool changed = selected->sel_has_exists || selected->sel_has_recent
                          || selected->sel_exists != c.state.messageCount
                          || (expunged != nullptr && clist_count(expunged) > 0);
@@ -539,11 +562,11 @@ std::string ImapSession::describe()
     c.requireOpen("describing the mailbox");
     std::string trash;
     if (c.trash) {
-        trash = "\"" + *c.trash + "\"";
+        trash = "\"" + mailboxNameFromImap(*c.trash) + "\"";
     } else {
         const BrokenPipeGuard guard;
         const std::optional<std::string> found = c.findTrash();
-        trash = found ? "\"" + *found + "\"" : std::string("none yet; \"") + kTrashName +
+        trash = found ? "\"" + mailboxNameFromImap(*found) + "\"" : std::string("none yet; \"") + kTrashName +
                                                    "\" will be created when the first message is removed";
     }
     std::string text = "Server: " + c.server + ", " + securityName(c.address.security) + "\n";

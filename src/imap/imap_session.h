@@ -95,7 +95,8 @@ public:
     std::vector<FetchedHeader> fetchHeaders(std::uint32_t aboveUid);
 
     // The account's Trash: the mailbox flagged \Trash, else the one named "Trash", created
-    // when there is none.
+    // when there is none. Mailbox names here are as the user reads them (UTF-8), the address's
+    // mailbox too; the session sends them in IMAP's own form.
     std::string trashMailbox();
 
     // Moves exactly these messages of the selected mailbox to the Trash: UID MOVE where the
@@ -106,7 +107,10 @@ public:
 
     // Waits for the server to report a change of the mailbox, with IDLE where the server has
     // it: startIdle() sends IDLE; idleSocket() becomes readable when the server says
-    // something; stopIdle() ends the IDLE and tells whether the mailbox changed meanwhile.
+    // something; stopIdle() ends the IDLE and tells whether the mailbox changed meanwhile
+    // (new, gone or a different count of messages). Without IDLE, idleSocket() is -1, the
+    // caller waits an interval of its own, and stopIdle() asks the server with NOOP. No other
+    // command may be sent between startIdle() and stopIdle().
     void startIdle();
     int idleSocket() const;
     bool stopIdle();

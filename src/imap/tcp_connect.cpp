@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/tcp_connect.h"
 
+#include "imap/bare_host.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,9 +43,7 @@ int connectWithin(int socket, const addrinfo& address, std::chrono::milliseconds
 
 TcpConnect connectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout)
 {
-    const std::string name = host.size() > 2 && host.front() == '[' && host.back() == ']'
-                                 ? host.substr(1, host.size() - 2)
-                                 : host;
+    const std::string name = bareHost(host);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

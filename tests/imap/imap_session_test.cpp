@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quellix::imap {
@@ -98,6 +100,7 @@ bool anyStartsWith(const std::vector<std::string>& commands, const std::string& 
                        [&](const std::string& command) { return command.starts_with(start); });
 }
 
+// The error opening a session with `options` fails with; a session that opens fails the test.
 ImapError failureOf(const SessionOptions& options)
 {
     try {
@@ -105,7 +108,25 @@ ImapError failureOf(const SessionOptions& options)
     } catch (const ImapError& error) {
         return error;
     }
+    ADD_FAILURE() << "the session with " << options.address.host << ":" << options.address.port << " opened";
     return ImapError(ImapFailure::Protocol, "no failure");
+}
+
+// The fingerprint openssl shows for the server's certificate.
+std::string fingerprintOf(const DovecotServer& server)
+{
+    const test::CommandOutput shown = test::commandOutput(
+        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.text;
+    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
+    while (!fingerprint.empty() && fingerprint.back() == '\n')
+        fingerprint.pop_back();
+    return fingerprint;
+}
+
+bool loggedIn(const DovecotServer& server)
+{
+    return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
 class ImapSessionTest : public ::testing::Test {
@@ -150,6 +171,27 @@ TEST_F(ImapSessionTest, PasswordsWithCharactersImapQuotesLogIn)
         server.addMessages("INBOX", messages({"hello"}));
         EXPECT_EQ(ImapSession(optionsFor(server)).mailbox().messageCount, 1u);
     }
+}
+
+TEST_F(ImapSessionTest, MailboxMadeAnewHasAnotherUidValidity)
+{
+    DovecotServer server;
+    server.addMessages("Archive", messages({"a", "b", "c"}));
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Archive";
+    MailboxState before;
+    {
+        ImapSession session(options);
+        before = session.mailbox();
+    }
+    server.removeMailbox("Archive");
+    server.addMessages("Archive", messages({"d"}));
+    ImapSession session(options);
+    // The UIDs start again at 1, so UIDs remembered from before name other messages now.
+    EXPECT_NE(session.mailbox().uidValidity, before.uidValidity);
+    EXPECT_EQ(before.uidNext, 4u);
+    EXPECT_EQ(session.mailbox().uidNext, 2u);
+    EXPECT_EQ(session.fetchHeaders(0).at(0).subject, "d");
 }
 
 TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
@@ -199,7 +241,8 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     };
     const Case cases[] = {
         {"nothing listens", Security::Plain, "127.0.0.1", deadPort, "127.0.0.1:" + std::to_string(deadPort)},
-        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1"},
+        {"no encryption to another machine", Security::Plain, "192.0.2.1", 143, "192.0.2.1:143"},
+        {"no port", Security::Tls, "127.0.0.1", 0, "127.0.0.1:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +389,29 @@ TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
     EXPECT_TRUE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE 2,4 Bin"));
 }
 
+TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsThem)
+{
+    DovecotOptions options;
+    options.flaggedTrash = "Corbeille \xC3\xA0 papier";
+    DovecotServer server(options);
+    // The server keeps its mailboxes under their names in IMAP's modified UTF-7.
+    const std::vector<std::string> drafts = messages({"spam in the drafts"});
+    server.addMessages("Entw&APw-rfe", drafts);
+    SessionOptions session = optionsFor(server);
+    session.address.mailbox = "Entw\xC3\xBC" "rfe";
+    ImapSession opened(session);
+    EXPECT_EQ(opened.mailbox().messageCount, 1u);
+    EXPECT_EQ(opened.trashMailbox(), "Corbeille \xC3\xA0 papier");
+    const std::string text = opened.describe();
+    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
+    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+
+    const std::array<std::uint32_t, 1> spam{1};
+    EXPECT_EQ(opened.moveToTrash(spam).trashMailbox, "Corbeille \xC3\xA0 papier");
+    EXPECT_EQ(server.messages("Corbeille &AOA- papier"), drafts);
+    EXPECT_TRUE(server.messages("Entw&APw-rfe").empty());
+}
+
 TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
 {
     DovecotOptions options;
@@ -378,6 +444,50 @@ TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
     EXPECT_TRUE(anyStartsWith(commands, "UID EXPUNGE 1:2"));
     EXPECT_FALSE(anyStartsWith(commands, "EXPUNGE"));
     EXPECT_FALSE(anyStartsWith(commands, "CLOSE"));
+}
+
+TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTakes)
+{
+    for (const bool hideMove : {false, true}) {
+        SCOPED_TRACE(hideMove ? "copy and expunge" : "move");
+        DovecotOptions options;
+        options.hideMove = hideMove;
+        DovecotServer server(options);
+        std::vector<std::string> inbox;
+        for (int n = 1; n <= 4000; ++n)
+            inbox.push_back(message("message " + std::to_string(n)));
+        server.addMessages("INBOX", inbox);
+        // Every other message: 2,000 ranges of one UID, some 10 kB as one set.
+        std::vector<std::uint32_t> spam;
+        std::vector<std::string> spamTexts;
+        std::vector<std::string> kept;
+        for (std::uint32_t uid = 1; uid <= 4000; ++uid) {
+            if (uid % 2 == 0) {
+                spam.push_back(uid);
+                spamTexts.push_back(inbox[uid - 1]);
+            } else {
+                kept.push_back(inbox[uid - 1]);
+            }
+        }
+        ImapSession session(optionsFor(server));
+        EXPECT_EQ(session.moveToTrash(spam).usedMove, !hideMove);
+        EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
+        EXPECT_EQ(server.messages("INBOX"), sorted(kept));
+        for (const std::string& command : commandsOf(server.clientCommands()))
+            EXPECT_LE(command.size(), 8000u) << command.substr(0, 40);
+    }
+}
+
+TEST_F(ImapSessionTest, MovingNoMessageSendsNothing)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"keep"}));
+    ImapSession session(optionsFor(server));
+    EXPECT_EQ(session.moveToTrash({}).trashMailbox, "Trash");
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
+    EXPECT_FALSE(anyStartsWith(commands, "UID COPY"));
+    EXPECT_EQ(server.messages("INBOX"), messages({"keep"}));
 }
 
 TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
@@ -443,36 +553,128 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         EXPECT_EQ(copiesOf(everywhere, text), 1u) << text;
 }
 
-TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
+TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 {
     DovecotServer server;
-    server.addMessages("INBOX", messages({"old"}));
+    server.addMessages("INBOX", messages({"one", "two"}));
+    SessionOptions options = optionsFor(server);
+    options.timeout = std::chrono::seconds(1);
+    ImapSession session(options);
+    server.freeze();
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "a fetch from a server that answers nothing succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
+    server.thaw();
+    // The server answers again, but the answer to the old command would come out of step.
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "the session went on after it was lost";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+    EXPECT_EQ(ImapSession(options).fetchHeaders(0).size(), 2u);
+}
+
+TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
+{
+    struct Case {
+        const char* what;
+        Security security;
+        // Dovecot's own save, as another client's APPEND; else a file in the maildir, as a
+        // mail transfer agent delivers.
+        bool throughDovecot;
+    };
+    const Case cases[] = {
+        {"appended through Dovecot", Security::Plain, true},
+        {"delivered into the maildir", Security::Plain, false},
+        {"appended through Dovecot, over TLS", Security::Tls, true},
+    };
+    DovecotOptions tls;
+    tls.tls = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"old"}));
+        SessionOptions options = optionsFor(server, c.security);
+        options.acceptedFingerprint = fingerprintOf(server);
+        ImapSession session(options);
+        ASSERT_TRUE(session.hasIdle());
+
+        session.startIdle();
+        EXPECT_FALSE(session.stopIdle());
+
+        session.startIdle();
+        const int socket = session.idleSocket();
+        ASSERT_GE(socket, 0);
+        if (c.throughDovecot)
+            server.deliverMessage("INBOX", message("new"));
+        else
+            server.addMessage("INBOX", message("new"));
+        pollfd waiting{socket, POLLIN, 0};
+        // Bounded only so that a server that never speaks does not hang the test.
+        ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+        EXPECT_TRUE(session.stopIdle());
+        EXPECT_EQ(session.mailbox().messageCount, 2u);
+        const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].subject, "new");
+    }
+}
+
+TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
+{
+    DovecotServer server;
     ImapSession session(optionsFor(server));
-    ASSERT_TRUE(session.hasIdle());
-
-    session.startIdle();
-    EXPECT_FALSE(session.stopIdle());
-
     session.startIdle();
     const int socket = session.idleSocket();
     ASSERT_GE(socket, 0);
-    server.addMessage("INBOX", message("new"));
+    server.kill();
     pollfd waiting{socket, POLLIN, 0};
-    // Bounded only so that a server that never speaks does not hang the test.
+    // Bounded only so that a socket that never wakes does not hang the test.
     ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+    try {
+        session.stopIdle();
+        FAIL() << "the end of IDLE on a dead server succeeded";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+    }
+    EXPECT_EQ(session.idleSocket(), -1);
+}
+
+TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
+{
+    DovecotOptions options;
+    options.hideIdle = true;
+    DovecotServer server(options);
+    server.addMessages("INBOX", messages({"old"}));
+    ImapSession session(optionsFor(server));
+    ASSERT_FALSE(session.hasIdle());
+    EXPECT_TRUE(session.hasMove());
+
+    session.startIdle();
+    EXPECT_EQ(session.idleSocket(), -1);
+    EXPECT_FALSE(session.stopIdle());
+
+    session.startIdle();
+    server.addMessage("INBOX", message("new"));
     EXPECT_TRUE(session.stopIdle());
     EXPECT_EQ(session.mailbox().messageCount, 2u);
-    const std::vector<FetchedHeader> headers = session.fetchHeaders(1);
-    ASSERT_EQ(headers.size(), 1u);
-    EXPECT_EQ(headers[0].subject, "new");
+    const std::vector<std::string> commands = commandsOf(server.clientCommands());
+    EXPECT_FALSE(anyStartsWith(commands, "IDLE"));
+    EXPECT_TRUE(anyStartsWith(commands, "NOOP"));
 }
 
 TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
 {
-    for (const bool hideMove : {false, true}) {
-        SCOPED_TRACE(hideMove ? "without MOVE" : "with MOVE");
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
         DovecotOptions options;
-        options.hideMove = hideMove;
+        options.hideMove = hidden;
+        options.hideIdle = hidden;
         DovecotServer server(options);
         server.addMessages("INBOX", messages({"a", "b"}));
         ImapSession session(optionsFor(server));
@@ -480,8 +682,8 @@ TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
         EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
         EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
         EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
-        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hideMove) << text;
-        EXPECT_NE(text.find("(IDLE)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
+        EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
     }
 }
 
@@ -503,23 +705,6 @@ TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
         ASSERT_EQ(headers[n].from, "Sender " + std::to_string(uid) + " <s@example.org>");
     }
     EXPECT_EQ(session.fetchHeaders(9990).size(), 10u);
-}
-
-// The fingerprint openssl shows for the server's certificate.
-std::string fingerprintOf(const DovecotServer& server)
-{
-    const test::CommandOutput shown = test::commandOutput(
-        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.text;
-    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
-    while (!fingerprint.empty() && fingerprint.back() == '\n')
-        fingerprint.pop_back();
-    return fingerprint;
-}
-
-bool loggedIn(const DovecotServer& server)
-{
-    return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
 TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccepted)
@@ -587,6 +772,103 @@ TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
         EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
     }
     EXPECT_FALSE(loggedIn(server));
+}
+
+// Plays a server that offers STARTTLS and sends, in the same packet as its yes to STARTTLS, a
+// line more in plain text, as someone between the client and the server could. It keeps what
+// the client sent after that yes.
+class StartTlsInjector {
+public:
+    StartTlsInjector()
+    {
+        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listening_, 1) != 0
+            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listening socket");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    StartTlsInjector(const StartTlsInjector&) = delete;
+    StartTlsInjector& operator=(const StartTlsInjector&) = delete;
+    ~StartTlsInjector()
+    {
+        ::shutdown(listening_, SHUT_RDWR);
+        thread_.join();
+        ::close(listening_);
+    }
+
+    std::uint16_t port() const { return port_; }
+    // What came after the yes, once the client has closed the connection.
+    std::string afterYes()
+    {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return afterYes_;
+    }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(listening_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        send(client, "* OK [CAPABILITY IMAP4rev1 STARTTLS LOGINDISABLED] ready\r\n");
+        std::string received;
+        bool saidYes = false;
+        char buffer[4096];
+        pollfd waiting{client, POLLIN, 0};
+        // Bounded so that a client that hangs does not hang the test.
+        while (::poll(&waiting, 1, 10000) == 1) {
+            const ssize_t got = ::read(client, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            if (saidYes) {
+                afterYes_.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            received.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end = received.find("\r\n"); end != std::string::npos; end = received.find("\r\n")) {
+                const std::string line = received.substr(0, end);
+                received.erase(0, end + 2);
+                const std::string tag = line.substr(0, line.find(' '));
+                if (line.ends_with(" CAPABILITY")) {
+                    send(client, "* CAPABILITY IMAP4rev1 STARTTLS LOGINDISABLED\r\n" + tag + " OK done\r\n");
+                } else if (line.ends_with(" STARTTLS")) {
+                    send(client, tag + " OK begin TLS now\r\n* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] injected\r\n");
+                    saidYes = true;
+                    afterYes_.append(received);
+                } else {
+                    send(client, tag + " BAD unexpected\r\n");
+                }
+            }
+        }
+        ::close(client);
+    }
+
+    static void send(int client, const std::string& text) { (void)!::write(client, text.data(), text.size()); }
+
+    int listening_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::string afterYes_;
+};
+
+TEST(ImapSessionStartTls, PlainTextAfterTheYesToStartTlsIsRefused)
+{
+    StartTlsInjector server;
+    SessionOptions options;
+    options.address = {Security::StartTls, "tester", "127.0.0.1", server.port(), "INBOX"};
+    options.password = "secret";
+    const ImapError error = failureOf(options);
+    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+    EXPECT_NE(std::string(error.what()).find("before TLS began"), std::string::npos) << error.what();
+    // Not even a TLS handshake over a connection someone may be tampering with.
+    EXPECT_EQ(server.afterYes(), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,8 @@ struct CommandOutput {
 };
 
 // Runs `command` (the program, looked up in PATH, then its arguments) with standard input
-// closed, and waits for its end.
-inline CommandOutput commandOutput(const std::vector<std::string>& command)
+// read from `inputFile`, or closed without one, and waits for its end.
+inline CommandOutput commandOutput(const std::vector<std::string>& command, const std::string& inputFile = {})
 {
     CommandOutput result;
     int fds[2];
@@ -37,6 +38,8 @@ inline CommandOutput commandOutput(const std::vector<std::string>& command)
         ::dup2(fds[1], STDOUT_FILENO);
         ::dup2(fds[1], STDERR_FILENO);
         ::close(STDIN_FILENO);
+        if (!inputFile.empty() && ::open(inputFile.c_str(), O_RDONLY) != STDIN_FILENO)
+            ::_exit(126);
         std::vector<char*> arguments;
         for (const std::string& argument : command)
             arguments.push_back(const_cast<char*>(argument.c_str()));

@@ -37,9 +37,10 @@ struct DovecotOptions {
     // TLS with a fresh self-signed certificate: STARTTLS on port(), TLS from the first
     // byte on tlsPort(). Without it the server offers no STARTTLS and has no TLS port.
     bool tls = false;
-    // Leaves MOVE out of the capabilities the client is told (the server still accepts
-    // the command), as a server without MOVE shows itself.
+    // Leave MOVE or IDLE out of the capabilities the client is told (the server still
+    // accepts the commands), as a server without them shows itself.
     bool hideMove = false;
+    bool hideIdle = false;
     // The mailbox flagged \Trash (special use) and created at the first login; none at
     // all when empty: then the account has no Trash until a client creates one.
     std::string flaggedTrash = "Trash";
@@ -50,7 +51,9 @@ struct DovecotOptions {
 // the test fills directly, so that a mailbox of 10,000 messages takes a moment.
 //
 // The server is a child of the test process: it stops with the object, and also when the
-// test process dies (the kernel sends it SIGTERM then), so no server outlives a test run.
+// test process dies (the kernel sends it SIGTERM then), so no server outlives a test run. The
+// kernel sends that signal when the thread that started the server ends, so a server started
+// in a thread of its own stops with that thread.
 // Dovecot's login processes refuse to run as root and its mail processes as a system user
 // below first_valid_uid, so it needs root to start (see unavailable()); the mail belongs to
 // the `dovecot` user.
@@ -79,17 +82,26 @@ public:
         mailGid_ = mailUser->pw_gid;
         // The mail processes run as `dovecot` and must reach the home folder inside.
         ::chmod(folder_.path().c_str(), 0755);
-        port_ = freeLoopbackPort();
-        if (options_.tls) {
-            tlsPort_ = freeLoopbackPort();
+        if (options_.tls)
             makeCertificate();
-        }
         makeOwnedFolder(folder_.file("home"));
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
         writeFile(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
-        writeFile(folder_.file("dovecot.conf"), configuration());
-        start();
+        // A port found free can be taken by another test before Dovecot binds it; then Dovecot
+        // ends at once and new ports are tried.
+        for (int attempt = 1;; ++attempt) {
+            port_ = freeLoopbackPort();
+            tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
+            writeFile(folder_.file("dovecot.conf"), configuration());
+            try {
+                start();
+                return;
+            } catch (const std::runtime_error&) {
+                if (attempt == 3 || log().find("Address already in use") == std::string::npos)
+                    throw;
+            }
+        }
     }
 
     DovecotServer(const DovecotServer&) = delete;
@@ -106,7 +118,8 @@ public:
     std::string certificateFile() const { return options_.tls ? folder_.file("cert.pem") : std::string(); }
 
     // Puts a message (raw RFC 822 text, CRLF line ends) into `mailbox` ("INBOX", or any other
-    // name, made when missing). Messages get UIDs in the order they were added. `maildirFlags`
+    // name, made when missing; names beyond ASCII are given as the server keeps them, in IMAP's
+    // modified UTF-7: "Entw&APw-rfe"). Messages get UIDs in the order they were added. `maildirFlags`
     // are the flags it already has, in maildir letters: "S" seen, "T" deleted (\Deleted).
     // The server may be running: it finds the new message as it would a delivery.
     void addMessage(const std::string& mailbox, std::string_view raw, std::string_view maildirFlags = {})
@@ -123,6 +136,19 @@ public:
         const std::string placed = maildirFlags.empty() ? folder + "/new/" + name
                                                         : folder + "/cur/" + name + ":2," + std::string(maildirFlags);
         std::filesystem::rename(written, placed);
+    }
+
+    // Hands a message to Dovecot itself (doveadm save), as another client appending it over
+    // IMAP does: Dovecot records it in the mailbox's index at once and tells sessions in IDLE.
+    // Here `mailbox` is named as the user reads it ("Entwürfe") and must exist.
+    void deliverMessage(const std::string& mailbox, std::string_view raw) const
+    {
+        const std::string file = folder_.file("delivered.eml");
+        writeFile(file, raw);
+        const CommandOutput saved = commandOutput(
+            {kAdministration, "-c", folder_.file("dovecot.conf"), "save", "-u", options_.user, "-m", mailbox}, file);
+        if (saved.exitCode != 0)
+            throw std::runtime_error("doveadm save into " + mailbox + " failed: " + saved.text);
     }
 
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
@@ -145,6 +171,10 @@ public:
         std::sort(texts.begin(), texts.end());
         return texts;
     }
+
+    // Removes `mailbox` with its messages and the server's index of it, as deleting it in
+    // another mail program does; adding a message makes it anew, under a new UIDVALIDITY.
+    void removeMailbox(const std::string& mailbox) const { std::filesystem::remove_all(mailboxPath(mailbox)); }
 
     // Whether `mailbox` exists on the server's disk.
     bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
@@ -201,10 +231,24 @@ public:
     // connections break without a word from the server.
     void kill() { end(SIGKILL); }
 
+    // Stops every process of the server where it stands (SIGSTOP) and lets them go on
+    // (SIGCONT): a server that keeps its connections open and answers nothing meanwhile.
+    void freeze() const
+    {
+        if (master_ > 0)
+            ::kill(-master_, SIGSTOP);
+    }
+    void thaw() const
+    {
+        if (master_ > 0)
+            ::kill(-master_, SIGCONT);
+    }
+
     bool running() const noexcept { return master_ > 0; }
 
 private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
+    static constexpr const char* kAdministration = "/usr/bin/doveadm";
 
     // The fixture throws rather than failing a test, so that a benchmark program without
     // GoogleTest can run the server too.
@@ -340,6 +384,9 @@ private:
         text += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
         text += "mail_location = maildir:~/Maildir\n";
         text += "rawlog_dir = " + base + "rawlog\n";
+        // The longest command line every server has to take, rather than Dovecot's 64 kB: a
+        // client that sends longer ones fails here as it would with other servers.
+        text += "imap_max_line_length = 8k\n";
         if (options_.tls) {
             text += "ssl = yes\n";
             text += "ssl_cert = <" + base + "cert.pem\n";
@@ -347,9 +394,13 @@ private:
         } else {
             text += "ssl = no\n";
         }
-        if (options_.hideMove)
-            text += "imap_capability = IMAP4rev1 LITERAL+ SASL-IR ID ENABLE IDLE NAMESPACE UNSELECT CHILDREN "
-                    "UIDPLUS LIST-EXTENDED SPECIAL-USE\n";
+        if (options_.hideMove || options_.hideIdle) {
+            text += "imap_capability = IMAP4rev1 LITERAL+ SASL-IR ID ENABLE NAMESPACE UNSELECT CHILDREN UIDPLUS "
+                    "LIST-EXTENDED SPECIAL-USE";
+            text += options_.hideMove ? "" : " MOVE";
+            text += options_.hideIdle ? "" : " IDLE";
+            text += "\n";
+        }
         text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
         text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) + " gid=" +
                 std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
