@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/account_address.h"
 
+#include "imap/bare_host.h"
 #include "text/ascii_case.h"
 
 #include <arpa/inet.h>
@@ -149,11 +150,9 @@ std::uint16_t defaultPort(Security security) noexcept
 
 bool isLoopbackHost(std::string_view host) noexcept
 {
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (text::equalsIgnoringAsciiCase(host, "localhost"))
+    const std::string literal = bareHost(host);
+    if (text::equalsIgnoringAsciiCase(literal, "localhost"))
         return true;
-    const std::string literal(host);
     in_addr v4{};
     if (::inet_pton(AF_INET, literal.c_str(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;

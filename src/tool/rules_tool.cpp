@@ -2,6 +2,9 @@
 #include "tool/rules_tool.h"
 
 #include "checking/classification.h"
+#include "imap/account_address.h"
+#include "imap/header_text.h"
+#include "imap/imap_session.h"
 #include "mailpage/page_scanners.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -27,12 +31,20 @@ constexpr const char* kUsage =
     "       quellix-rules import [--allow-empty] FILE.dat < LINES\n"
     "       quellix-rules scan titles|senders|contacts PAGE\n"
     "       quellix-rules check [--run] FOLDER PAGE\n"
+    "       quellix-rules imap-check [--run] [--delete] FOLDER URL\n"
     "       quellix-rules --help | --version\n"
     "\n"
     "A rule line is \"exact\" or \"contains\", a TAB, and the text; in every printed text\n"
     "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n.\n"
     "export refuses a file that ends in a piece of a record; --lenient exports its whole\n"
-    "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n";
+    "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
+    "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
+    "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
+    "standard input; --delete moves the spam to the Trash. QUELLIX_IMAP_FINGERPRINT accepts\n"
+    "a server certificate the system does not trust, by its SHA-256 fingerprint.\n";
+
+constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
+constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
 
 // What each command takes: its operands, named as the usage names them, and its options.
 struct CommandForm {
@@ -46,6 +58,7 @@ const std::vector<CommandForm> kCommands = {
     {"import", {"FILE.dat"}, {"--allow-empty"}},
     {"scan", {"titles|senders|contacts", "PAGE"}, {}},
     {"check", {"FOLDER", "PAGE"}, {"--run"}},
+    {"imap-check", {"FOLDER", "URL"}, {"--run", "--delete"}},
 };
 
 struct CommandLine {
@@ -219,8 +232,8 @@ void scanPage(const std::string& what, const std::string& path, std::ostream& ou
         printLines(extractContactNames(page), out);
 }
 
-void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
-               std::ostream& out)
+// The four lists of the rule files in `folder`, for check and imap-check.
+RuleLists loadRuleFolder(const std::string& folder)
 {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
@@ -241,7 +254,23 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
     }
     if (!anyFile)
         throw FileError(folder + ": holds none of the rule files " + names);
+    return lists;
+}
 
+// One line of check and imap-check: where the message stands, the outcome, sender, title and
+// the deciding rule.
+void printVerdict(std::ostream& out, const std::string& message, const checking::Classification& verdict,
+                  std::string_view sender, std::string_view title)
+{
+    const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
+    out << message << '\t' << outcome << '\t' << text::escapeText(sender) << '\t' << text::escapeText(title)
+        << '\t' << text::escapeText(verdict.ruleText) << '\n';
+}
+
+void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
+               std::ostream& out)
+{
+    const RuleLists lists = loadRuleFolder(folder);
     const std::string page = readExistingFile(pagePath);
     const auto titles = mailpage::extractTitles(page);
     const auto senders = mailpage::extractSenders(page);
@@ -251,10 +280,71 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
     for (std::size_t n = 0; n < titles.size(); ++n) {
         // A page with fewer sender cells than titles gives the later titles no sender.
         const std::string_view sender = n < senders.size() ? std::string_view(senders[n]) : "";
-        const auto verdict = matcher.classify(titles[n], sender, partialEndsStage);
-        const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
-        out << n << '\t' << outcome << '\t' << text::escapeText(sender) << '\t' << text::escapeText(titles[n])
-            << '\t' << text::escapeText(verdict.ruleText) << '\n';
+        printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialEndsStage), sender,
+                     titles[n]);
+    }
+}
+
+// The password for imap-check: the environment's, else the first line of the standard input
+// (without a CR a file edited on Windows leaves). Never printed.
+std::string imapPassword(std::istream& in)
+{
+    if (const char* password = std::getenv(kPasswordVariable); password != nullptr && *password != '\0')
+        return password;
+    std::string line;
+    if (!std::getline(in, line)) {
+        throw std::runtime_error(std::string("no password: set ") + kPasswordVariable +
+                                 " or give it on the first line of the standard input");
+    }
+    if (line.ends_with('\r'))
+        line.pop_back();
+    if (line.empty())
+        throw std::runtime_error("the password on the first line of the standard input is empty");
+    return line;
+}
+
+// Judges every message of the mailbox, newest first, and with `deleteSpam` moves the spam to
+// the Trash. The session's errors name the server.
+void checkMailbox(const std::string& folder, const std::string& url, bool runCommand, bool deleteSpam,
+                  std::istream& in, std::ostream& out, std::ostream& err)
+{
+    imap::SessionOptions options;
+    try {
+        options.address = imap::parseAccountUrl(url);
+    } catch (const imap::AddressError& error) {
+        throw UsageError("imap-check: " + std::string(error.what()));
+    }
+    const RuleLists lists = loadRuleFolder(folder);
+    options.password = imapPassword(in);
+    if (const char* fingerprint = std::getenv(kFingerprintVariable))
+        options.acceptedFingerprint = fingerprint;
+    try {
+        imap::ImapSession session(options);
+        const checking::RuleMatcher matcher(lists);
+        std::vector<std::uint32_t> spam;
+        for (const imap::FetchedHeader& header : session.fetchHeaders(0)) {
+            const std::string title = imap::titleFromSubject(header.subject);
+            const std::string sender = imap::senderFromFrom(header.from);
+            const auto verdict = matcher.classify(title, sender, !runCommand);
+            printVerdict(out, std::to_string(header.uid), verdict, sender, title);
+            if (verdict.isSpam)
+                spam.push_back(header.uid);
+        }
+        // What was judged is out before anything is moved.
+        out.flush();
+        if (!deleteSpam)
+            return;
+        if (spam.empty()) {
+            err << "quellix-rules: no spam to move to the Trash\n";
+            return;
+        }
+        const imap::TrashMove moved = session.moveToTrash(spam);
+        err << "quellix-rules: moved " << spam.size() << (spam.size() == 1 ? " spam message" : " spam messages")
+            << " to \"" << text::escapeText(moved.trashMailbox) << "\"\n";
+    } catch (const imap::UntrustedCertificate& error) {
+        // The session's messages name the server; this one also says how to accept it.
+        throw std::runtime_error(std::string(error.what()) + " To accept this certificate, set " +
+                                 kFingerprintVariable + "=" + error.fingerprint());
     }
 }
 
@@ -267,8 +357,10 @@ void run(const CommandLine& line, std::istream& in, std::ostream& out, std::ostr
         importRules(operands[0], line.has("--allow-empty"), in, err);
     else if (line.command == "scan")
         scanPage(operands[0], operands[1], out);
-    else
+    else if (line.command == "check")
         checkPage(operands[0], operands[1], line.has("--run"), out);
+    else
+        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, out, err);
 }
 
 } // namespace

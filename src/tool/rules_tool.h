@@ -12,10 +12,17 @@ namespace quellix::tool {
 //   import [--allow-empty] FILE.dat         the same lines from `in` replace the file
 //   scan titles|senders|contacts PAGE       what the page scanners find in a saved page text
 //   check [--run] FOLDER PAGE               how the rule files in FOLDER judge each message
+//   imap-check [--run] [--delete] FOLDER URL
+//                                           the same for each message of a mail account's
+//                                           mailbox, newest first; --delete moves the spam
+//                                           to the Trash
 //   --help, --version                       to `out`
 // `args` excludes the program name. Returns the exit status: 0, or 2 after an error written
 // to `err` (with the usage for a malformed command line, which names the argument at fault).
-// Warnings, such as a text that import cuts to 255 bytes, go to `err` too.
+// Warnings, such as a text that import cuts to 255 bytes, go to `err` too, and so does what
+// --delete moved. imap-check takes the password from QUELLIX_IMAP_PASSWORD, else from the
+// first line of `in`, and a server certificate the system does not trust only when its
+// fingerprint is the one in QUELLIX_IMAP_FINGERPRINT.
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quellix-rules imap-check against a real Dovecot on 127.0.0.1.
+#include "rules/rule_file.h"
+#include "support/command_output.h"
+#include "support/dovecot_server.h"
+#include "support/file_bytes.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
+#include "tool/rules_tool_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellix::tool {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A message as a mail server keeps it.
+std::string mail(const std::string& from, const std::string& subject)
+{
+    return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject +
+           "\r\nDate: Wed, 16 Dec 2026 08:00:00 +0000\r\n\r\nHello.\r\n";
+}
+
+// What the tests' mailbox holds, oldest (UID 1) first: a friend's mail, spam found by its
+// title, a message no rule knows, and spam found by its sender. The encoded words, the folding
+// and the '&' are there so that rules written as a webmail page shows them match.
+const std::vector<std::string> kMails = {
+    mail("Ann Lee <ann@example.org>", "Lunch"),
+    mail("=?utf-8?Q?Pharma_=26_Co?= <deals@pharma.example>", "=?utf-8?Q?Cheap_PILLS_=E2=82=AC5?="),
+    mail("bob@example.org", "Tom & Jerry\r\n tonight"),
+    mail("\"Tom & Jerry\" <tj@example.org>", "=?iso-8859-1?Q?Caf=E9?="),
+};
+
+class ImapCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        writeRuleFile({{"cheap", false}, {"pills", false}}, rules.file("spam_list.dat"));
+        writeRuleFile({{"Ann Lee", true}}, rules.file("friends.dat"));
+        writeRuleFile({{"Tom &amp; Jerry", true}}, rules.file("not_friends.dat"));
+    }
+
+    // Starts the server with the tests' mailbox in its INBOX.
+    test::DovecotServer& startServer(test::DovecotOptions options = {})
+    {
+        server.emplace(std::move(options));
+        server->addMessages("INBOX", kMails);
+        return *server;
+    }
+
+    std::string url(const std::string& mailbox = "INBOX") const
+    {
+        return "imap://tester@" + serverName() + "/" + mailbox;
+    }
+
+    // How the messages name the server.
+    std::string serverName() const { return "127.0.0.1:" + std::to_string(server->port()); }
+
+    test::TempFolder rules;
+    std::optional<test::DovecotServer> server;
+    test::ScopedEnvironment passwordVariable{"QUELLIX_IMAP_PASSWORD", "secret"};
+    test::ScopedEnvironment fingerprintVariable{"QUELLIX_IMAP_FINGERPRINT", nullptr};
+};
+
+TEST_F(ImapCheckTest, JudgesEveryMessageNewestFirstAsAPageLoadOrRunDoes)
+{
+    startServer();
+    struct Case {
+        std::vector<std::string> options;
+        const char* spamTitleRule; // a page load names the first partial match, "Run" the last
+    };
+    for (const Case& c : {Case{{}, " Rule: spam_list=cheap partial match"},
+                          Case{{"--run"}, " Rule: spam_list=pills partial match"}}) {
+        std::vector<std::string> args = {"imap-check"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {rules.path(), url()});
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match\n"
+                           "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\n"
+                           "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC" "5\t" +
+                               std::string(c.spamTitleRule) +
+                               "\n"
+                               "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n");
+    }
+    // Judging reads and changes nothing.
+    EXPECT_EQ(server->messages("INBOX").size(), kMails.size());
+}
+
+TEST_F(ImapCheckTest, DeleteMovesExactlyTheSpamToTheTrash)
+{
+    startServer();
+    const ToolRun run = runTool({"imap-check", "--delete", rules.path(), url()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "quellix-rules: moved 2 spam messages to \"Trash\"\n");
+    EXPECT_EQ(server->messages("Trash"), (std::vector<std::string>{kMails[3], kMails[1]}));
+    EXPECT_EQ(server->messages("INBOX"), (std::vector<std::string>{kMails[0], kMails[2]}));
+
+    // Nothing is left to move the second time.
+    const ToolRun again = runTool({"imap-check", "--delete", rules.path(), url()});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "quellix-rules: no spam to move to the Trash\n");
+    EXPECT_EQ(again.out, "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\n"
+                         "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n");
+    EXPECT_EQ(server->messages("Trash").size(), 2u);
+}
+
+TEST_F(ImapCheckTest, TakesThePasswordFromTheEnvironmentElseTheFirstInputLine)
+{
+    startServer();
+    struct Case {
+        const char* what;
+        const char* environment; // nullptr: not set
+        std::string input;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"the environment's", "secret", "", true},
+        {"the environment's before the input's", "secret", "wrong\n", true},
+        {"the first input line's", nullptr, "secret\nmore\n", true},
+        {"a line edited on Windows", nullptr, "secret\r\n", true},
+        {"a last line without its end", nullptr, "secret", true},
+        {"an empty variable is none", "", "secret\n", true},
+        {"a wrong one", nullptr, "wrong\n", false},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnvironment variable("QUELLIX_IMAP_PASSWORD", c.environment);
+        const ToolRun run = runTool({"imap-check", rules.path(), url()}, c.input);
+        EXPECT_EQ(run.status, c.loggedIn ? 0 : 2) << c.what << ": " << run.err;
+        if (!c.loggedIn) {
+            EXPECT_EQ(run.out, "") << c.what;
+            EXPECT_THAT(run.err, HasSubstr("quellix-rules: ")) << c.what;
+            EXPECT_THAT(run.err, HasSubstr(serverName())) << c.what;
+        }
+        // The password is never printed.
+        for (const char* secret : {"secret", "wrong"}) {
+            EXPECT_THAT(run.out, Not(HasSubstr(secret))) << c.what;
+            EXPECT_THAT(run.err, Not(HasSubstr(secret))) << c.what;
+        }
+    }
+}
+
+TEST_F(ImapCheckTest, WithoutAPasswordNothingIsSent)
+{
+    startServer();
+    for (const std::string input : {"", "\n", "\r\n"}) {
+        test::ScopedEnvironment variable("QUELLIX_IMAP_PASSWORD", nullptr);
+        const ToolRun run = runTool({"imap-check", rules.path(), url()}, input);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(input.empty() ? "no password: set QUELLIX_IMAP_PASSWORD"
+                                                     : "the password on the first line of the standard input is empty"));
+    }
+    EXPECT_EQ(server->clientCommands(), "");
+}
+
+TEST_F(ImapCheckTest, EveryFailureOfTheServerExitsTwoNamingIt)
+{
+    startServer();
+    struct Case {
+        const char* what;
+        std::string url;
+    };
+    const std::string unknownUser = "imap://nobody@" + serverName() + "/INBOX";
+    const Case cases[] = {
+        {"a mailbox that does not exist", url("No such box")},
+        {"a user the server does not know", unknownUser},
+        {"TLS to a port that speaks none", "imaps://tester@" + serverName() + "/INBOX"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool({"imap-check", rules.path(), c.url});
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_THAT(run.err, HasSubstr("quellix-rules: ")) << c.what;
+        EXPECT_THAT(run.err, HasSubstr(serverName())) << c.what;
+        EXPECT_THAT(run.err, Not(HasSubstr("usage:"))) << c.what;
+    }
+
+    // A server that is gone cannot be reached.
+    server->kill();
+    const ToolRun unreachable = runTool({"imap-check", rules.path(), url()});
+    EXPECT_EQ(unreachable.status, 2);
+    EXPECT_THAT(unreachable.err, HasSubstr(serverName()));
+}
+
+TEST_F(ImapCheckTest, RefusesAnUntrustedCertificateUnlessItsFingerprintIsGiven)
+{
+    startServer({.tls = true});
+    const test::CommandOutput printed = test::commandOutput(
+        {"openssl", "x509", "-in", server->certificateFile(), "-noout", "-fingerprint", "-sha256"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.text;
+    // "sha256 Fingerprint=AB:CD:...".
+    const std::string fingerprint = printed.text.substr(printed.text.find('=') + 1, 95);
+    const std::string tlsUrl = "imaps://tester@127.0.0.1:" + std::to_string(server->tlsPort()) + "/INBOX";
+
+    const ToolRun refused = runTool({"imap-check", rules.path(), tlsUrl});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_THAT(refused.err, HasSubstr("127.0.0.1:" + std::to_string(server->tlsPort())));
+    EXPECT_THAT(refused.err, HasSubstr("To accept this certificate, set QUELLIX_IMAP_FINGERPRINT=" + fingerprint + "\n"));
+    // The password was not sent: no command after the login reached the server.
+    EXPECT_EQ(server->clientCommands(), "");
+
+    test::ScopedEnvironment accepted("QUELLIX_IMAP_FINGERPRINT", fingerprint.c_str());
+    const ToolRun run = runTool({"imap-check", rules.path(), tlsUrl});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
+}
+
+// The program itself reads the password from its standard input.
+TEST_F(ImapCheckTest, TheProgramReadsThePasswordFromItsInput)
+{
+    startServer();
+    test::ScopedEnvironment variable("QUELLIX_IMAP_PASSWORD", nullptr);
+    const std::string output = rules.file("out.txt");
+    const std::string command = "printf 'secret\\n' | " + std::string(QUELLIX_RULES_BINARY) + " imap-check '" +
+                                rules.path() + "' '" + url() + "' > '" + output + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_THAT(test::readFileBytes(output), HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
+}
+
+TEST(ImapCheckCommandLine, MalformedCommandsAndAddressesAreUsageErrors)
+{
+    test::TempFolder rules;
+    writeRuleFile({{"pills", false}}, rules.file("spam_list.dat"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"imap-check"}, "imap-check: FOLDER is missing"},
+        {{"imap-check", rules.path()}, "imap-check: URL is missing"},
+        {{"imap-check", "--lenient", rules.path(), "imaps://a@b/INBOX"}, "imap-check: unknown option \"--lenient\""},
+        {{"imap-check", rules.path(), "imaps://a@b/INBOX", "x"}, "imap-check: unexpected argument \"x\""},
+        {{"imap-check", rules.path(), "https://a@b/INBOX"}, "imap-check: \"https://a@b/INBOX\" is no mail account"},
+        {{"imap-check", rules.path(), "imaps://b/INBOX"}, "imap-check: the address names no user"},
+        {{"imap-check", rules.path(), "imaps://a:pw@b/INBOX"}, "imap-check: the address holds a password"},
+        {{"imap-check", rules.path(), "imap://a@mail.example.org:0/INBOX"}, "imap-check: the port \"0\""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args, "secret\n");
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr("quellix-rules: " + std::string(c.message))) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("usage:")) << c.message;
+        // The password is read only for a command that can be carried out.
+        EXPECT_THAT(run.err, Not(HasSubstr("password on the first line")));
+    }
+}
+
+TEST(ImapCheckCommandLine, NeedsAFolderHoldingARuleFileBeforeAnyPassword)
+{
+    test::TempFolder empty;
+    test::ScopedEnvironment variable("QUELLIX_IMAP_PASSWORD", nullptr);
+    const ToolRun run = runTool({"imap-check", empty.path(), "imaps://ann@mail.example.org/INBOX"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("holds none of the rule files"));
+    EXPECT_THAT(run.err, Not(HasSubstr("password")));
+}
+
+} // namespace
+} // namespace quellix::tool
