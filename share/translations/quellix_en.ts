@@ -204,6 +204,26 @@
         <source>Not connected.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This desktop has no secret service to keep passwords in. Quellix keeps the password in memory until it ends, and asks for it again after the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in the server: its name or address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in the user name the server knows you by.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in the mailbox to check; for most accounts it is INBOX.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Without security the password would cross the network for anyone to read, so Quellix allows it only to this computer (127.0.0.1, ::1 or localhost). Choose TLS or STARTTLS for %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

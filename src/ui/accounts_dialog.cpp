@@ -133,6 +133,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     buttons->addStretch();
     buttons->addWidget(closeButton_);
     auto* content = new QVBoxLayout;
+    content->setContentsMargins(9, 9, 9, 9);
     content->addWidget(accountsLabel_);
     content->addLayout(listRow, 1);
     content->addLayout(form);
@@ -231,14 +232,36 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
                                hostField_->text().trimmed().toStdString(),
                                static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
                               formFingerprint_};
-    try {
-        imap::requireUsable(account.address);
-    } catch (const imap::AddressError& error) {
-        problemLabel_->setText(QString::fromUtf8(error.what()));
+    const QString problem = addressProblem(account.address);
+    if (!problem.isEmpty()) {
+        problemLabel_->setText(problem);
         return std::nullopt;
     }
     problemLabel_->clear();
     return account;
+}
+
+QString AccountsDialog::addressProblem(const imap::AccountAddress& address)
+{
+    if (address.host.empty())
+        return tr("Fill in the server: its name or address.");
+    if (address.user.empty())
+        return tr("Fill in the user name the server knows you by.");
+    if (address.mailbox.empty())
+        return tr("Fill in the mailbox to check; for most accounts it is INBOX.");
+    if (address.security == imap::Security::Plain && !imap::isLoopbackHost(address.host)) {
+        return tr("Without security the password would cross the network for anyone to read, so Quellix "
+                  "allows it only to this computer (127.0.0.1, ::1 or localhost). Choose TLS or STARTTLS "
+                  "for %1.")
+            .arg(QString::fromStdString(address.host));
+    }
+    // Whatever else the session would refuse, in its own words.
+    try {
+        imap::requireUsable(address);
+    } catch (const imap::AddressError& error) {
+        return withFullStop(QString::fromUtf8(error.what()));
+    }
+    return {};
 }
 
 void AccountsDialog::save()
@@ -257,14 +280,24 @@ void AccountsDialog::save()
     }
     const std::optional<std::string> password =
         passwordField_->text().isEmpty() ? promptedPassword_ : std::optional(passwordField_->text().toStdString());
-    if (password) {
-        try {
-            passwords_.setPassword(account->id, *password);
-        } catch (const mail::PasswordStoreError& error) {
-            showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
-        }
-    }
+    if (password)
+        keepPassword(account->id, *password);
     showAccounts(account->id);
+}
+
+void AccountsDialog::keepPassword(const std::string& accountId, const std::string& password)
+{
+    try {
+        passwords_.setPassword(accountId, password);
+    } catch (const mail::PasswordStoreError& error) {
+        showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (!passwords_.keptInSecretService() && !toldPasswordsStayInMemory_) {
+        toldPasswordsStayInMemory_ = true;
+        showNotice(this, tr("This desktop has no secret service to keep passwords in. Quellix keeps the password "
+                            "in memory until it ends, and asks for it again after the next start."));
+    }
 }
 
 void AccountsDialog::removeChosen()
@@ -334,13 +367,8 @@ void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
     if (!outcome.failure) {
         resultLabel_->setText(QString::fromStdString(outcome.description));
         // A stored account keeps the password that logged in.
-        if (promptedPassword_ && !formId_.empty()) {
-            try {
-                passwords_.setPassword(formId_, *promptedPassword_);
-            } catch (const mail::PasswordStoreError& error) {
-                showErrorBox(this, QString::fromUtf8(error.what()));
-            }
-        }
+        if (promptedPassword_ && !formId_.empty())
+            keepPassword(formId_, *promptedPassword_);
         return;
     }
     resultLabel_->setText(tr("Not connected."));

@@ -51,8 +51,13 @@ private:
     // The form's account; none, after its reason is shown under the form, when its address
     // may not be used.
     std::optional<mail::MailAccount> formAccount();
+    // Why the address may not be used, for the user; empty when it may.
+    static QString addressProblem(const imap::AccountAddress& address);
     void securityChosen();
     void save();
+    // Keeps the password with the account; tells the user, once a run, when it can only
+    // stay in memory.
+    void keepPassword(const std::string& accountId, const std::string& password);
     void removeChosen();
     void test();
     void testEnded(const AccountTestOutcome& outcome);
@@ -69,6 +74,7 @@ private:
     imap::Security formSecurity_ = imap::Security::Tls;
     // A password the prompt gave for "Test", kept for the account once it logged in.
     std::optional<std::string> promptedPassword_;
+    bool toldPasswordsStayInMemory_ = false;
 
     QLabel* accountsLabel_ = nullptr;
     QListWidget* accountList_ = nullptr;

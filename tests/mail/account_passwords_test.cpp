@@ -6,7 +6,7 @@
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/file_bytes.h"
-#include "support/private_secret_service.h"
+#include "support/private_desktop_session.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,29 +112,16 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
 {
     const struct {
         const char* desktop;
-        std::function<std::unique_ptr<test::PrivateDesktopSession>()> start;
-        // Takes the desktop's environment; with no session bus, none is found even where one
-        // would have been.
-        std::function<void(const test::PrivateDesktopSession&)> enter;
+        test::PrivateDesktopSession::SecretService secretService;
     } desktops[] = {
-        {"a session bus without a secret service",
-         [] { return std::make_unique<test::PrivateDesktopSession>(test::PrivateDesktopSession::SecretService::Missing); },
-         [](const test::PrivateDesktopSession& session) { session.enterInThisProcess(); }},
-        {"no session bus at all",
-         [] { return std::make_unique<test::PrivateDesktopSession>(test::PrivateDesktopSession::SecretService::Missing); },
-         [](const test::PrivateDesktopSession& session) {
-             session.enterInThisProcess();
-             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-             ::unsetenv("DISPLAY");
-             // Where a bus would otherwise be looked for.
-             ::setenv("XDG_RUNTIME_DIR", session.home().c_str(), 1);
-         }},
+        {"a session bus without a secret service", test::PrivateDesktopSession::SecretService::Missing},
+        {"no session bus at all", test::PrivateDesktopSession::SecretService::NoSessionBus},
     };
     for (const auto& d : desktops) {
         SCOPED_TRACE(d.desktop);
-        const std::unique_ptr<test::PrivateDesktopSession> session = d.start();
-        ASSERT_EQ(session->failure(), "");
-        const auto enter = [&] { d.enter(*session); };
+        const test::PrivateDesktopSession session(d.secretService);
+        ASSERT_EQ(session.failure(), "");
+        const auto enter = [&session] { session.enterInThisProcess(); };
         EXPECT_EQ(runOfTheProgram(enter,
                                   [](AccountPasswords& passwords) {
                                       passwords.setPassword("1", kFirstPassword);
@@ -149,7 +135,7 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
         EXPECT_EQ(runOfTheProgram(enter, [](AccountPasswords& passwords) { return describe(passwords, "1"); }),
                   "-/memory");
         // Nothing went to a file: not the home folder, its settings or data, nor the run folder.
-        EXPECT_EQ(filesHolding(session->folder(), kFirstPassword), std::vector<std::string>{});
+        EXPECT_EQ(filesHolding(session.folder(), kFirstPassword), std::vector<std::string>{});
     }
 }
 

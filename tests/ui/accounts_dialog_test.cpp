@@ -1,30 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/accounts_dialog.h"
 
-#include "imap/imap_session.h"
-#include "support/command_output.h"
-#include "support/dialog_answers.h"
+#include "accounts_dialog_fixture.h"
 #include "support/dovecot_server.h"
-#include "support/event_loop.h"
-#include "support/private_secret_service.h"
-#include "support/temp_folder.h"
+#include "support/private_desktop_session.h"
 #include "ui/account_password_prompt.h"
-#include "ui/message_boxes.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +19,12 @@
 namespace quellix::ui {
 namespace {
 
+using test_support::AccountsDialogOnDovecotTest;
+using test_support::AccountsDialogTest;
+using test_support::Form;
+using test_support::describedBySession;
+using test_support::fingerprintOf;
+using test_support::sessionFailure;
 using imap::Security;
 
 // The test program runs in a desktop session of its own with a secret service, taken on
@@ -40,124 +33,6 @@ const struct EnteredDesktopSession {
     EnteredDesktopSession() { session.enterInThisProcess(); }
     test::PrivateDesktopSession session{test::PrivateDesktopSession::SecretService::Running};
 } desktopSession;
-
-// What the user types into the form.
-struct Form {
-    Security security = Security::Tls;
-    std::string host;
-    int port = 0; // 0: as the security chose it
-    std::string user;
-    std::string password;
-    std::string mailbox = "INBOX";
-};
-
-// The fingerprint of a certificate file as openssl gives it: upper-case hex pairs joined by ':'.
-std::string fingerprintOf(const std::string& certificateFile)
-{
-    const test::CommandOutput output =
-        test::commandOutput({"openssl", "x509", "-in", certificateFile, "-noout", "-fingerprint", "-sha256"});
-    const std::size_t equals = output.text.find('=');
-    if (output.exitCode != 0 || equals == std::string::npos)
-        return "openssl failed: " + output.text;
-    std::string fingerprint = output.text.substr(equals + 1);
-    while (!fingerprint.empty() && (fingerprint.back() == '\n' || fingerprint.back() == '\r'))
-        fingerprint.pop_back();
-    return fingerprint;
-}
-
-// The text of the error a session with these options ends in, made without the dialog.
-std::string sessionFailure(const imap::SessionOptions& options)
-{
-    try {
-        imap::ImapSession session(options);
-    } catch (const imap::ImapError& error) {
-        return error.what();
-    }
-    return "no failure";
-}
-
-std::string describedBySession(const imap::SessionOptions& options)
-{
-    imap::ImapSession session(options);
-    return session.describe();
-}
-
-class AccountsDialogTest : public ::testing::Test {
-protected:
-    AccountsDialogTest()
-    {
-        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
-        setQuestionAnswerer([this](const ShownBox& box) {
-            questions.push_back(box.text);
-            if (answers.empty()) {
-                ADD_FAILURE() << "an unexpected question: " << box.text.toStdString();
-                return false;
-            }
-            const bool answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    }
-    ~AccountsDialogTest() override
-    {
-        // The secret service outlives the test; the next one starts from ids "1" again.
-        for (const mail::MailAccount& account : store.accounts())
-            passwords.forget(account.id);
-        EXPECT_TRUE(answers.empty()) << answers.size() << " questions were not asked";
-        setQuestionAnswerer({});
-        setMessageBoxInterceptor({});
-    }
-
-    template <typename Control>
-    Control& control(const char* name)
-    {
-        return test::child<Control>(dialog, name);
-    }
-
-    void click(const char* name) { test::click(dialog, name); }
-
-    void fill(const Form& form)
-    {
-        auto& security = control<QComboBox>("SecurityField");
-        security.setCurrentIndex(security.findData(static_cast<int>(form.security)));
-        control<QLineEdit>("HostField").setText(QString::fromStdString(form.host));
-        if (form.port != 0)
-            control<QSpinBox>("PortField").setValue(form.port);
-        control<QLineEdit>("UserField").setText(QString::fromStdString(form.user));
-        control<QLineEdit>("PasswordField").setText(QString::fromStdString(form.password));
-        control<QLineEdit>("MailboxField").setText(QString::fromStdString(form.mailbox));
-    }
-
-    void choose(int row) { control<QListWidget>("AccountList").setCurrentRow(row); }
-
-    std::string shownResult() { return control<QLabel>("ResultLabel").text().toStdString(); }
-    std::string shownProblem() { return control<QLabel>("ProblemLabel").text().toStdString(); }
-
-    // Clicks "Test" and waits for the connection to end; the window answers meanwhile.
-    void testAndWait()
-    {
-        click("TestButton");
-        ASSERT_TRUE(test::runUntil([this] { return !dialog.testing(); }, std::chrono::seconds(60)));
-    }
-
-    // The password a later run of the program reads from the secret service.
-    static std::optional<std::string> keptPassword(const std::string& id)
-    {
-        mail::AccountPasswords later;
-        return later.password(id);
-    }
-
-    test::TempFolder folder;
-    SettingsStore settings{folder.file("settings.reg")};
-    mail::AccountStore store{settings};
-    mail::AccountPasswords passwords;
-    AccountsDialog dialog{store, passwords};
-    std::vector<ShownBox> boxes;
-    std::vector<QString> questions;
-    std::deque<bool> answers;
-};
 
 TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndTheSecretService)
 {
@@ -205,29 +80,24 @@ TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndThe
 
 TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderTheForm)
 {
-    const Form refused[] = {
-        {Security::Plain, "imap.example.org", 143, "ann", "", "INBOX"},
-        {Security::Plain, "10.0.0.1", 143, "ann", "", "INBOX"},
-        {Security::Tls, "", 0, "ann", "", "INBOX"},
-        {Security::Tls, "imap.example.org", 0, "", "", "INBOX"},
-        {Security::Tls, "imap.example.org", 0, "ann", "", ""},
+    const struct {
+        Form form;
+        const char* reason; // a part of the text under the form
+    } refused[] = {
+        {{Security::Plain, "imap.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "10.0.0.1", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Plain, "localhost.example.org", 143, "ann", "", "INBOX"}, "only to this computer"},
+        {{Security::Tls, " ", 0, "ann", "", "INBOX"}, "Fill in the server"},
+        {{Security::Tls, "imap.example.org", 0, "", "", "INBOX"}, "Fill in the user name"},
+        {{Security::Tls, "imap.example.org", 0, "ann", "", ""}, "Fill in the mailbox"},
     };
-    for (const Form& form : refused) {
-        SCOPED_TRACE(form.host + " " + form.user + " " + form.mailbox);
-        fill(form);
-        const imap::AccountAddress address{form.security, form.user, form.host,
-                                           static_cast<std::uint16_t>(control<QSpinBox>("PortField").value()),
-                                           form.mailbox};
-        std::string reason;
-        try {
-            imap::requireUsable(address);
-        } catch (const imap::AddressError& error) {
-            reason = error.what();
-        }
-        ASSERT_NE(reason, "");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.form.host + " " + r.form.user + " " + r.form.mailbox);
+        fill(r.form);
         for (const char* button : {"SaveButton", "TestButton"}) {
             click(button);
-            EXPECT_EQ(shownProblem(), reason) << button;
+            EXPECT_TRUE(control<QLabel>("ProblemLabel").text().contains(QString::fromLatin1(r.reason)))
+                << button << ": " << shownProblem();
             EXPECT_FALSE(dialog.testing()) << button;
         }
         EXPECT_TRUE(store.accounts().empty());
@@ -238,6 +108,34 @@ TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderT
     click("SaveButton");
     EXPECT_EQ(shownProblem(), "");
     EXPECT_EQ(store.accounts().size(), 1U);
+}
+
+TEST_F(AccountsDialogTest, AnAcceptedFingerprintStaysOnlyWithItsServer)
+{
+    const struct {
+        const char* change;
+        const char* field;
+        QString value;
+        std::string keptFingerprint;
+    } cases[] = {
+        {"the mailbox", "MailboxField", QStringLiteral("Junk"), "AA:BB:CC"},
+        {"the user", "UserField", QStringLiteral("ann2"), "AA:BB:CC"},
+        {"the host", "HostField", QStringLiteral("imap2.example.org"), ""},
+        {"the port", "PortField", QStringLiteral("1993"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        store.add({Security::Tls, "ann", "imap.example.org", 993, "INBOX"}, "AA:BB:CC");
+        dialog.hide();
+        dialog.show();
+        choose(control<QListWidget>("AccountList").count() - 1);
+        if (auto* port = qobject_cast<QSpinBox*>(&control<QWidget>(c.field)))
+            port->setValue(c.value.toInt());
+        else
+            control<QLineEdit>(c.field).setText(c.value);
+        click("SaveButton");
+        EXPECT_EQ(store.accounts().back().acceptedFingerprint, c.keptFingerprint);
+    }
 }
 
 TEST_F(AccountsDialogTest, APortLeftAtTheSecuritysUsualOneFollowsTheSecurity)
@@ -251,15 +149,6 @@ TEST_F(AccountsDialogTest, APortLeftAtTheSecuritysUsualOneFollowsTheSecurity)
     fill({Security::Tls, "imap.example.org", 0, "ann", "", "INBOX"});
     EXPECT_EQ(port.value(), 1143);
 }
-
-class AccountsDialogOnDovecotTest : public AccountsDialogTest {
-protected:
-    void SetUp() override
-    {
-        if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
-            GTEST_SKIP() << why;
-    }
-};
 
 TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHas)
 {
@@ -275,10 +164,8 @@ TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHa
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_TRUE(test::runUntil([this] { return !dialog.testing(); }, std::chrono::seconds(60)));
-    imap::SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    EXPECT_EQ(shownResult(), describedBySession(options));
+    EXPECT_EQ(shownResult(),
+              describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "secret")));
     EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
     EXPECT_TRUE(boxes.empty());
 }
@@ -288,9 +175,7 @@ TEST_F(AccountsDialogOnDovecotTest, AFailedTestShowsTheSessionsMessageInABox)
     test::DovecotServer server;
     fill({Security::Plain, "127.0.0.1", server.port(), "tester", "wrong password", "INBOX"});
     testAndWait();
-    imap::SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "wrong password";
+    const auto options = sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "wrong password");
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, withFullStop(QString::fromStdString(sessionFailure(options))));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -303,32 +188,12 @@ TEST_F(AccountsDialogOnDovecotTest, AStoredAccountWithoutAPasswordAsksForItOnceA
     fill({Security::Plain, "127.0.0.1", server.port(), "tester", "", "INBOX"});
     click("SaveButton");
     ASSERT_EQ(store.accounts().size(), 1U);
-    int prompts = 0;
-    // Answers the password prompt once it is the modal window: the secret service is asked
-    // first, and events run meanwhile.
-    QTimer watch;
-    std::optional<QString> typed;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || prompt->objectName() != kAccountPasswordPromptName)
-            return;
-        EXPECT_EQ(prompt->textEchoMode(), QLineEdit::Password);
-        ++prompts;
-        if (typed) {
-            prompt->setTextValue(*typed);
-            prompt->accept();
-        } else {
-            prompt->reject();
-        }
-    });
-    watch.start(10);
-    const auto answerPrompt = [&typed](std::optional<QString> answer) { typed = std::move(answer); };
     // Cancelled: no connection is made.
-    answerPrompt(std::nullopt);
+    promptAnswer.reset();
     click("TestButton");
     EXPECT_FALSE(dialog.testing());
     EXPECT_EQ(prompts, 1);
-    answerPrompt(QStringLiteral("secret"));
+    promptAnswer = QStringLiteral("secret");
     testAndWait();
     EXPECT_EQ(prompts, 2);
     EXPECT_TRUE(boxes.empty());
@@ -368,14 +233,29 @@ TEST_F(AccountsDialogOnDovecotTest, ASelfSignedCertificateIsOfferedByItsFingerpr
             EXPECT_TRUE(questions[0].contains(QString::fromStdString(c.acceptedBefore))) << questions[0].toStdString();
         }
         EXPECT_EQ(store.accounts().back().acceptedFingerprint, c.keptAfter);
-        imap::SessionOptions options;
-        options.address = account.address;
-        options.password = "secret";
-        options.acceptedFingerprint = fingerprint;
         // Accepted: tested again at once with it, and connected.
-        EXPECT_EQ(shownResult(), c.accepted ? describedBySession(options) : "Not connected.");
+        EXPECT_EQ(shownResult(), c.accepted ? describedBySession(sessionOptions(account.address, "secret", fingerprint))
+                                            : "Not connected.");
         EXPECT_TRUE(boxes.empty());
     }
+}
+
+TEST_F(AccountsDialogOnDovecotTest, ACertificateAcceptedForANewAccountIsKeptWhenItIsSaved)
+{
+    test::DovecotServer server({.tls = true});
+    const imap::AccountAddress address{Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"};
+    fill({address.security, address.host, address.port, address.user, "secret", address.mailbox});
+    answers = {true};
+    testAndWait();
+    ASSERT_EQ(questions.size(), 1U);
+    const std::string fingerprint = fingerprintOf(server.certificateFile());
+    EXPECT_EQ(shownResult(), describedBySession(sessionOptions(address, "secret", fingerprint)));
+    // Accepted once: a second test asks nothing.
+    testAndWait();
+    EXPECT_EQ(questions.size(), 1U);
+    click("SaveButton");
+    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", address, fingerprint}}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

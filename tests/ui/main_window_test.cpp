@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -134,6 +135,24 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         popupItems << action->objectName();
     EXPECT_EQ(popupItems, QStringList({"Add2", "Edit3", "Delete3"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
+{
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    const auto window = makeWindow();
+    QMenu* options = nullptr;
+    for (QAction* title : window->menuBar()->actions()) {
+        if (title->text() == QStringLiteral("Options"))
+            options = title->menu();
+    }
+    ASSERT_NE(options, nullptr);
+    std::vector<QString> items;
+    for (const QAction* item : options->actions())
+        items.push_back(item->objectName() + u' ' + item->text());
+    EXPECT_EQ(items, (std::vector<QString>{QStringLiteral("Startwithwindows1 Start with windows"),
+                                           QStringLiteral("MailAccounts Mail accounts\u2026")}));
+    EXPECT_EQ(window->actions().mailAccounts, options->actions().value(1));
 }
 
 TEST_F(MainWindowTest, EveryListIsNamedForAScreenReaderByItsCaption)

@@ -5,9 +5,10 @@
 // bus (dbus-daemon, listening on a socket in the folder only, starting no service by
 // itself) and, when asked for, the desktop's secret service on it (gnome-keyring-daemon,
 // its login keyring made and unlocked with a password fed on its standard input, kept in
-// the folder). Both stop with the object and, should the test die first, with the test.
-// environment() is what a program in that session has; set it before the first use of
-// D-Bus in a process, since a process keeps its first session bus.
+// the folder); or a session with no bus at all. Both stop with the object and, should the
+// test die first, with the test. The user's folders (home, settings, data, runtime) are in
+// the temporary folder too. environment() is what a program in that session has; enter it
+// before the first use of D-Bus in a process, since a process keeps its first session bus.
 #include "support/temp_folder.h"
 
 #include <cerrno>
@@ -29,7 +30,11 @@ namespace quellix::test {
 
 class PrivateDesktopSession {
 public:
-    enum class SecretService { Running, Missing };
+    enum class SecretService {
+        Running,      // on the session bus
+        Missing,      // a session bus without it
+        NoSessionBus, // no session bus, and none where one is looked for when unnamed
+    };
 
     explicit PrivateDesktopSession(SecretService secretService)
     {
@@ -37,12 +42,14 @@ public:
         std::filesystem::create_directories(runtimeFolder());
         ::chmod(runtimeFolder().c_str(), 0700);
         environment_ = {
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder_.file("bus")},
             {"HOME", home()},
             {"XDG_RUNTIME_DIR", runtimeFolder()},
             {"XDG_DATA_HOME", home() + "/.local/share"},
             {"XDG_CONFIG_HOME", home() + "/.config"},
         };
+        if (secretService == SecretService::NoSessionBus)
+            return;
+        environment_.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder_.file("bus"));
         if (!startBus())
             return;
         if (secretService == SecretService::Running)
@@ -66,6 +73,9 @@ public:
 
     void enterInThisProcess() const
     {
+        // Nor a bus started for an X display.
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("DISPLAY");
         for (const auto& [name, value] : environment_)
             ::setenv(name.c_str(), value.c_str(), 1);
     }
