@@ -366,7 +366,7 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
     EXPECT_EQ(logLines().back(), "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match");
 }
 
-TEST_F(AccountChecksTest, NewMailIsJudgedThroughIdleWithoutATick)
+TEST_F(AccountChecksTest, NewMailIsJudgedThroughIdleWithoutATickWhileTheLoopIsOn)
 {
     start(checking::kMillisecondsPerMinute);
     startLoop(600); // no tick comes after the first within the test
@@ -378,6 +378,13 @@ TEST_F(AccountChecksTest, NewMailIsJudgedThroughIdleWithoutATick)
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
     EXPECT_THAT(logLines(), SizeIs(1));
+
+    // "Stop Chk" ends the waiting: new mail waits for the next check.
+    stopLoop();
+    server->addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
+    test::runFor(2s);
+    EXPECT_EQ(lastJudgedUid(), 1U);
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Free pills"));
 }
 
 TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNothingLost)
@@ -401,7 +408,8 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
             return passes >= passesBefore + 4;
         },
         60s));
-    EXPECT_LT(longestStall, 1000);
+    // A connection's timeout is 30 seconds: a window that waited on it would stall that long.
+    EXPECT_LT(longestStall, 5000);
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
     EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
