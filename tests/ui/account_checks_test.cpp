@@ -294,6 +294,26 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
 }
 
+TEST_F(AccountChecksTest, ASessionTheServerDroppedBetweenTwoRunsIsMadeAnewUntold)
+{
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    start(checking::kMillisecondsPerMinute);
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_EQ(lastJudgedUid(), 1U);
+
+    // The session kept from the first "Run" is gone with the server that served it.
+    server->kill();
+    server->start();
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(lastJudgedUid(), 2U);
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(notices, IsEmpty());
+    EXPECT_EQ(troublePanel(), "");
+}
+
 TEST_F(AccountChecksTest, OnTheInboxThePageIsCheckedAsBeforeBesideTheAccounts)
 {
     addFiveMessages(*server);
