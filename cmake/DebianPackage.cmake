@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quellix developers <maintainers@quellix
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the programs' own links (dpkg-shlibdeps); the window also needs Qt's
-# platform plugins, which no program links.
+# platform plugins, which no program links, and QtKeychain reaches the desktop's secret
+# service through libsecret, which it loads only when it runs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0")
 
 include(CPack)

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,17 +47,6 @@ std::string runOfTheProgram(const std::function<void()>& enter, const std::funct
         std::string report = body(passwords);
         return report + (passwords.keptInSecretService() ? "/secret service" : "/memory");
     });
-}
-
-// The regular files under `folder` that hold `bytes`.
-std::vector<std::string> filesHolding(const std::string& folder, const std::string& bytes)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && test::readFileBytes(entry.path()).find(bytes) != std::string::npos)
-            found.push_back(entry.path());
-    }
-    return found;
 }
 
 // What another client of the secret service reads for the account: the desktop's own tool.
@@ -105,7 +93,7 @@ TEST(AccountPasswords, KeptInTheSecretServiceForLaterRunsUntilForgotten)
               "- " + kSecondPassword + "/secret service");
     EXPECT_EQ(lookedUpWithSecretTool(session, "1"), "");
     // The keyring keeps its file encrypted: no password is in plain in any file.
-    EXPECT_EQ(filesHolding(session.folder(), kSecondPassword), std::vector<std::string>{});
+    EXPECT_EQ(test::filesHolding(session.folder(), kSecondPassword), std::vector<std::string>{});
 }
 
 TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
@@ -135,7 +123,7 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
         EXPECT_EQ(runOfTheProgram(enter, [](AccountPasswords& passwords) { return describe(passwords, "1"); }),
                   "-/memory");
         // Nothing went to a file: not the home folder, its settings or data, nor the run folder.
-        EXPECT_EQ(filesHolding(session.folder(), kFirstPassword), std::vector<std::string>{});
+        EXPECT_EQ(test::filesHolding(session.folder(), kFirstPassword), std::vector<std::string>{});
     }
 }
 

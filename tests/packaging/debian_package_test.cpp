@@ -63,10 +63,11 @@ TEST(DebianPackage, HoldsTheInstalledTreeUnderUsrWithItsMaintainerSectionAndDepe
     EXPECT_EQ(field(package, "Version"), QUELLIX_VERSION);
     EXPECT_EQ(field(package, "Section"), "mail");
     EXPECT_EQ(field(package, "Maintainer"), "The Quellix developers <maintainers@quellix.example.org>");
-    // The libraries the programs link, and Qt's platform plugins, which none links but the
-    // window cannot open without.
+    // The libraries the programs link, Qt's platform plugins, which none links but the window
+    // cannot open without, and libsecret, which the passwords' keychain loads when it runs.
     const std::string depends = field(package, "Depends");
-    for (const char* needed : {"qt6-qpa-plugins", "libqt6webenginewidgets6", "libqt6widgets6", "libqt6network6"})
+    for (const char* needed : {"qt6-qpa-plugins", "libqt6webenginewidgets6", "libqt6widgets6", "libqt6network6",
+                               "libqt6keychain1", "libsecret-1-0"})
         EXPECT_NE(depends.find(needed), std::string::npos) << needed << " in " << depends;
 }
 

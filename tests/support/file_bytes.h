@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellix::test {
 
@@ -23,6 +25,18 @@ inline void writeFileBytes(const std::string& path, std::string_view bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(out.good()) << path;
+}
+
+// The regular files under `folder`, at any depth, that hold `bytes`: where a secret that
+// should be in no file was written after all.
+inline std::vector<std::string> filesHolding(const std::string& folder, std::string_view bytes)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && readFileBytes(entry.path()).find(bytes) != std::string::npos)
+            found.push_back(entry.path());
+    }
+    return found;
 }
 
 // A fixture file beside the test that uses it (QUELLIX_TEST_FIXTURES names the folder).

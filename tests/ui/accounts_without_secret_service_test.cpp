@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,17 +27,6 @@ const struct EnteredDesktopSession {
 } desktopSession;
 
 const std::string kPassword = "pw-Only-In-Memory-5150";
-
-// The regular files under `folder` that hold `bytes`.
-std::vector<std::string> filesHolding(const std::string& folder, const std::string& bytes)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && test::readFileBytes(entry.path()).find(bytes) != std::string::npos)
-            found.push_back(entry.path());
-    }
-    return found;
-}
 
 TEST_F(AccountsDialogOnDovecotTest, APasswordIsKeptForTheRunOnlyAndTheNextRunAsksForItOnce)
 {
@@ -80,8 +68,8 @@ TEST_F(AccountsDialogOnDovecotTest, APasswordIsKeptForTheRunOnlyAndTheNextRunAsk
     EXPECT_EQ(boxes.size(), 2U);
 
     // Not in the settings, the user's folders or anywhere else the session keeps files.
-    EXPECT_EQ(filesHolding(desktopSession.session.folder(), kPassword), std::vector<std::string>{});
-    EXPECT_EQ(filesHolding(folder.path(), kPassword), std::vector<std::string>{});
+    EXPECT_EQ(test::filesHolding(desktopSession.session.folder(), kPassword), std::vector<std::string>{});
+    EXPECT_EQ(test::filesHolding(folder.path(), kPassword), std::vector<std::string>{});
 }
 
 } // namespace
