@@ -338,7 +338,10 @@ void AccountChecks::onFinished(const std::string& id, std::uint64_t passId, std:
         }
     }
     troubleView_->working(id, account->account.address, account->retry.passWorked());
+    const bool loopPass = account->running->kind == PassKind::Loop;
     endPass(*account);
+    if (loopPass)
+        emit loopPassWorked(movedCount);
     emit passEnded(id);
     if (!report.empty())
         showErrorBox(&window_, QString::fromStdString(report));

@@ -66,6 +66,8 @@ public:
 signals:
     // A pass over the account with this id ended, whether it worked or not.
     void passEnded(const std::string& accountId);
+    // A pass of the loop over an account worked, moving `spamMoved` messages to the Trash.
+    void loopPassWorked(std::size_t spamMoved);
 
 private:
     enum class PassKind { Loop, Run };

@@ -119,6 +119,14 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     connect(&window_.loopTimer(), &QTimer::timeout, this, [this] { loopTurn_->request(); });
     connect(&window_.countdownTimer(), &QTimer::timeout, this, [this] { countdownTurn_->request(); });
     connect(&window_.browser(), &browser::WebBrowser::documentComplete, this, [this] { pageLoadTurn_->request(); });
+    if (accounts_ != nullptr)
+        connect(accounts_, &AccountChecks::loopPassWorked, this, [this](std::size_t spamMoved) {
+            // A loop away from the inbox checks the accounts alone: their passes are its checks.
+            if (!startCheck_.isChecked() || loopPressesPage_)
+                return;
+            const bool troubleBegan = loopStatus_.checkDone(spamMoved, false);
+            loopStatusView_.show(loopStatus_, troubleBegan);
+        });
 }
 
 CheckCommands::~CheckCommands() = default;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -373,6 +374,10 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
     EXPECT_EQ(window->statusText(1), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}}));
     EXPECT_THAT(page.clicks, IsEmpty());
+    // The tray tells the loop's last check: the account's last pass, which found nothing new.
+    EXPECT_TRUE(test::runUntil(
+        [this] { return window->trayIcon().toolTip() == "Quellix — loop on; last check 09:30: 0 spam deleted"; }, 60s))
+        << window->trayIcon().toolTip().toStdString();
     EXPECT_THAT(boxTexts(), IsEmpty());
 
     // Progress from another UIDVALIDITY names other messages: the whole mailbox is judged.
