@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AccountTroubleView</name>
+    <message>
+        <source>%1 on %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail account %1 cannot be checked: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail account %1 is checked again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LoopStatusView</name>
     <message>
         <source>Quellix — loop on</source>
@@ -78,6 +93,13 @@
     </message>
     <message>
         <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::AccountChecks</name>
+    <message>
+        <source>%1 Press &quot;Run&quot; to see the certificate and accept it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

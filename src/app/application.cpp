@@ -12,6 +12,7 @@
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "ui/about_box.h"
+#include "ui/account_checks.h"
 #include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -108,12 +109,16 @@ int runQuellix(int argc, char** argv)
     ui::AddFilterDialog addFilterDialog;
     const ui::RuleEditCommands ruleEditCommands(window, addDialog, editDialog, addFilterDialog);
     const ui::PageInfoCommands pageInfoCommands(window);
-    const ui::CheckCommands checkCommands(window, intervalDialog);
+    // The mail accounts: nothing is read from the secret service before an account needs it.
+    mail::AccountPasswords accountPasswords;
+    // Made before the check commands that use them and gone after them; at exit the accounts'
+    // threads end with a bound.
+    ui::AccountChecks accountChecks(window, accountPasswords);
+    const ui::CheckCommands checkCommands(window, intervalDialog, checking::kMillisecondsPerMinute, nullptr,
+                                          &accountChecks);
     SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
-    // The mail accounts: nothing is read from the secret service before an account needs it.
     mail::AccountStore accountStore(settings);
-    mail::AccountPasswords accountPasswords;
     ui::AccountsDialog accountsDialog(accountStore, accountPasswords);
     QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
                      [&accountsDialog] { accountsDialog.exec(); });

@@ -5,6 +5,7 @@
 #include "checking/check_pass.h"
 #include "checking/day_counters.h"
 #include "checking/spam_log.h"
+#include "ui/account_checks.h"
 #include "mailpage/page_address.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
@@ -92,10 +93,10 @@ private:
 };
 
 CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int millisecondsPerMinute,
-                             browser::BrowserHost* pages)
+                             browser::BrowserHost* pages, AccountChecks* accounts)
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
-      startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop),
+      startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
       unreadList_(window), loopStatus_(window.clock()), loopStatusView_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
@@ -118,6 +119,14 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     connect(&window_.loopTimer(), &QTimer::timeout, this, [this] { loopTurn_->request(); });
     connect(&window_.countdownTimer(), &QTimer::timeout, this, [this] { countdownTurn_->request(); });
     connect(&window_.browser(), &browser::WebBrowser::documentComplete, this, [this] { pageLoadTurn_->request(); });
+    if (accounts_ != nullptr)
+        connect(accounts_, &AccountChecks::loopPassWorked, this, [this](std::size_t spamMoved) {
+            // A loop away from the inbox checks the accounts alone: their passes are its checks.
+            if (!startCheck_.isChecked() || loopPressesPage_)
+                return;
+            const bool troubleBegan = loopStatus_.checkDone(spamMoved, false);
+            loopStatusView_.show(loopStatus_, troubleBegan);
+        });
 }
 
 CheckCommands::~CheckCommands() = default;
@@ -140,6 +149,11 @@ QString CheckCommands::notInboxText()
 bool CheckCommands::isInboxPage()
 {
     return mailpage::isInboxAddress(pages_.documentUrl());
+}
+
+bool CheckCommands::anyAccount() const
+{
+    return accounts_ != nullptr && accounts_->anyAccount();
 }
 
 CheckCommands::CheckResult CheckCommands::checkPage(const std::string& pageText, bool partialEndsStage)
@@ -226,12 +240,15 @@ void CheckCommands::runCheck()
         }
         if (result)
             showProblems(result->problems);
-        if (!isInboxPage())
+        // With mail accounts, "Run" away from the inbox checks the accounts alone.
+        if (!isInboxPage() && !anyAccount())
             showNotice(&window_, notInboxText());
         window_.showDayCounts();
     });
     if (checked)
         loopStatusAfterCheck(result);
+    if (accounts_ != nullptr)
+        reportingErrors([this] { accounts_->run(); });
 }
 
 void CheckCommands::startLoop()
@@ -243,12 +260,16 @@ void CheckCommands::startLoop()
     // The click has already put the button down or up; each test sees what the one before
     // it left, and asks for the page afresh.
     reportingErrors([this] {
-        if (window_.currentRuleLists().spam.empty() && isInboxPage()) {
+        // With mail accounts the loop may run away from the inbox, for the accounts alone.
+        const bool accounts = anyAccount();
+        if (window_.currentRuleLists().spam.empty() && (isInboxPage() || accounts)) {
             showNotice(&window_, tr("You should add some spam titles before start process !"));
             startCheck_.setChecked(false);
         }
-        if (startCheck_.isChecked() && isInboxPage()) {
+        if (startCheck_.isChecked() && (isInboxPage() || accounts)) {
             if (dialog_.exec() == IntervalDialog::kYes) {
+                loopPressesPage_ = isInboxPage();
+                accountsTickedRecently_ = QDeadlineTimer(); // the first tick checks the accounts
                 window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                 startCheck_.setEnabled(false);
                 stopCheck_.setEnabled(true);
@@ -256,6 +277,8 @@ void CheckCommands::startLoop()
                 window_.loopTimer().start();
                 loopStatus_.loopStarted();
                 loopStatusView_.show(loopStatus_, false);
+                if (accounts)
+                    accounts_->startLoop(dialog_.minutes());
             } else {
                 startCheck_.setText(tr("Start Chk"));
                 startCheck_.setChecked(false);
@@ -263,7 +286,7 @@ void CheckCommands::startLoop()
                 window_.loopTimer().stop();
             }
         }
-        if (!isInboxPage()) {
+        if (!isInboxPage() && !accounts) {
             showNotice(&window_, notInboxText());
             startCheck_.setIcon(imageListIcon(kStartImage));
             startCheck_.setText(tr("Start Chk"));
@@ -286,6 +309,8 @@ void CheckCommands::stopLoop()
     window_.setStatusText(2, QString());
     loopStatus_.loopStopped();
     loopStatusView_.show(loopStatus_, false);
+    if (accounts_ != nullptr)
+        accounts_->stopLoop();
 }
 
 void CheckCommands::refreshPage()
@@ -298,8 +323,34 @@ void CheckCommands::refreshPage()
     }
 }
 
+void CheckCommands::tickAccounts()
+{
+    // The first tick of the loop may be followed by quick ones until the page can be pressed;
+    // the accounts are asked once per interval all the same.
+    if (accounts_ == nullptr || !accountsTickedRecently_.hasExpired())
+        return;
+    accountsTickedRecently_.setRemainingTime(dialog_.minutes() * millisecondsPerMinute_ / 2);
+    accounts_->loopTick();
+}
+
+void CheckCommands::awaitNextTick()
+{
+    const int interval = dialog_.minutes() * millisecondsPerMinute_;
+    if (window_.loopTimer().interval() != interval)
+        window_.loopTimer().setInterval(interval);
+    countdown_.restart(dialog_.minutes());
+    if (!window_.countdownTimer().isActive())
+        window_.countdownTimer().start();
+}
+
 void CheckCommands::onLoopTick()
 {
+    tickAccounts();
+    if (!loopPressesPage_) {
+        // The loop runs for the mail accounts alone: the page is left as it is.
+        awaitNextTick();
+        return;
+    }
     // While the page loads, or the load an earlier press brought waits for its check, the
     // press waits for the next tick.
     if (pages_.isBusy() || !pageLoadAwaited_.hasExpired())
@@ -317,12 +368,7 @@ void CheckCommands::onLoopTick()
     loopStatus_.pressed();
     loopStatusView_.show(loopStatus_, false);
     awaitPageLoad();
-    const int interval = dialog_.minutes() * millisecondsPerMinute_;
-    if (window_.loopTimer().interval() != interval)
-        window_.loopTimer().setInterval(interval);
-    countdown_.restart(dialog_.minutes());
-    if (!window_.countdownTimer().isActive())
-        window_.countdownTimer().start();
+    awaitNextTick();
 }
 
 void CheckCommands::onCountdownTick()

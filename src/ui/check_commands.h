@@ -22,6 +22,7 @@ class BrowserHost;
 
 namespace quellix::ui {
 
+class AccountChecks;
 class IntervalDialog;
 class MainWindow;
 
@@ -40,16 +41,21 @@ class MainWindow;
 // it a moment after it ends, and a press in between would replace the page that is being
 // deleted from or checked. Problems are shown in the error box; none leaves a handler. What
 // the loop does, and when it is stuck, shows in the tray icon and the status bar.
+//
+// With mail accounts, "Run" checks the page when it is an inbox and then each account's whole
+// mailbox; the loop checks the accounts at each of its ticks, and runs for the accounts alone
+// when it is started away from the inbox (the page is then neither pressed nor missed).
 class CheckCommands : public QObject {
     Q_OBJECT
 
 public:
     // `millisecondsPerMinute` (at most 60000): how long one minute of the loop lasts; one
     // second of its countdown is a sixtieth of it. Tests shorten it. `pages`: the browser the
-    // commands read and click; the window's own when none is given.
+    // commands read and click; the window's own when none is given. `accounts`: the checks of
+    // the mail accounts; without them the commands check the page alone.
     CheckCommands(MainWindow& window, IntervalDialog& dialog,
                   int millisecondsPerMinute = checking::kMillisecondsPerMinute,
-                  browser::BrowserHost* pages = nullptr);
+                  browser::BrowserHost* pages = nullptr, AccountChecks* accounts = nullptr);
     ~CheckCommands() override;
 
     void runCheck();  // "Run"
@@ -63,6 +69,11 @@ public:
 
 private:
     bool isInboxPage();
+    bool anyAccount() const;
+    // A tick of the loop asks the accounts for a pass: the first tick, then one per interval.
+    void tickAccounts();
+    // The loop's interval and countdown, from a tick that did the loop's work.
+    void awaitNextTick();
     static QString notInboxText();
     struct CheckResult {
         std::string problems; // the text of the problems the check met, empty when none
@@ -84,6 +95,12 @@ private:
     int millisecondsPerMinute_;
     QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
+    AccountChecks* accounts_;
+    // The loop presses the page's check-mail button: it was started on the inbox. A loop
+    // started elsewhere runs for the mail accounts alone.
+    bool loopPressesPage_ = true;
+    // Running from an account tick until the loop's next interval is near.
+    QDeadlineTimer accountsTickedRecently_;
     UnreadListRefusal unreadList_;
     checking::Countdown countdown_;
     checking::LoopStatus loopStatus_;

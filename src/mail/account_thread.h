@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "mail/account_worker.h"
+#include "mail/connection_breaker.h"
+
+#include <QMetaObject>
+
+#include <memory>
+#include <utility>
+
+class QThread;
+
+namespace quellix::mail {
+
+// One account's worker on a thread of its own, for as long as this object lives. Made and
+// destroyed on the window's thread.
+class AccountThread {
+public:
+    AccountThread();
+    // Ends the worker's session and its thread: a pass in hand is given a moment to end (and
+    // the session to log out), then the network call of a session that waited in IDLE before
+    // is broken off. A thread that still does not end within a few seconds (a session that
+    // never waited in IDLE, whose server is silent) is left to end on its own, when the
+    // session's timeout passes: the window never hangs on it.
+    ~AccountThread();
+    AccountThread(const AccountThread&) = delete;
+    AccountThread& operator=(const AccountThread&) = delete;
+
+    // For connecting to its signals; its functions are called only through post().
+    AccountWorker& worker() { return *worker_; }
+
+    // Runs `call` on the worker's thread, after the calls posted before it.
+    template <typename Call>
+    void post(Call&& call)
+    {
+        QMetaObject::invokeMethod(worker_, std::forward<Call>(call), Qt::QueuedConnection);
+    }
+
+private:
+    std::shared_ptr<ConnectionBreaker> breaker_;
+    QThread* thread_;
+    AccountWorker* worker_;
+};
+
+} // namespace quellix::mail

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mail/account_worker.h"
+
+#include "imap/header_text.h"
+
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <utility>
+
+namespace quellix::mail {
+namespace {
+
+// Servers end an IDLE after 30 minutes; a new one before that keeps the wait going.
+constexpr std::chrono::minutes kIdleRenewal{25};
+
+bool sameSession(const imap::SessionOptions& a, const imap::SessionOptions& b)
+{
+    return a.address == b.address && a.password == b.password && a.acceptedFingerprint == b.acceptedFingerprint &&
+           a.timeout == b.timeout;
+}
+
+} // namespace
+
+AccountWorker::AccountWorker(std::shared_ptr<ConnectionBreaker> breaker) : breaker_(std::move(breaker))
+{
+    idleRenewal_.setParent(this); // moves to the worker's thread with it
+    idleRenewal_.setSingleShot(true);
+    idleRenewal_.setInterval(kIdleRenewal);
+    // A renewal ends the IDLE as new mail would; the server then says whether any came.
+    connect(&idleRenewal_, &QTimer::timeout, this, &AccountWorker::onIdleActivity);
+}
+
+AccountWorker::~AccountWorker()
+{
+    dropSession();
+}
+
+void AccountWorker::connectSession(const imap::SessionOptions& options)
+{
+    dropSession();
+    sessionOptions_ = options;
+    session_ = std::make_unique<imap::ImapSession>(options);
+}
+
+void AccountWorker::dropSession()
+{
+    idleNotifier_.reset();
+    idleRenewal_.stop();
+    idling_ = false;
+    // Before the session closes its socket, whose number another file may take next.
+    breaker_->setSocket(-1);
+    session_.reset();
+}
+
+std::vector<checking::MailboxMessage> AccountWorker::fetchSince(const AccountProgress& since,
+                                                                std::uint32_t& uidValidity)
+{
+    uidValidity = session_->mailbox().uidValidity;
+    // The UIDs of another UIDVALIDITY name other messages: all of them are new to the loop.
+    const std::uint32_t aboveUid = uidValidity == since.uidValidity ? since.lastJudgedUid : 0;
+    const std::vector<imap::FetchedHeader> headers = session_->fetchHeaders(aboveUid);
+    std::vector<checking::MailboxMessage> messages;
+    messages.reserve(headers.size());
+    for (const imap::FetchedHeader& header : headers)
+        messages.push_back({header.uid, imap::titleFromSubject(header.subject), imap::senderFromFrom(header.from)});
+    return messages;
+}
+
+void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& options, const AccountProgress& since)
+{
+    if (breaker_->brokenOff())
+        return;
+    if (idling_)
+        stopIdle();
+    const bool kept = session_ && sameSession(sessionOptions_, options);
+    try {
+        FetchedMessages result{passId, 0, {}};
+        if (!kept)
+            connectSession(options);
+        try {
+            result.messages = fetchSince(since, result.uidValidity);
+        } catch (const imap::ImapError& error) {
+            // A session kept from an earlier pass may have been closed by the server while
+            // it waited: one new connection, and the pass goes on.
+            if (!kept || error.failure() != imap::ImapFailure::Lost)
+                throw;
+            connectSession(options);
+            result.messages = fetchSince(since, result.uidValidity);
+        }
+        emit fetched(result);
+    } catch (const imap::ImapError& error) {
+        reportFailure(passId, error);
+    }
+}
+
+void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids)
+{
+    if (!session_) {
+        // The session broke while the window judged: nothing moved.
+        emit failed({passId, imap::ImapFailure::Lost, "The connection to the server was closed.", {}});
+        return;
+    }
+    try {
+        if (!spamUids.empty())
+            session_->moveToTrash(spamUids);
+        emit finished(passId, spamUids.size());
+        startIdle();
+    } catch (const imap::ImapError& error) {
+        reportFailure(passId, error);
+    }
+}
+
+void AccountWorker::reportFailure(std::uint64_t passId, const imap::ImapError& error)
+{
+    // Whatever failed, the next pass starts on a new connection.
+    dropSession();
+    PassFailure failure{passId, error.failure(), error.what(), {}};
+    if (const auto* untrusted = dynamic_cast<const imap::UntrustedCertificate*>(&error))
+        failure.fingerprint = untrusted->fingerprint();
+    emit failed(failure);
+}
+
+void AccountWorker::watch(bool on)
+{
+    watching_ = on;
+    if (on)
+        startIdle();
+    else if (idling_)
+        stopIdle();
+}
+
+void AccountWorker::startIdle()
+{
+    if (!watching_ || idling_ || !session_ || !session_->hasIdle())
+        return;
+    try {
+        session_->startIdle();
+    } catch (const imap::ImapError&) {
+        // The next pass, from the loop's timer, makes a new connection.
+        dropSession();
+        return;
+    }
+    idling_ = true;
+    // The session tells its socket only while it waits in IDLE; it stays the same until the
+    // session goes, so from now on the exit can break off any call of this session.
+    const int socket = session_->idleSocket();
+    breaker_->setSocket(socket);
+    idleNotifier_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    connect(idleNotifier_.get(), &QSocketNotifier::activated, this, &AccountWorker::onIdleActivity);
+    idleRenewal_.start();
+}
+
+bool AccountWorker::stopIdle()
+{
+    idleNotifier_.reset();
+    idleRenewal_.stop();
+    idling_ = false;
+    try {
+        return session_->stopIdle();
+    } catch (const imap::ImapError&) {
+        dropSession();
+        return true;
+    }
+}
+
+void AccountWorker::onIdleActivity()
+{
+    if (!idling_)
+        return;
+    if (stopIdle()) {
+        // The pass that follows waits in IDLE again once it is done.
+        emit mailboxChanged();
+        return;
+    }
+    startIdle();
+}
+
+
+} // namespace quellix::mail

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "checking/mailbox_judgement.h"
+#include "imap/imap_session.h"
+#include "mail/connection_breaker.h"
+#include "mail/mail_account.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace quellix::mail {
+
+// What one pass over an account fetched: the messages above where the account's progress
+// left off (all of them when the mailbox's UIDVALIDITY is no longer the one in the progress),
+// highest UID first, their titles and senders in the form the rules judge.
+struct FetchedMessages {
+    std::uint64_t passId = 0;
+    std::uint32_t uidValidity = 0;
+    std::vector<checking::MailboxMessage> messages;
+};
+
+// Why a pass over an account stopped. `fingerprint` is set for an untrusted certificate.
+struct PassFailure {
+    std::uint64_t passId = 0;
+    imap::ImapFailure failure = imap::ImapFailure::Connect;
+    std::string message;
+    std::string fingerprint;
+};
+
+// The network side of one mail account, on a thread of its own, so that no wait for the
+// server holds up the window. It keeps one logged-in session between passes, and makes a
+// new one when the last broke. A pass is two steps, each started from the window's thread by
+// a queued call: fetch() reads the headers and hands them over (fetched()); the window judges
+// them, and finish() moves the spam among them to the Trash (finished()). Between passes,
+// while watch(true) holds, it waits in IDLE where the server has it and reports new mail
+// (mailboxChanged()).
+class AccountWorker : public QObject {
+    Q_OBJECT
+
+public:
+    // Made on the window's thread, before it is moved to its own; `breaker` breaks off its
+    // network calls from the window's thread.
+    explicit AccountWorker(std::shared_ptr<ConnectionBreaker> breaker);
+    ~AccountWorker() override;
+
+    // The pass's first step: connects with `options` when no session stands (or a session
+    // stands for other options), and fetches the messages above `since.lastJudgedUid`, or
+    // every message when the mailbox's UIDVALIDITY is not `since.uidValidity`.
+    void fetch(std::uint64_t passId, const imap::SessionOptions& options, const AccountProgress& since);
+    // The pass's last step: moves `spamUids` to the Trash, then waits in IDLE again if the
+    // loop wants it.
+    void finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids);
+    // Whether to wait in IDLE between passes.
+    void watch(bool on);
+
+signals:
+    void fetched(const quellix::mail::FetchedMessages& result);
+    void finished(std::uint64_t passId, std::size_t movedCount);
+    void failed(const quellix::mail::PassFailure& failure);
+    // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass
+    // will see what it is.
+    void mailboxChanged();
+
+private:
+    std::vector<checking::MailboxMessage> fetchSince(const AccountProgress& since, std::uint32_t& uidValidity);
+    void connectSession(const imap::SessionOptions& options);
+    void dropSession();
+    void startIdle();
+    // Ends IDLE; true when the server told of a change meanwhile or the session broke.
+    bool stopIdle();
+    // The server said something while in IDLE, or the IDLE is due for renewal.
+    void onIdleActivity();
+    void reportFailure(std::uint64_t passId, const imap::ImapError& error);
+
+    std::unique_ptr<imap::ImapSession> session_;
+    imap::SessionOptions sessionOptions_;
+    bool watching_ = false;
+    bool idling_ = false;
+    std::unique_ptr<QSocketNotifier> idleNotifier_;
+    QTimer idleRenewal_;
+    std::shared_ptr<ConnectionBreaker> breaker_;
+};
+
+} // namespace quellix::mail

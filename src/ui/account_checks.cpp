@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/account_checks.h"
+
+#include "checking/account_retry.h"
+#include "checking/check_pass.h"
+#include "checking/day_counters.h"
+#include "checking/spam_log.h"
+#include "mail/account_passwords.h"
+#include "mail/account_store.h"
+#include "mail/account_thread.h"
+#include "platform/io_error.h"
+#include "ui/account_password_prompt.h"
+#include "ui/account_trouble_view.h"
+#include "ui/certificate_acceptance.h"
+#include "ui/harvest_pane_view.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace quellix::ui {
+
+struct AccountChecks::Account {
+    struct Pass {
+        std::uint64_t id = 0;
+        PassKind kind = PassKind::Loop;
+    };
+
+    mail::MailAccount account;
+    mail::AccountThread thread;
+    std::optional<Pass> running;
+    // A pass asked for while one ran; "Run" wins over the loop.
+    std::optional<PassKind> waiting;
+    // Where the running pass leaves the account once its spam is moved.
+    std::optional<mail::AccountProgress> judged;
+    checking::AccountRetry retry;
+    // Runs while the loop waits to try the failing account again.
+    QTimer retryTimer;
+    // Its password prompt was cancelled: no check until "Run" asks again.
+    bool leftOut = false;
+};
+
+AccountChecks::AccountChecks(MainWindow& window, mail::AccountPasswords& passwords, int millisecondsPerMinute)
+    : window_(window), passwords_(passwords), millisecondsPerMinute_(millisecondsPerMinute),
+      troubleView_(std::make_unique<AccountTroubleView>(window))
+{
+}
+
+AccountChecks::~AccountChecks()
+{
+    // Each thread ends as its account goes; the signals of a worker that ends late reach
+    // nothing, since they are delivered to this object.
+    accounts_.clear();
+}
+
+bool AccountChecks::anyAccount() const
+{
+    return !mail::AccountStore(window_.settings()).accounts().empty();
+}
+
+bool AccountChecks::passesInHand() const
+{
+    return std::any_of(accounts_.begin(), accounts_.end(),
+                       [](const auto& entry) { return entry.second->running || entry.second->waiting; });
+}
+
+AccountChecks::Account* AccountChecks::find(const std::string& id)
+{
+    const auto found = accounts_.find(id);
+    return found == accounts_.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> AccountChecks::accountIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : accounts_)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+void AccountChecks::refreshAccounts()
+{
+    // The accounts dialog may have added, changed or removed accounts since the last look.
+    const std::vector<mail::MailAccount> stored = mail::AccountStore(window_.settings()).accounts();
+    for (auto it = accounts_.begin(); it != accounts_.end();) {
+        const bool kept = std::any_of(stored.begin(), stored.end(),
+                                      [&](const mail::MailAccount& account) { return account.id == it->first; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        troubleView_->forget(it->first);
+        it = accounts_.erase(it);
+    }
+    for (const mail::MailAccount& account : stored) {
+        if (Account* known = find(account.id)) {
+            // A changed address or certificate makes the worker connect anew at its next pass.
+            known->account = account;
+            continue;
+        }
+        auto added = std::make_unique<Account>();
+        added->account = account;
+        const std::string id = account.id;
+        mail::AccountWorker& worker = added->thread.worker();
+        connect(&worker, &mail::AccountWorker::fetched, this, [this, id](const mail::FetchedMessages& result) {
+            // Never in the middle of a check of the page: the log and the panes are the same.
+            window_.gate().deliver([self = QPointer(this), id, result] {
+                if (self)
+                    self->onFetched(id, result);
+            });
+        });
+        connect(&worker, &mail::AccountWorker::finished, this, [this, id](std::uint64_t passId, std::size_t moved) {
+            window_.gate().deliver([self = QPointer(this), id, passId, moved] {
+                if (self)
+                    self->onFinished(id, passId, moved);
+            });
+        });
+        connect(&worker, &mail::AccountWorker::failed, this, [this, id](const mail::PassFailure& failure) {
+            window_.gate().deliver([self = QPointer(this), id, failure] {
+                if (self)
+                    self->onFailed(id, failure);
+            });
+        });
+        connect(&worker, &mail::AccountWorker::mailboxChanged, this, [this, id] { onMailboxChanged(id); });
+        added->retryTimer.setSingleShot(true);
+        connect(&added->retryTimer, &QTimer::timeout, this, [this, id] {
+            if (Account* retried = find(id); retried != nullptr && loopOn_)
+                requestPass(*retried, PassKind::Loop);
+        });
+        if (loopOn_)
+            added->thread.post([watched = &worker] { watched->watch(true); });
+        accounts_.emplace(id, std::move(added));
+    }
+}
+
+std::optional<std::string> AccountChecks::keptPassword(Account& account)
+{
+    try {
+        return passwords_.password(account.account.id);
+    } catch (const mail::PasswordStoreError&) {
+        return std::nullopt; // as if none were kept: the user is asked
+    }
+}
+
+void AccountChecks::askMissingPasswords()
+{
+    // A prompt is a box of its own: ticks and page loads wait until it closes.
+    const browser::OperationGate::Hold hold(window_.gate());
+    for (const std::string& id : accountIds()) {
+        Account* account = find(id);
+        if (account == nullptr || account->leftOut || keptPassword(*account))
+            continue;
+        const std::optional<std::string> given = askAccountPassword(&window_, account->account);
+        if (!given) {
+            account->leftOut = true;
+            continue;
+        }
+        try {
+            passwords_.setPassword(id, *given);
+        } catch (const mail::PasswordStoreError&) {
+            // Kept in memory for this run all the same.
+        }
+    }
+}
+
+void AccountChecks::run()
+{
+    refreshAccounts();
+    for (auto& entry : accounts_)
+        entry.second->leftOut = false;
+    askMissingPasswords();
+    for (const std::string& id : accountIds()) {
+        Account* account = find(id);
+        if (account == nullptr || account->leftOut)
+            continue;
+        // The user asked now: the wait for the next try does not hold "Run" up.
+        account->retryTimer.stop();
+        requestPass(*account, PassKind::Run);
+    }
+}
+
+void AccountChecks::startLoop(int minutes)
+{
+    loopOn_ = true;
+    loopMinutes_ = std::max(1, minutes);
+    refreshAccounts();
+    askMissingPasswords();
+    for (auto& entry : accounts_) {
+        entry.second->retryTimer.stop();
+        entry.second->thread.post([worker = &entry.second->thread.worker()] { worker->watch(true); });
+    }
+}
+
+void AccountChecks::loopTick()
+{
+    if (!loopOn_)
+        return;
+    refreshAccounts();
+    for (const std::string& id : accountIds()) {
+        Account* account = find(id);
+        if (account != nullptr && !account->leftOut && !account->retryTimer.isActive())
+            requestPass(*account, PassKind::Loop);
+    }
+}
+
+void AccountChecks::stopLoop()
+{
+    loopOn_ = false;
+    for (auto& entry : accounts_) {
+        Account& account = *entry.second;
+        account.retryTimer.stop();
+        if (account.waiting == PassKind::Loop)
+            account.waiting.reset();
+        account.thread.post([worker = &account.thread.worker()] { worker->watch(false); });
+    }
+}
+
+void AccountChecks::onMailboxChanged(const std::string& id)
+{
+    Account* account = find(id);
+    if (account != nullptr && loopOn_ && !account->leftOut && !account->retryTimer.isActive())
+        requestPass(*account, PassKind::Loop);
+}
+
+void AccountChecks::requestPass(Account& account, PassKind kind)
+{
+    if (account.running) {
+        if (!account.waiting || kind == PassKind::Run)
+            account.waiting = kind;
+        return;
+    }
+    const std::optional<std::string> password = keptPassword(account);
+    if (!password)
+        return; // not asked at a tick: "Run" or the loop's next start asks
+    imap::SessionOptions options;
+    options.address = account.account.address;
+    options.password = *password;
+    options.acceptedFingerprint = account.account.acceptedFingerprint;
+    // "Run" judges the whole mailbox; the loop what arrived since its last pass.
+    const mail::AccountProgress since = kind == PassKind::Run
+                                            ? mail::AccountProgress{}
+                                            : mail::AccountStore(window_.settings())
+                                                  .progress(account.account.id)
+                                                  .value_or(mail::AccountProgress{});
+    account.running = Account::Pass{++lastPassId_, kind};
+    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options, since] {
+        worker->fetch(passId, options, since);
+    });
+}
+
+void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages& result)
+{
+    Account* account = find(id);
+    if (account == nullptr || !account->running || account->running->id != result.passId)
+        return;
+    const checking::MailboxJudgement judgement = checking::judgeMailboxMessages(
+        result.messages, window_.currentRuleLists(), account->running->kind == PassKind::Loop);
+
+    // One write of the log for the pass, before anything is moved; a log that cannot be
+    // written does not keep the spam in the mailbox.
+    const checking::SpamLog log(window_.programFolder(), window_.clock());
+    checking::CheckPassOutcome problems;
+    if (!judgement.decisions.empty()) {
+        try {
+            log.writeAll(judgement.decisions);
+        } catch (const IoError& error) {
+            problems.logFailure = error.what();
+        }
+    }
+    appendUnknown(judgement.unknown);
+
+    // The judged messages reach up to the highest UID fetched, or where the last pass left
+    // off when nothing new came.
+    const std::optional<mail::AccountProgress> before = mail::AccountStore(window_.settings()).progress(id);
+    std::uint32_t highest = before && before->uidValidity == result.uidValidity ? before->lastJudgedUid : 0;
+    for (const checking::MailboxMessage& message : result.messages)
+        highest = std::max(highest, message.uid);
+    account->judged = mail::AccountProgress{result.uidValidity, highest};
+
+    account->thread.post([worker = &account->thread.worker(), passId = result.passId, spam = judgement.spamUids] {
+        worker->finish(passId, spam);
+    });
+    const std::string report = problems.problemReport(log.filePath());
+    if (!report.empty())
+        showErrorBox(&window_, QString::fromStdString(report));
+}
+
+void AccountChecks::appendUnknown(const std::vector<checking::UnknownMessage>& unknown)
+{
+    if (unknown.empty())
+        return;
+    // The panes keep what the page or an earlier pass put there; a row they show already is
+    // not added twice.
+    HarvestPaneView& senders = window_.sendersPane();
+    HarvestPaneView& titles = window_.titlesPane();
+    const std::vector<std::string> shownSenders = senders.captions();
+    const std::vector<std::string> shownTitles = titles.captions();
+    std::set<std::pair<std::string, std::string>> shown;
+    for (std::size_t row = 0; row < std::min(shownSenders.size(), shownTitles.size()); ++row)
+        shown.emplace(shownSenders[row], shownTitles[row]);
+    senders.headerItem()->setText(0, HarvestPaneView::sendersCaption());
+    for (const checking::UnknownMessage& message : unknown) {
+        if (!shown.emplace(message.sender, message.title).second)
+            continue;
+        senders.appendCaption(message.sender);
+        titles.appendCaption(message.title);
+    }
+}
+
+void AccountChecks::onFinished(const std::string& id, std::uint64_t passId, std::size_t movedCount)
+{
+    Account* account = find(id);
+    if (account == nullptr || !account->running || account->running->id != passId)
+        return;
+    checking::CheckPassOutcome problems;
+    // Counted once moved: spam still in the mailbox is never counted.
+    if (movedCount > 0) {
+        try {
+            checking::DayCounters(window_.settings(), window_.clock()).countDeletedSpam(movedCount);
+        } catch (const IoError& error) {
+            problems.countFailure = error.what();
+        }
+        window_.showDayCounts();
+    }
+    std::string report = problems.problemReport({});
+    if (account->judged) {
+        try {
+            mail::AccountStore(window_.settings()).saveProgress(id, *account->judged);
+        } catch (const IoError& error) {
+            report += (report.empty() ? "" : "\n") + std::string(error.what());
+        }
+    }
+    troubleView_->working(id, account->account.address, account->retry.passWorked());
+    const bool loopPass = account->running->kind == PassKind::Loop;
+    endPass(*account);
+    if (loopPass)
+        emit loopPassWorked(movedCount);
+    emit passEnded(id);
+    if (!report.empty())
+        showErrorBox(&window_, QString::fromStdString(report));
+}
+
+bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailure& failure)
+{
+    bool accepted = false;
+    {
+        const browser::OperationGate::Hold hold(window_.gate());
+        accepted = askToAcceptCertificate(&window_, account.account,
+                                          imap::UntrustedCertificate(failure.message, failure.fingerprint));
+    }
+    if (!accepted)
+        return false;
+    account.account.acceptedFingerprint = failure.fingerprint;
+    try {
+        mail::AccountStore(window_.settings()).update(account.account);
+    } catch (const IoError& error) {
+        // Accepted for this run all the same.
+        showErrorBox(&window_, QString::fromStdString(error.what()));
+    }
+    return true;
+}
+
+void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& failure)
+{
+    Account* account = find(id);
+    if (account == nullptr || !account->running || account->running->id != failure.passId)
+        return;
+    const PassKind kind = account->running->kind;
+    account->running.reset();
+    account->judged.reset();
+    // Only "Run" opens a box about a certificate: the loop would open one at every tick.
+    if (failure.failure == imap::ImapFailure::Certificate && kind == PassKind::Run && !failure.fingerprint.empty() &&
+        certificateAccepted(*account, failure)) {
+        requestPass(*account, PassKind::Run);
+        emit passEnded(id);
+        return;
+    }
+    const checking::AccountRetry::Failure retry = account->retry.passFailed(std::chrono::minutes(loopMinutes_));
+    QString reason = QString::fromStdString(failure.message);
+    if (failure.failure == imap::ImapFailure::Certificate)
+        reason = tr("%1 Press \"Run\" to see the certificate and accept it.").arg(reason);
+    troubleView_->failing(id, account->account.address, reason, retry.tellNow);
+    if (loopOn_)
+        account->retryTimer.start(static_cast<int>(std::min<std::int64_t>(
+            retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
+    // A loop pass asked for meanwhile waits for the retry; "Run" asked for meanwhile tries now.
+    if (account->waiting == PassKind::Loop)
+        account->waiting.reset();
+    endPass(*account);
+    emit passEnded(id);
+}
+
+void AccountChecks::endPass(Account& account)
+{
+    account.running.reset();
+    account.judged.reset();
+    if (!account.waiting)
+        return;
+    const PassKind next = *account.waiting;
+    account.waiting.reset();
+    if (next == PassKind::Run || loopOn_)
+        requestPass(account, next);
+}
+
+} // namespace quellix::ui

@@ -1,0 +1,593 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The checks of a mail account from the main window's commands, against a real Dovecot on
+// loopback: "Run", the loop with its progress, IDLE, a server that goes away, and the exit.
+#include "ui/account_checks.h"
+
+#include "checking/test_clock.h"
+#include "imap/account_address.h"
+#include "mail/account_passwords.h"
+#include "mail/account_store.h"
+#include "support/browser_host_stub.h"
+#include "support/dialog_answers.h"
+#include "support/dovecot_server.h"
+#include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "support/window_controls.h"
+#include "ui/check_commands.h"
+#include "ui/desktop_notices.h"
+#include "ui/harvest_pane_view.h"
+#include "ui/interval_dialog.h"
+#include "ui/account_password_prompt.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quellix::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+const QString kNotInbox = "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !";
+
+std::string mailFrom(const std::string& from, const std::string& subject)
+{
+    return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\n\r\nHello.\r\n";
+}
+
+// A page with no messages, another page than the inbox unless the test says so, that notes
+// every click, so that a test sees whether the page was left alone.
+class EmptyPage : public test::BrowserHostStub {
+public:
+    std::string url = "http://mail.example/ym/Compose";
+    std::vector<std::string> clicks;
+    std::string documentUrl() override { return url; }
+    bool clickElementById(std::string_view id) override
+    {
+        clicks.emplace_back(id);
+        return false;
+    }
+};
+
+// Answers the password prompts the commands open, one answer per prompt in order: a password
+// is typed and accepted, none cancels. `asked` counts the prompts.
+class PasswordAnswers {
+public:
+    std::deque<std::optional<std::string>> answers;
+    int asked = 0;
+
+    PasswordAnswers()
+    {
+        // The prompt runs its own modal loop, in which this timer still fires.
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answerShownPrompt(); });
+        timer_.start();
+    }
+
+private:
+    void answerShownPrompt()
+    {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (prompt == nullptr || prompt->objectName() != kAccountPasswordPromptName)
+            return;
+        ++asked;
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty())
+                answers.pop_front();
+            prompt->reject();
+            return;
+        }
+        prompt->setTextValue(QString::fromStdString(*answers.front()));
+        answers.pop_front();
+        prompt->accept();
+    }
+
+    QTimer timer_;
+};
+
+class AccountChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
+        setDesktopNoticeInterceptor([this](const QString& text) { notices.push_back(text); });
+        server = std::make_unique<test::DovecotServer>();
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        accounts.reset();
+        dialog.reset();
+        window.reset();
+        setQuestionAnswerer({});
+        setDesktopNoticeInterceptor({});
+        setMessageBoxInterceptor({});
+    }
+
+    // The window and its commands, one minute of the loop lasting `millisecondsPerMinute`,
+    // with one account on the server (its password kept unless `withPassword` is false).
+    void start(int millisecondsPerMinute, bool withAccount = true, bool withPassword = true,
+               imap::Security security = imap::Security::Plain)
+    {
+        MainWindowSetup setup;
+        setup.programFolder = folder.path();
+        setup.settings = &settings;
+        setup.autostart = Autostart(folder.file("autostart"));
+        setup.clock = clock.clock();
+        // No start page: the window's own browser loads nothing.
+        window = std::make_unique<MainWindow>(std::move(setup));
+        boxes.clear();
+        dialog = std::make_unique<IntervalDialog>(settings);
+        accounts = std::make_unique<AccountChecks>(*window, passwords, millisecondsPerMinute);
+        commands = std::make_unique<CheckCommands>(*window, *dialog, millisecondsPerMinute, &page, accounts.get());
+        window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
+        window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
+        window->ruleBook().append(RuleListId::Friends, {{"Ann Lee", true}});
+        if (!withAccount)
+            return;
+        imap::AccountAddress address;
+        address.security = security;
+        address.user = server->options().user;
+        address.host = "127.0.0.1";
+        address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
+        accountId = mail::AccountStore(settings).add(address, {}).id;
+        if (withPassword)
+            passwords.setPassword(accountId, server->options().password);
+    }
+
+    std::optional<mail::AccountProgress> progress() { return mail::AccountStore(settings).progress(accountId); }
+    std::uint32_t lastJudgedUid()
+    {
+        const auto kept = progress();
+        return kept ? kept->lastJudgedUid : 0;
+    }
+
+    void clickRun() { test::toolButton(*window, "ToolButton2").click(); }
+    // Clicks "Start Chk" and answers the interval dialog with OK and `minutes`.
+    void startLoop(int minutes)
+    {
+        test::DialogAnswers answers{dialog.get()};
+        answers.then([minutes](QDialog& shown) {
+            shown.findChild<QSpinBox*>("SpinEdit1")->setValue(minutes);
+            QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        test::toolButton(*window, "ToolButton10").click();
+    }
+    void stopLoop() { test::toolButton(*window, "ToolButton12").click(); }
+
+    bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
+
+    Rows paneRows()
+    {
+        const auto senders = window->sendersPane().captions();
+        const auto titles = window->titlesPane().captions();
+        Rows rows;
+        for (std::size_t i = 0; i < std::min(senders.size(), titles.size()); ++i)
+            rows.emplace_back(senders[i], titles[i]);
+        return rows;
+    }
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const ShownBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        const std::string text = logText();
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            lines.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+    QString troublePanel() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel").text(); }
+    // Each message of the mailbox by its Subject line.
+    std::vector<std::string> subjects(const std::string& mailbox)
+    {
+        std::vector<std::string> found;
+        for (const std::string& raw : server->messages(mailbox)) {
+            const std::size_t at = raw.find("Subject: ");
+            found.push_back(raw.substr(at + 9, raw.find("\r\n", at) - at - 9));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    std::unique_ptr<test::DovecotServer> server;
+    test::TempFolder folder;
+    SettingsStore settings{folder.file("config/settings.reg")};
+    test::ManualClock clock{test::localTime(2026, 12, 15, 9, 30)};
+    std::vector<ShownBox> boxes;
+    std::vector<QString> notices;
+    EmptyPage page;
+    mail::AccountPasswords passwords;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<IntervalDialog> dialog;
+    std::unique_ptr<AccountChecks> accounts;
+    std::unique_ptr<CheckCommands> commands;
+    std::string accountId;
+};
+
+// Two spam messages, one from a friend, two unknown; UIDs 1 to 5 in this order.
+void addFiveMessages(test::DovecotServer& server)
+{
+    server.addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    server.addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    server.addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Holiday photos"));
+    server.addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
+    server.addMessage("INBOX", mailFrom("Dana <dana@example.org>", "Budget"));
+}
+
+TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
+{
+    addFiveMessages(*server);
+    start(checking::kMillisecondsPerMinute);
+    // The panes keep what they show; a row they show already is not added again.
+    window->sendersPane().appendCaption("from before");
+    window->titlesPane().appendCaption("from before");
+    window->sendersPane().appendCaption("Carl");
+    window->titlesPane().appendCaption("holiday photos");
+
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Budget", "Holiday photos", "Lunch"));
+    // Every decision once, newest first; as "Run" judges, a later partial match names the rule.
+    EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match",
+                                        "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
+                                        "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=pills partial match"));
+    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
+    ASSERT_TRUE(progress());
+    EXPECT_EQ(progress()->lastJudgedUid, 5U);
+    // Away from the inbox, "Run" checks the account alone and says nothing of the page.
+    EXPECT_THAT(page.clicks, IsEmpty());
+    EXPECT_THAT(boxTexts(), IsEmpty());
+    EXPECT_THAT(notices, IsEmpty());
+    EXPECT_EQ(troublePanel(), "");
+
+    // A second "Run" judges the whole mailbox again: the wanted mail stays, nothing more is
+    // counted, and the unknown rows are not doubled.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Budget", "Holiday photos", "Lunch"));
+    EXPECT_THAT(logLines(), SizeIs(4));
+    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
+}
+
+TEST_F(AccountChecksTest, ASessionTheServerDroppedBetweenTwoRunsIsMadeAnewUntold)
+{
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    start(checking::kMillisecondsPerMinute);
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_EQ(lastJudgedUid(), 1U);
+
+    // The session kept from the first "Run" is gone with the server that served it.
+    server->kill();
+    server->start();
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(lastJudgedUid(), 2U);
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(notices, IsEmpty());
+    EXPECT_EQ(troublePanel(), "");
+}
+
+TEST_F(AccountChecksTest, OnTheInboxThePageIsCheckedAsBeforeBesideTheAccounts)
+{
+    addFiveMessages(*server);
+    start(300);
+    page.url = "http://mail.example/ym/ShowFolder?box=Inbox";
+    window->sendersPane().appendCaption("from before");
+    window->titlesPane().appendCaption("from before");
+
+    // The page's check empties the panes, as it always did; the account's unknown follow.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "budget"}, {"Carl", "holiday photos"}}));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+
+    // The loop presses the page's check-mail button and checks the account too.
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills again"));
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 6; }, 60s));
+    ASSERT_TRUE(test::runUntil([this] { return !page.clicks.empty(); }, 60s));
+    EXPECT_EQ(page.clicks.front(), "checkmailbutton");
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsNoInbox)
+{
+    start(checking::kMillisecondsPerMinute, false);
+    clickRun();
+    test::DialogAnswers none{dialog.get()};
+    test::toolButton(*window, "ToolButton10").click();
+    EXPECT_THAT(boxTexts(), ElementsAre(kNotInbox, kNotInbox));
+    EXPECT_FALSE(window->loopTimer().isActive());
+    EXPECT_FALSE(accounts->passesInHand());
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANewUidValidity)
+{
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(300); // a loop minute of 0.3 s
+    startLoop(1);
+    // Away from the inbox the loop runs for the account alone.
+    EXPECT_TRUE(window->loopTimer().isActive());
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 2; }, 60s));
+    // As a page load judges: the first partial match ends the stage.
+    EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match",
+                                        "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match"));
+
+    server->addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
+    server->addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Holiday photos"));
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 4; }, 60s));
+    test::runFor(1s); // more ticks: nothing is judged twice
+    EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match",
+                                        "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
+                                        "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match"));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}}));
+    EXPECT_THAT(page.clicks, IsEmpty());
+    // The tray tells the loop's last check: the account's last pass, which found nothing new.
+    EXPECT_TRUE(test::runUntil(
+        [this] { return window->trayIcon().toolTip() == "Quellix — loop on; last check 09:30: 0 spam deleted"; }, 60s))
+        << window->trayIcon().toolTip().toStdString();
+    EXPECT_THAT(boxTexts(), IsEmpty());
+
+    // Progress from another UIDVALIDITY names other messages: the whole mailbox is judged.
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    const mail::AccountProgress kept = *progress();
+    mail::AccountStore(settings).saveProgress(accountId, {kept.uidValidity + 1, 4});
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([this, &kept] { return progress() == kept; }, 60s));
+    EXPECT_THAT(logLines(), SizeIs(4));
+    EXPECT_EQ(logLines().back(), "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match");
+}
+
+TEST_F(AccountChecksTest, NewMailIsJudgedThroughIdleWithoutATickWhileTheLoopIsOn)
+{
+    start(checking::kMillisecondsPerMinute);
+    startLoop(600); // no tick comes after the first within the test
+    ASSERT_TRUE(test::runUntil([this] { return progress().has_value(); }, 60s));
+    test::runFor(500ms); // the worker goes into IDLE
+
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 1; }, 60s));
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(logLines(), SizeIs(1));
+
+    // "Stop Chk" ends the waiting: new mail waits for the next check.
+    stopLoop();
+    server->addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
+    test::runFor(2s);
+    EXPECT_EQ(lastJudgedUid(), 1U);
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Free pills"));
+}
+
+TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNothingLost)
+{
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    start(200); // a loop minute of 0.2 s: the waits between tries are 0.2, 0.4, 0.8 … s
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 1; }, 60s));
+
+    server->kill();
+    const int passesBefore = passes;
+    // The window keeps turning while the account fails again and again.
+    QElapsedTimer sinceLastTurn;
+    qint64 longestStall = 0;
+    sinceLastTurn.start();
+    ASSERT_TRUE(test::runUntil(
+        [&] {
+            longestStall = std::max(longestStall, sinceLastTurn.restart());
+            return passes >= passesBefore + 4;
+        },
+        60s));
+    // A connection's timeout is 30 seconds: a window that waited on it would stall that long.
+    EXPECT_LT(longestStall, 5000);
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(boxTexts(), IsEmpty());
+
+    // Mail that came while the server was away is judged once it is back.
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    server->start();
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 2; }, 60s));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Lunch"));
+    ASSERT_THAT(notices, SizeIs(2));
+    EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
+    EXPECT_EQ(troublePanel(), "");
+    EXPECT_EQ(window->statusText(1), "Current day: 1");
+}
+
+TEST_F(AccountChecksTest, AMissingPasswordIsAskedByRunAndTheLoopStartNotAtTicks)
+{
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(200, true, false);
+    PasswordAnswers prompts;
+
+    // Cancelled: the account is left out of this run's checks.
+    prompts.answers = {std::nullopt};
+    clickRun();
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_FALSE(accounts->passesInHand());
+    // Nor does the loop ask again, at its start or at its ticks.
+    startLoop(1);
+    test::runFor(1s);
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_FALSE(progress());
+    stopLoop();
+
+    // "Run" asks again; the password given is kept for the checks that follow.
+    prompts.answers = {server->options().password};
+    clickRun();
+    EXPECT_EQ(prompts.asked, 2);
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(lastJudgedUid(), 1U);
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_EQ(passwords.password(accountId), server->options().password);
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(prompts.asked, 2);
+    EXPECT_THAT(boxTexts(), IsEmpty());
+    EXPECT_THAT(notices, IsEmpty());
+}
+
+TEST_F(AccountChecksTest, AnUntrustedCertificateIsAskedAboutByRunAndToldOnceByTheLoop)
+{
+    server = std::make_unique<test::DovecotServer>(test::DovecotOptions{.tls = true});
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(200, true, true, imap::Security::Tls);
+    std::vector<QString> questions;
+    bool trust = false;
+    setQuestionAnswerer([&](const ShownBox& question) {
+        questions.push_back(question.text);
+        return trust;
+    });
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+
+    // The loop asks nothing: the certificate is told once, as a failure is, and "Run" asks.
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([&passes] { return passes >= 3; }, 60s));
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(questions, IsEmpty());
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("Press \"Run\" to see the certificate"));
+
+    // "No": nothing is kept, nothing checked.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_THAT(questions, SizeIs(1));
+    EXPECT_EQ(mail::AccountStore(settings).accounts().at(0).acceptedFingerprint, "");
+    EXPECT_FALSE(progress());
+
+    // "Yes": the fingerprint shown is kept, the pass goes on, and no later pass asks again.
+    trust = true;
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    ASSERT_THAT(questions, SizeIs(2));
+    const std::string kept = mail::AccountStore(settings).accounts().at(0).acceptedFingerprint;
+    EXPECT_THAT(kept, SizeIs(95)); // 32 hex pairs and their colons
+    EXPECT_THAT(questions[1].toStdString(), HasSubstr(kept));
+    EXPECT_EQ(lastJudgedUid(), 1U);
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(questions, SizeIs(2));
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+// A server that takes connections and never says a word: a pass to it waits until the
+// session's timeout.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listening_, 4) != 0 ||
+            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no silent server");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(listening_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int listening_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
+{
+    // One pass that has its answers coming, one whose server never answers.
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(mailFrom("Carl <carl@example.org>", "Note " + std::to_string(i)));
+    server->addMessages("INBOX", many);
+    start(checking::kMillisecondsPerMinute);
+    const SilentServer silent;
+    imap::AccountAddress address;
+    address.security = imap::Security::Plain;
+    address.user = "nobody";
+    address.host = "127.0.0.1";
+    address.port = silent.port();
+    passwords.setPassword(mail::AccountStore(settings).add(address, {}).id, "unused");
+
+    clickRun();
+    test::runFor(300ms);
+    ASSERT_TRUE(accounts->passesInHand());
+
+    // The session's own timeout is 30 seconds; the exit is bounded far below it.
+    QElapsedTimer exiting;
+    exiting.start();
+    commands.reset();
+    accounts.reset();
+    EXPECT_LT(exiting.elapsed(), 15000);
+    // The window goes on without its account checks.
+    test::runFor(200ms);
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+} // namespace
+} // namespace quellix::ui
