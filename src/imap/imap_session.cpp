@@ -219,7 +219,8 @@ struct ImapSession::Connection {
                                                        " has to wait for stopIdle().");
     }
 
-    void open(const std::string& password, const std::string& acceptedFingerprint)
+    void open(const std::string& password, const std::string& acceptedFingerprint,
+              const std::function<void(int)>& socketOpened)
     {
         try {
             requireUsable(address);
@@ -234,6 +235,8 @@ struct ImapSession::Connection {
         const TcpConnect tcp = connectTcp(address.host, address.port, timeout);
         if (tcp.socket < 0)
             throw ImapError(ImapFailure::Connect, "Could not reach the mail server " + server + ": " + tcp.failure + ".");
+        if (socketOpened)
+            socketOpened(tcp.socket);
 
         mailstream* stream = nullptr;
         if (address.security == Security::Tls) {
@@ -388,7 +391,7 @@ struct ImapSession::Connection {
 
 ImapSession::ImapSession(const SessionOptions& options) : connection_(std::make_unique<Connection>(options))
 {
-    connection_->open(options.password, options.acceptedFingerprint);
+    connection_->open(options.password, options.acceptedFingerprint, options.socketOpened);
 }
 
 ImapSession::~ImapSession() = default;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -53,6 +54,11 @@ struct SessionOptions {
     std::string acceptedFingerprint;
     // How long one command may take before the connection counts as lost.
     std::chrono::milliseconds timeout{30000};
+    // Told the connection's socket as soon as it stands, on the thread opening the session,
+    // so that another thread may break the session off from then on (the TLS handshake and
+    // the login included) by shutting the socket down. The socket is the session's: it is
+    // closed when the session goes or fails to open.
+    std::function<void(int socket)> socketOpened;
 };
 
 // The selected mailbox as the server described it.

@@ -40,7 +40,17 @@ void AccountWorker::connectSession(const imap::SessionOptions& options)
 {
     dropSession();
     sessionOptions_ = options;
-    session_ = std::make_unique<imap::ImapSession>(options);
+    imap::SessionOptions breakable = options;
+    // From the TCP connection on, the exit can break off any call of this session, the TLS
+    // handshake and the login included.
+    breakable.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
+    try {
+        session_ = std::make_unique<imap::ImapSession>(breakable);
+    } catch (const imap::ImapError&) {
+        // The failed session closed its socket, whose number another file may take next.
+        breaker_->setSocket(-1);
+        throw;
+    }
 }
 
 void AccountWorker::dropSession()
@@ -142,10 +152,7 @@ void AccountWorker::startIdle()
         return;
     }
     idling_ = true;
-    // The session tells its socket only while it waits in IDLE; it stays the same until the
-    // session goes, so from now on the exit can break off any call of this session.
     const int socket = session_->idleSocket();
-    breaker_->setSocket(socket);
     idleNotifier_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
     connect(idleNotifier_.get(), &QSocketNotifier::activated, this, &AccountWorker::onIdleActivity);
     idleRenewal_.start();

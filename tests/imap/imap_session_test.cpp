@@ -255,28 +255,67 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     }
 }
 
+// A socket on loopback that listens but never accepts: a connection to it opens, and no
+// greeting ever comes.
+class SilentListener {
+public:
+    SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 1) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no silent listener on loopback");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(socket_); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    int socket_;
+    std::uint16_t port_ = 0;
+};
+
 TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
 {
-    // A socket that listens but never accepts: the connection opens, no greeting comes.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 1), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::uint16_t port = ntohs(address.sin_port);
-
+    const SilentListener silent;
     SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", port, "INBOX"};
+    options.address = {Security::Plain, "tester", "127.0.0.1", silent.port(), "INBOX"};
     options.password = "secret";
     options.timeout = std::chrono::seconds(1);
     const ImapError error = failureOf(options);
-    ::close(silent);
     EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
-    EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(port)), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(silent.port())), std::string::npos)
         << error.what();
+}
+
+TEST_F(ImapSessionTest, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold)
+{
+    // The program's exit must not wait for a server that never greets: the socket told at
+    // once lets it shut the opening down, long before the session's own timeout.
+    const SilentListener silent;
+    SessionOptions options;
+    options.address = {Security::Plain, "tester", "127.0.0.1", silent.port(), "INBOX"};
+    options.password = "secret";
+    options.timeout = std::chrono::hours(1);
+    int told = -1;
+    std::thread breaker;
+    options.socketOpened = [&](int socket) {
+        told = socket;
+        breaker = std::thread([socket] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::shutdown(socket, SHUT_RDWR);
+        });
+    };
+    const ImapError error = failureOf(options);
+    breaker.join();
+    EXPECT_GE(told, 0);
+    EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
 }
 
 TEST_F(ImapSessionTest, EmptyMailboxHasNoHeaders)
