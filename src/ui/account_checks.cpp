@@ -23,6 +23,7 @@
 #include <chrono>
 #include <limits>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace quellix::ui {
@@ -363,6 +364,9 @@ bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailur
     } catch (const IoError& error) {
         // Accepted for this run all the same.
         showErrorBox(&window_, QString::fromStdString(error.what()));
+    } catch (const std::out_of_range&) {
+        // The account was removed while the box was open: nothing is left to check.
+        return false;
     }
     return true;
 }
