@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/descriptor_reading.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -44,16 +46,7 @@ inline std::string reportFromChild(const std::function<std::string()>& body)
         ::_exit(0);
     }
     ::close(fds[1]);
-    std::string report;
-    char buffer[512];
-    for (;;) {
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
+    std::string report = readToEnd(fds[0]);
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

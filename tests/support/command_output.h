@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/descriptor_reading.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -48,15 +50,7 @@ inline CommandOutput commandOutput(const std::vector<std::string>& command, cons
         ::_exit(127);
     }
     ::close(fds[1]);
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        result.text.append(buffer, static_cast<std::size_t>(got));
-    }
+    result.text = readToEnd(fds[0]);
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/descriptor_reading.h"
+
 // A desktop session of the test's own inside a temporary folder: a private D-Bus session
 // bus (dbus-daemon, listening on a socket in the folder only, starting no service by
 // itself) and, when asked for, the desktop's secret service on it (gnome-keyring-daemon,
@@ -133,15 +135,7 @@ private:
                         nullptr, ends[1]);
         ::close(ends[1]);
         // The bus prints its address once it listens.
-        std::string address;
-        pollfd waiting{ends[0], POLLIN, 0};
-        while (address.find('\n') == std::string::npos && ::poll(&waiting, 1, 30000) > 0) {
-            char bytes[256];
-            const ssize_t got = ::read(ends[0], bytes, sizeof bytes);
-            if (got <= 0)
-                break;
-            address.append(bytes, static_cast<std::size_t>(got));
-        }
+        const std::string address = readFirstLine(ends[0], 30000);
         ::close(ends[0]);
         if (busPid_ < 0 || address.find('\n') == std::string::npos) {
             failure_ = "dbus-daemon did not start";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/descriptor_reading.h"
+
 // A virtual X display of the test's own (Xvfb), and what its window system shows of a
 // program: the windows it has on the screen, their titles as a window manager reads them,
 // closing one as its close box does, and a tray that docks icons. Xvfb takes no network
@@ -56,15 +58,7 @@ public:
             failure_ = "fork failed";
             return;
         }
-        std::string number;
-        pollfd waiting{ends[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && ::poll(&waiting, 1, 30000) > 0) {
-            char bytes[16];
-            const ssize_t got = ::read(ends[0], bytes, sizeof bytes);
-            if (got <= 0)
-                break;
-            number.append(bytes, static_cast<std::size_t>(got));
-        }
+        const std::string number = readFirstLine(ends[0], 30000);
         ::close(ends[0]);
         if (number.find('\n') == std::string::npos) {
             failure_ = "Xvfb did not start";
