@@ -24,14 +24,23 @@ AccountThread::AccountThread()
     thread_->start();
 }
 
-AccountThread::~AccountThread()
+void AccountThread::end()
 {
+    if (ending_)
+        return;
+    ending_ = true;
+    graceEnds_ = QDeadlineTimer(kGraceAtEnd);
     // The worker goes on its own thread, after the calls posted before, and its thread ends.
     QMetaObject::invokeMethod(worker_, [worker = worker_] {
         delete worker;
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
-    bool ended = thread_->wait(QDeadlineTimer(kGraceAtEnd));
+}
+
+AccountThread::~AccountThread()
+{
+    end();
+    bool ended = thread_->wait(graceEnds_);
     if (!ended) {
         breaker_->breakOff();
         ended = thread_->wait(QDeadlineTimer(kEndAfterBreak));

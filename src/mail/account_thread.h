@@ -4,6 +4,7 @@
 #include "mail/account_worker.h"
 #include "mail/connection_breaker.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <memory>
@@ -18,12 +19,14 @@ namespace quellix::mail {
 class AccountThread {
 public:
     AccountThread();
-    // Ends the worker's session and its thread: a pass in hand is given a moment to end (and
-    // the session to log out), then the network call of a session that waited in IDLE before
-    // is broken off. A thread that still does not end within a few seconds (a session that
-    // never waited in IDLE, whose server is silent) is left to end on its own, when the
-    // session's timeout passes: the window never hangs on it.
+    // Ends the worker's session and its thread (see end()), then waits for it: a pass in hand
+    // is given a moment to end (and the session to log out), then its network call is broken
+    // off. A thread that still does not end within a few seconds is left to end on its own:
+    // the window never hangs on it.
     ~AccountThread();
+    // Asks the worker to end after the calls posted before, without waiting: the owner of
+    // several accounts asks them all first, so that their waits at exit run side by side.
+    void end();
     AccountThread(const AccountThread&) = delete;
     AccountThread& operator=(const AccountThread&) = delete;
 
@@ -41,6 +44,9 @@ private:
     std::shared_ptr<ConnectionBreaker> breaker_;
     QThread* thread_;
     AccountWorker* worker_;
+    bool ending_ = false;
+    // Until when a pass in hand may go on once end() was asked.
+    QDeadlineTimer graceEnds_;
 };
 
 } // namespace quellix::mail

@@ -56,8 +56,11 @@ AccountChecks::AccountChecks(MainWindow& window, mail::AccountPasswords& passwor
 
 AccountChecks::~AccountChecks()
 {
-    // Each thread ends as its account goes; the signals of a worker that ends late reach
-    // nothing, since they are delivered to this object.
+    // Every thread is asked to end first, so that their waits run side by side; each then
+    // ends as its account goes. The signals of a worker that ends late reach nothing, since
+    // they are delivered to this object.
+    for (auto& entry : accounts_)
+        entry.second->thread.end();
     accounts_.clear();
 }
 
