@@ -183,11 +183,10 @@ AccountAddress parseAccountUrl(std::string_view url)
 {
     AccountAddress address;
     std::string_view rest;
-    if (url.size() >= kTlsScheme.size() && text::equalsIgnoringAsciiCase(url.substr(0, kTlsScheme.size()), kTlsScheme)) {
+    if (text::hasFoldedWordAt(url, 0, kTlsScheme)) {
         address.security = Security::Tls;
         rest = url.substr(kTlsScheme.size());
-    } else if (url.size() >= kPlainScheme.size() &&
-               text::equalsIgnoringAsciiCase(url.substr(0, kPlainScheme.size()), kPlainScheme)) {
+    } else if (text::hasFoldedWordAt(url, 0, kPlainScheme)) {
         address.security = Security::StartTls;
         rest = url.substr(kPlainScheme.size());
     } else {
