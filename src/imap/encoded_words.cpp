@@ -141,20 +141,24 @@ std::string decodeEncodedWords(std::string_view text)
             pos = candidate;
             continue;
         }
-        const auto word = encodedWordAt(text, pos);
+        std::optional<EncodedWord> word = encodedWordAt(text, pos);
         if (!word) {
             run.flushInto(out);
             out += text[pos++];
             continue;
         }
-        if (!run.join(*word)) {
-            run.flushInto(out);
-            run.join(*word);
+        // The word and each word after it that only blanks part from it, every word read once.
+        while (word) {
+            if (!run.join(*word)) {
+                run.flushInto(out);
+                run.join(*word);
+            }
+            pos = word->end;
+            const std::size_t next = std::min(text.find_first_not_of(kBlanks, pos), text.size());
+            word = encodedWordAt(text, next);
+            if (word)
+                pos = next;
         }
-        pos = word->end;
-        const std::size_t next = std::min(text.find_first_not_of(kBlanks, pos), text.size());
-        if (next > pos && encodedWordAt(text, next))
-            pos = next;
     }
     run.flushInto(out);
     return out;
