@@ -6,6 +6,7 @@
 #include "imap/certificate_check.h"
 #include "imap/mailbox_name.h"
 #include "imap/tcp_connect.h"
+#include "text/ascii_case.h"
 
 #include <libetpan/libetpan.h>
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <strings.h>
 #include <unistd.h>
 
 namespace quellix::imap {
@@ -107,9 +107,9 @@ void readHeaderFields(const char* block, std::size_t length, FetchedHeader& head
         if (field->fld_type != MAILIMF_FIELD_OPTIONAL_FIELD || optional == nullptr)
             continue;
         // The first of each counts, as a mail program shows it.
-        if (strcasecmp(optional->fld_name, "Subject") == 0 && header.subject.empty())
+        if (text::equalsIgnoringAsciiCase(optional->fld_name, "Subject") && header.subject.empty())
             header.subject = optional->fld_value;
-        else if (strcasecmp(optional->fld_name, "From") == 0 && header.from.empty())
+        else if (text::equalsIgnoringAsciiCase(optional->fld_name, "From") && header.from.empty())
             header.from = optional->fld_value;
     }
 }
@@ -121,7 +121,7 @@ bool hasFlag(const mailimap_mailbox_list& mailbox, const char* flag)
     for (clistiter* item = clist_begin(mailbox.mb_flag->mbf_oflags); item != nullptr; item = clist_next(item)) {
         const auto* oflag = static_cast<mailimap_mbx_list_oflag*>(clist_content(item));
         if (oflag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT && oflag->of_flag_ext != nullptr
-            && strcasecmp(oflag->of_flag_ext, flag) == 0)
+            && text::equalsIgnoringAsciiCase(oflag->of_flag_ext, flag))
             return true;
     }
     return false;
@@ -367,7 +367,7 @@ struct ImapSession::Connection {
                 continue;
             if (hasFlag(*mailbox, "Trash"))
                 return std::string(mailbox->mb_name);
-            if (!named && strcasecmp(mailbox->mb_name, kTrashName) == 0)
+            if (!named && text::equalsIgnoringAsciiCase(mailbox->mb_name, kTrashName))
                 named = mailbox->mb_name;
         }
         return named;
