@@ -143,6 +143,15 @@ void setServerName(mailstream_ssl_context* context, void* host)
     mailstream_ssl_set_server_name(context, const_cast<char*>(name));
 }
 
+// `text` as a sentence for the user: with a full stop at its end, where the server's words or
+// a reason given without one leave it out.
+std::string sentence(std::string text)
+{
+    if (!text.ends_with('.'))
+        text += '.';
+    return text;
+}
+
 const char* securityName(Security security)
 {
     switch (security) {
@@ -204,9 +213,7 @@ struct ImapSession::Connection {
         std::string message = server + " refused " + what;
         if (imap->imap_response != nullptr && *imap->imap_response != '\0')
             message += std::string(": ") + imap->imap_response;
-        if (!message.ends_with('.'))
-            message += '.';
-        throw ImapError(refused, message);
+        throw ImapError(refused, sentence(std::move(message)));
     }
 
     void requireOpen(const char* what) const
@@ -225,10 +232,7 @@ struct ImapSession::Connection {
         try {
             requireUsable(address);
         } catch (const AddressError& error) {
-            std::string message = "No connection to " + server + ": " + error.what();
-            if (!message.ends_with('.'))
-                message += '.';
-            throw ImapError(ImapFailure::Connect, message);
+            throw ImapError(ImapFailure::Connect, sentence("No connection to " + server + ": " + error.what()));
         }
         mailimap_set_timeout(imap, timeoutSeconds());
         const BrokenPipeGuard guard;
@@ -320,9 +324,7 @@ struct ImapSession::Connection {
         if (stream != imap->imap_stream)
             mailstream_close(stream);
         lost = true;
-        std::string message = "The certificate of " + server + " is not trusted: " + verdict.reason;
-        if (!message.ends_with('.'))
-            message += '.';
+        std::string message = sentence("The certificate of " + server + " is not trusted: " + verdict.reason);
         if (!acceptedFingerprint.empty())
             message += " It is not the certificate accepted before (" + acceptedFingerprint + ").";
         message += " Its SHA-256 fingerprint is " + verdict.fingerprint + ". No password was sent.";
