@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/file_bytes.h"
+#include "support/openssl_fingerprint.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 
@@ -32,24 +33,11 @@ std::string selfSignedCertificate(const TempFolder& folder, const std::string& n
     return test::readFileBytes(folder.file("cert.der"));
 }
 
-// What openssl gives as the certificate's fingerprint, after "Fingerprint=".
-std::string opensslFingerprint(const TempFolder& folder)
-{
-    const CommandOutput shown = commandOutput(
-        {"openssl", "x509", "-inform", "DER", "-in", folder.file("cert.der"), "-noout", "-fingerprint", "-sha256"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.text;
-    const std::size_t at = shown.text.find('=');
-    std::string fingerprint = at == std::string::npos ? std::string() : shown.text.substr(at + 1);
-    while (!fingerprint.empty() && (fingerprint.back() == '\n' || fingerprint.back() == '\r'))
-        fingerprint.pop_back();
-    return fingerprint;
-}
-
 TEST(CertificateCheck, FingerprintIsTheOneOpensslShows)
 {
     const TempFolder folder;
     const std::string der = selfSignedCertificate(folder, "DNS:localhost");
-    const std::string expected = opensslFingerprint(folder);
+    const std::string expected = test::opensslFingerprint(folder.file("cert.der"), "DER");
     ASSERT_EQ(expected.size(), 32u * 3 - 1) << expected;
     EXPECT_EQ(certificateFingerprint(der), expected);
 }
@@ -73,7 +61,7 @@ TEST(CertificateCheck, SelfSignedCertificateIsNotTrustedWhateverTheName)
         const std::vector<std::string> chain{der};
         const CertificateVerdict verdict = checkCertificateChain(chain, c.host);
         EXPECT_FALSE(verdict.trusted);
-        EXPECT_EQ(verdict.fingerprint, opensslFingerprint(folder));
+        EXPECT_EQ(verdict.fingerprint, test::opensslFingerprint(folder.file("cert.der"), "DER"));
         EXPECT_FALSE(verdict.reason.empty());
     }
 }

@@ -3,8 +3,8 @@
 
 #include "imap/header_text.h"
 
-#include "support/command_output.h"
 #include "support/dovecot_server.h"
+#include "support/openssl_fingerprint.h"
 
 #include <gtest/gtest.h>
 
@@ -115,13 +115,7 @@ ImapError failureOf(const SessionOptions& options)
 // The fingerprint openssl shows for the server's certificate.
 std::string fingerprintOf(const DovecotServer& server)
 {
-    const test::CommandOutput shown = test::commandOutput(
-        {"openssl", "x509", "-in", server.certificateFile(), "-noout", "-fingerprint", "-sha256"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.text;
-    std::string fingerprint = shown.text.substr(shown.text.find('=') + 1);
-    while (!fingerprint.empty() && fingerprint.back() == '\n')
-        fingerprint.pop_back();
-    return fingerprint;
+    return test::opensslFingerprint(server.certificateFile());
 }
 
 bool loggedIn(const DovecotServer& server)

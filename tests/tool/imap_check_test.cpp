@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quellix-rules imap-check against a real Dovecot on 127.0.0.1.
 #include "rules/rule_file.h"
-#include "support/command_output.h"
 #include "support/dovecot_server.h"
 #include "support/file_bytes.h"
+#include "support/openssl_fingerprint.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "tool/rules_tool_run.h"
@@ -197,11 +197,8 @@ TEST_F(ImapCheckTest, EveryFailureOfTheServerExitsTwoNamingIt)
 TEST_F(ImapCheckTest, RefusesAnUntrustedCertificateUnlessItsFingerprintIsGiven)
 {
     startServer({.tls = true});
-    const test::CommandOutput printed = test::commandOutput(
-        {"openssl", "x509", "-in", server->certificateFile(), "-noout", "-fingerprint", "-sha256"});
-    ASSERT_EQ(printed.exitCode, 0) << printed.text;
-    // "sha256 Fingerprint=AB:CD:...".
-    const std::string fingerprint = printed.text.substr(printed.text.find('=') + 1, 95);
+    const std::string fingerprint = test::opensslFingerprint(server->certificateFile());
+    ASSERT_FALSE(fingerprint.empty());
     const std::string tlsUrl = "imaps://tester@127.0.0.1:" + std::to_string(server->tlsPort()) + "/INBOX";
 
     const ToolRun refused = runTool({"imap-check", rules.path(), tlsUrl});
