@@ -3,6 +3,8 @@
 
 #include "mailpage/page_scanners.h"
 
+#include "support/inbox_page_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,11 +84,7 @@ TEST(HeaderText, SenderIsTheFirstDisplayNameOrTheBareAddress)
 // What a rule harvested from a webmail page holds is what the same mail gives over IMAP.
 TEST(HeaderText, MatchesWhatThePageScannersReadFromAWebmailPage)
 {
-    const std::string page =
-        "<TABLE><TBODY><TR class=msgnew><TD><INPUT id=folderviewmsg0checkbox type=checkbox></TD>"
-        "<TD>Tom &amp; Jerry &lt;3</TD>"
-        "<TD class=s><A id=folderviewmsg0 href=\"/r?m=0\">Caf\xC3\xA9 &amp; CAKE &lt;today&gt;</A></TD></TR>"
-        "</TBODY></TABLE>";
+    const std::string page = test::inboxPageText({{"Tom &amp; Jerry &lt;3", "Caf\xC3\xA9 &amp; CAKE &lt;today&gt;"}});
     const auto titles = mailpage::extractTitles(page);
     const auto senders = mailpage::extractSenders(page);
     ASSERT_EQ(titles.size(), 1u);
