@@ -123,6 +123,18 @@ bool loggedIn(const DovecotServer& server)
     return server.log().find("Login: user=<tester>") != std::string::npos;
 }
 
+// Whether the server logs the login within a few seconds: Dovecot's log process writes the
+// line a moment after the session was answered, later still on a busy machine.
+bool logsLoginSoon(const DovecotServer& server)
+{
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        if (loggedIn(server))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 class ImapSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -765,7 +777,7 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
         options.acceptedFingerprint = fingerprint;
         ImapSession accepted(options);
         EXPECT_EQ(accepted.fetchHeaders(0).at(0).subject, "over TLS");
-        EXPECT_TRUE(loggedIn(server));
+        EXPECT_TRUE(logsLoginSoon(server));
 
         // Another server at the same place, with a certificate of its own.
         DovecotServer replaced(tls);
