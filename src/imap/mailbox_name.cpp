@@ -29,8 +29,9 @@ std::optional<std::string> mailboxNameToImap(std::string_view name)
     const iconv_t converter = ::iconv_open(kImapUtf7, "UTF-8");
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    // Each UTF-8 byte becomes at most 8/3 characters of base64, and a run adds "&" and "-".
-    std::string out(name.size() * 3 + 8, '\0');
+    // A lone character outside printable ASCII takes the most room: one byte of UTF-8 (a
+    // control character) becomes "&", three characters of base64 and "-".
+    std::string out(name.size() * 5 + 8, '\0');
     char* in = const_cast<char*>(name.data());
     std::size_t inLeft = name.size();
     char* outPos = out.data();

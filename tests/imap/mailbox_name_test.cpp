@@ -8,6 +8,14 @@
 namespace quellix::imap {
 namespace {
 
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int n = 0; n < times; ++n)
+        text += piece;
+    return text;
+}
+
 TEST(MailboxName, GoesToImapAndBackUnchanged)
 {
     struct Case {
@@ -24,6 +32,8 @@ TEST(MailboxName, GoesToImapAndBackUnchanged)
         {"CJK between ASCII", "~peter/mail/\xE5\x8F\xB0\xE5\x8C\x97/x", "~peter/mail/&U,BTFw-/x"},
         {"outside the BMP", "\xF0\x9F\x98\x80", "&2D3eAA-"},
         {"a control character", "a\x01" "b", "a&AAE-b"},
+        {"control characters and ampersands in turn", repeated("\x01&", 30), repeated("&AAE-&-", 30)},
+        {"lone control characters", repeated("\x01" "a", 30), repeated("&AAE-a", 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
