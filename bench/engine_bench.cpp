@@ -154,20 +154,39 @@ void scanQuadraticTitles(benchmark::State& state)
 }
 BENCHMARK(scanQuadraticTitles)->Arg(1000)->Arg(3000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// 2,000 generated messages with their titles lower-cased, as the page scan gives them.
+class JudgedMessages {
+public:
+    JudgedMessages() : messages_(generateMessages(2000))
+    {
+        titles_.reserve(messages_.size());
+        for (const auto& message : messages_)
+            titles_.push_back(text::lowerAscii(message.title));
+    }
+
+    // How many of the messages `matcher` judges spam.
+    std::size_t spamCount(const checking::RuleMatcher& matcher, bool partialEndsStage) const
+    {
+        std::size_t spam = 0;
+        for (std::size_t i = 0; i < messages_.size(); ++i)
+            spam += matcher.classify(titles_[i], messages_[i].sender, partialEndsStage).isSpam;
+        return spam;
+    }
+
+private:
+    std::vector<GeneratedMessage> messages_;
+    std::vector<std::string> titles_;
+};
+
 // 2,000 messages judged against four lists of 1,000 entries each, half exact, half contains.
 void checkMessages(benchmark::State& state)
 {
-    const auto messages = generateMessages(2000);
-    std::vector<std::string> titles;
-    for (const auto& message : messages)
-        titles.push_back(text::lowerAscii(message.title));
+    const JudgedMessages messages;
     const RuleLists lists = generateRuleLists(1000);
     std::size_t spam = 0;
     for (auto _ : state) {
-        spam = 0;
         const checking::RuleMatcher matcher(lists);
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            spam += matcher.classify(titles[i], messages[i].sender, state.range(0) != 0).isSpam;
+        spam = messages.spamCount(matcher, state.range(0) != 0);
         benchmark::DoNotOptimize(spam);
     }
     state.counters["spam"] = static_cast<double>(spam);
@@ -194,16 +213,11 @@ BENCHMARK(makeMatcher)->Arg(200)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMilli
 // lists of N entries each: the time should hardly grow with N.
 void judgeMessages(benchmark::State& state)
 {
-    const auto messages = generateMessages(2000);
-    std::vector<std::string> titles;
-    for (const auto& message : messages)
-        titles.push_back(text::lowerAscii(message.title));
+    const JudgedMessages messages;
     const checking::RuleMatcher matcher(generateRuleLists(static_cast<std::size_t>(state.range(0))));
     std::size_t spam = 0;
     for (auto _ : state) {
-        spam = 0;
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            spam += matcher.classify(titles[i], messages[i].sender, false).isSpam;
+        spam = messages.spamCount(matcher, false);
         benchmark::DoNotOptimize(spam);
     }
     state.counters["spam"] = static_cast<double>(spam);

@@ -38,25 +38,8 @@ bool rowNamesMessage(std::string_view row, const std::string& title, const std::
     return titles.size() == 1 && titles[0] == title && senders.size() == 1 && senders[0] == sender;
 }
 
-std::optional<LeftAloneReason> reasonNotTicked(TickState state)
-{
-    switch (state) {
-    case TickState::Ticked:
-        return std::nullopt;
-    case TickState::Missing:
-        return LeftAloneReason::Missing;
-    case TickState::NotACheckbox:
-        return LeftAloneReason::NotACheckbox;
-    case TickState::OtherRow:
-        return LeftAloneReason::NotInItsRow;
-    case TickState::NotTicked:
-        return LeftAloneReason::NotTicked;
-    }
-    return LeftAloneReason::NotTicked;
-}
-
 // One line of the report for the messages left alone for `reason`, or nothing.
-std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& messages, LeftAloneReason reason)
+std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& messages, TickState reason)
 {
     std::vector<std::string> ids;
     for (const LeftAloneMessage& message : messages) {
@@ -70,17 +53,19 @@ std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& me
     const std::string consequence = one ? ": that spam message was logged but not ticked, counted or deleted."
                                         : ": those spam messages were logged but not ticked, counted or deleted.";
     switch (reason) {
-    case LeftAloneReason::Missing:
+    case TickState::Ticked:
+        return std::nullopt;
+    case TickState::Missing:
         return (one ? "The page has no element " : "The page has no elements ") + list + consequence;
-    case LeftAloneReason::NotACheckbox:
+    case TickState::NotACheckbox:
         return (one ? "The page's element " + list + " is not a checkbox"
                     : "The page's elements " + list + " are not checkboxes") +
                consequence;
-    case LeftAloneReason::NotInItsRow:
+    case TickState::OtherRow:
         return (one ? "The checkbox " + list + " does not stand in the row of the title and sender judged"
                     : "The checkboxes " + list + " do not stand in the rows of the titles and senders judged") +
                consequence;
-    case LeftAloneReason::NotTicked:
+    case TickState::NotTicked:
         return "The page would not keep " + list + " ticked" + consequence;
     }
     return std::nullopt;
@@ -134,7 +119,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
         if (rowOfItsOwn)
             rowsLookedAtTo = rowStart + row.size();
         if (!rowOfItsOwn || !rowNamesMessage(row, title, sender)) {
-            outcome.leftAlone.push_back({n, LeftAloneReason::NotInItsRow});
+            outcome.leftAlone.push_back({n, TickState::OtherRow});
             continue;
         }
         requests.push_back({checkboxId(n), std::string(row)});
@@ -157,10 +142,10 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
             if (report.states.size() != requests.size())
                 throw std::runtime_error("the page did not answer for every box");
             for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (const auto reason = reasonNotTicked(report.states[i]))
-                    outcome.leftAlone.push_back({requestedPositions[i], *reason});
-                else
+                if (report.states[i] == TickState::Ticked)
                     ++outcome.tickedCount;
+                else
+                    outcome.leftAlone.push_back({requestedPositions[i], report.states[i]});
             }
             outcome.strayTicked = report.strayTicked;
             outcome.deletePressed = report.pressed;
@@ -195,8 +180,8 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
     std::vector<std::string> lines;
     if (stoppedBy)
         lines.push_back("Ticking the spam failed (" + *stoppedBy + "): nothing was counted as deleted.");
-    for (const LeftAloneReason reason : {LeftAloneReason::Missing, LeftAloneReason::NotACheckbox,
-                                         LeftAloneReason::NotInItsRow, LeftAloneReason::NotTicked}) {
+    for (const TickState reason :
+         {TickState::Missing, TickState::NotACheckbox, TickState::OtherRow, TickState::NotTicked}) {
         if (auto line = leftAloneLine(leftAlone, reason))
             lines.push_back(std::move(*line));
     }

@@ -36,17 +36,12 @@ struct CheckPassParts {
     std::function<void()> countChanged;
 };
 
-// Why a spam message was logged but not ticked, counted or deleted.
-enum class LeftAloneReason {
-    Missing,      // the page has no element with its checkbox id
-    NotACheckbox, // the element with that id is not a checkbox
-    NotInItsRow,  // its checkbox does not stand in the row of the title and sender judged
-    NotTicked,    // the page would not keep its box ticked
-};
-
+// A spam message logged but not ticked, counted or deleted, and why: its box is missing, is
+// no checkbox, would not stay ticked, or does not stand in the row of the title and sender
+// judged (OtherRow, also when the check itself found no such row and asked the page nothing).
 struct LeftAloneMessage {
     std::size_t position;
-    LeftAloneReason reason;
+    TickState reason; // never Ticked
 };
 
 struct CheckPassOutcome {

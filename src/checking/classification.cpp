@@ -89,11 +89,6 @@ struct StageIndex {
         return perfect < firstPartial ? StageMatch{perfect, MatchKind::Perfect}
                                       : StageMatch{firstPartial, MatchKind::Partial};
     }
-
-    bool matchesAny(std::string_view folded) const
-    {
-        return firstWhole.contains(folded) || (!folded.empty() && contains.find(folded).any());
-    }
 };
 
 // `folded` holds the folded text of each entry of `list`.
@@ -194,8 +189,12 @@ bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender) co
 {
     const std::string foldedTitle = text::lowerAscii(title);
     const std::string foldedSender = text::lowerAscii(sender);
+    // When partial matches end a stage, every entry that matches is looked for: any match
+    // makes the stage's answer one.
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        if (prepared_->stageIndexes[s].matchesAny(kStages[s].readsSender ? foldedSender : foldedTitle))
+        const StageMatch match =
+            prepared_->stageIndexes[s].match(kStages[s].readsSender ? foldedSender : foldedTitle, true);
+        if (match.kind != MatchKind::None)
             return true;
     }
     return false;

@@ -31,19 +31,15 @@ void appendOnOneLine(std::string& line, std::string_view text)
 std::vector<std::string_view> splitLogLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
+    text::NextOfTwoBytes breaks(text, '\r', '\n');
     std::size_t start = 0;
-    std::size_t nextCr = text::nextByte(text, 0, '\r');
-    std::size_t nextLf = text::nextByte(text, 0, '\n');
     while (start < text.size()) {
-        if (nextCr < start)
-            nextCr = text::nextByte(text, start, '\r');
-        if (nextLf < start)
-            nextLf = text::nextByte(text, start, '\n');
-        const std::size_t end = std::min(nextCr, nextLf);
+        const std::size_t end = breaks.at(start);
         lines.push_back(text.substr(start, end - start));
         if (end == text.size())
             break;
-        start = end + (end == nextCr && nextLf == end + 1 ? 2 : 1);
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
     }
     return lines;
 }

@@ -5,7 +5,6 @@
 #include "text/ascii_case.h"
 #include "text/byte_search.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -27,20 +26,13 @@ inline constexpr std::size_t kMessageIdLength = kIdValueOffset + kMessageIdValue
 // a title (by whoever wrote the mail) is never taken for the anchor's own id.
 class TagInterior {
 public:
-    explicit TagInterior(std::string_view page) noexcept : page_(page) {}
+    explicit TagInterior(std::string_view page) noexcept : page_(page), brackets_(page, '<', '>') {}
 
     bool contains(std::size_t pos) noexcept
     {
-        // The brackets are looked for with memchr, a stretch at a time: each is found once.
-        for (;;) {
-            if (nextOpen_ < scanned_)
-                nextOpen_ = text::nextByte(page_, scanned_, '<');
-            if (nextClose_ < scanned_)
-                nextClose_ = text::nextByte(page_, scanned_, '>');
-            const std::size_t next = std::min(nextOpen_, nextClose_);
-            if (next >= pos)
-                break;
-            inside_ = next == nextOpen_;
+        // Each bracket is found once, whatever positions are asked about.
+        for (std::size_t next = brackets_.at(scanned_); next < pos; next = brackets_.at(scanned_)) {
+            inside_ = page_[next] == '<';
             scanned_ = next + 1;
         }
         return inside_;
@@ -48,9 +40,8 @@ public:
 
 private:
     std::string_view page_;
+    text::NextOfTwoBytes brackets_;
     std::size_t scanned_ = 0; // every bracket before this has been seen
-    std::size_t nextOpen_ = 0;
-    std::size_t nextClose_ = 0;
     bool inside_ = false;
 };
 

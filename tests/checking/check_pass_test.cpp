@@ -398,9 +398,9 @@ TEST(CheckPassOutcome, NamesEveryProblemOnALineOfItsOwn)
     CheckPassOutcome outcome;
     EXPECT_EQ(outcome.problemReport("/p/log.txt"), "");
     outcome.stoppedBy = "gone";
-    outcome.leftAlone = {{1, LeftAloneReason::Missing}};
+    outcome.leftAlone = {{1, TickState::Missing}};
     for (std::size_t n = 10; n < 22; ++n)
-        outcome.leftAlone.push_back({n, LeftAloneReason::NotInItsRow});
+        outcome.leftAlone.push_back({n, TickState::OtherRow});
     outcome.logFailure = "Disk full";
     outcome.countFailure = "File access denied";
     EXPECT_EQ(outcome.problemReport("/p/log.txt"),

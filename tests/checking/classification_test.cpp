@@ -2,13 +2,13 @@
 #include "checking/classification.h"
 
 #include "checking/match_entry.h"
+#include "checking/random_draw.h"
 #include "text/ascii_case.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -257,20 +257,13 @@ Classification referenceClassify(const RuleLists& lists, std::string_view title,
     return result;
 }
 
-class RandomTexts {
+class RandomTexts : public RandomDraw {
 public:
-    explicit RandomTexts(unsigned seed) : engine_(seed) {}
+    using RandomDraw::RandomDraw;
 
     // Few distinct bytes so that rules and texts overlap often; the case pairs, the bytes
     // beside the letters and one accented letter in both cases test the folding.
-    std::string text(std::size_t maxLength)
-    {
-        static constexpr std::string_view kBytes = "aAbBcC @`[{\xC9\xE9";
-        std::string out(pick(maxLength + 1), '\0');
-        for (char& c : out)
-            c = kBytes[pick(kBytes.size())];
-        return out;
-    }
+    std::string text(std::size_t maxLength) { return RandomDraw::text("aAbBcC @`[{\xC9\xE9", maxLength); }
 
     // Often a piece of one of the message texts, with its case changed here and there.
     std::string ruleText(std::string_view title, std::string_view sender)
@@ -286,15 +279,6 @@ public:
         }
         return out;
     }
-
-    // A number from 0 to bound - 1.
-    std::size_t pick(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
-    }
-
-private:
-    std::mt19937 engine_;
 };
 
 TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
@@ -340,18 +324,11 @@ TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
 // Lists as users grow them over the years: many entries, the same text listed twice in other
 // cases or with the other flag, empty entries, entries longer than any message, zero bytes
 // and bytes above 0x7F; and messages made from the entries, whole or around them.
-class RandomListBook {
+class RandomListBook : public RandomDraw {
 public:
-    explicit RandomListBook(unsigned seed) : engine_(seed) {}
+    using RandomDraw::RandomDraw;
 
-    std::string text(std::size_t maxLength)
-    {
-        static constexpr std::string_view kBytes = "abAB \0\x80\xE9\xC9"sv;
-        std::string out(pick(maxLength + 1), '\0');
-        for (char& c : out)
-            c = kBytes[pick(kBytes.size())];
-        return out;
-    }
+    std::string text(std::size_t maxLength) { return RandomDraw::text("abAB \0\x80\xE9\xC9"sv, maxLength); }
 
     RuleList list()
     {
@@ -388,11 +365,6 @@ public:
         return draw == 2 ? withCaseChanged(entry) : text(4) + withCaseChanged(entry) + text(4);
     }
 
-    std::size_t pick(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
-    }
-
 private:
     std::string withCaseChanged(std::string text)
     {
@@ -403,8 +375,6 @@ private:
         }
         return text;
     }
-
-    std::mt19937 engine_;
 };
 
 TEST(RuleMatcher, AgreesWithTheEntriesOneByOneOnLongListsWithRepeatsAndOddBytes)

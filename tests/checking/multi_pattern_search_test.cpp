@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/multi_pattern_search.h"
 
+#include "checking/random_draw.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,26 +90,11 @@ TEST(MultiPatternSearch, FindsTheFirstAndLastPatternThatOccur)
 
 // A few byte values, so that patterns overlap and share prefixes and suffixes often; the zero
 // byte and bytes above 0x7F among them.
-class RandomBytes {
+class RandomBytes : public RandomDraw {
 public:
-    explicit RandomBytes(unsigned seed) : engine_(seed) {}
+    using RandomDraw::RandomDraw;
 
-    std::string text(std::size_t maxLength)
-    {
-        static constexpr std::string_view kBytes = "abcab\0\x80\xFF"sv;
-        std::string out(pick(maxLength + 1), '\0');
-        for (char& c : out)
-            c = kBytes[pick(kBytes.size())];
-        return out;
-    }
-
-    std::size_t pick(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
-    }
-
-private:
-    std::mt19937 engine_;
+    std::string text(std::size_t maxLength) { return RandomDraw::text("abcab\0\x80\xFF"sv, maxLength); }
 };
 
 TEST(MultiPatternSearch, AgreesWithSearchingEachPatternOnRandomSets)
