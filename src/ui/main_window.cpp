@@ -369,6 +369,17 @@ void MainWindow::writeRuleList(RuleListId id)
     }
 }
 
+bool MainWindow::saveRuleList(RuleListId id)
+{
+    try {
+        writeRuleList(id);
+        return true;
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromStdString(error.what()));
+        return false;
+    }
+}
+
 MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
 {
     ++window_.listCommands_;
@@ -385,14 +396,8 @@ bool MainWindow::saveChangedLists()
     if (!isVisible())
         return true;
     for (const RuleListId id : kAllRuleLists) {
-        if (!ruleBook_.isUnwritten(id))
-            continue;
-        try {
-            writeRuleList(id);
-        } catch (const IoError& error) {
-            showErrorBox(this, QString::fromStdString(error.what()));
+        if (ruleBook_.isUnwritten(id) && !saveRuleList(id))
             return false;
-        }
     }
     return true;
 }
@@ -403,11 +408,7 @@ void MainWindow::onRuleListChanged(RuleListId id)
     // write of their list. A list command saves its own changes once.
     if (!isVisible() || listCommands_ > 0)
         return;
-    try {
-        writeRuleList(id);
-    } catch (const IoError& error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
-    }
+    saveRuleList(id);
 }
 
 void MainWindow::sortRuleList(RuleListId id)
@@ -417,11 +418,7 @@ void MainWindow::sortRuleList(RuleListId id)
         const ListCommand command(*this);
         ruleModels_[static_cast<std::size_t>(id)]->sortOnce();
     }
-    try {
-        writeRuleList(id);
-    } catch (const IoError& error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
-    }
+    saveRuleList(id);
 }
 
 std::vector<StoredSize> MainWindow::storedSizes() const
