@@ -293,21 +293,21 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildTray()
 {
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    actions_.showWindow = trayMenu_->addAction(imageListIcon(18), tr("Show"));
+    auto* trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    actions_.showWindow = trayMenu->addAction(imageListIcon(18), tr("Show"));
     actions_.showWindow->setObjectName(QStringLiteral("Show1"));
     connect(actions_.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
-    actions_.hideWindow = trayMenu_->addAction(imageListIcon(19), tr("Hide"));
+    actions_.hideWindow = trayMenu->addAction(imageListIcon(19), tr("Hide"));
     actions_.hideWindow->setObjectName(QStringLiteral("Hide1"));
     connect(actions_.hideWindow, &QAction::triggered, this, &MainWindow::hideWindow);
-    actions_.trayExit = trayMenu_->addAction(imageListIcon(9), tr("Exit"));
+    actions_.trayExit = trayMenu->addAction(imageListIcon(9), tr("Exit"));
     actions_.trayExit->setObjectName(QStringLiteral("Exit2"));
     connect(actions_.trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
 
     trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
-    trayIcon_->setContextMenu(trayMenu_);
+    trayIcon_->setContextMenu(trayMenu);
     // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)

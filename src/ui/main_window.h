@@ -19,7 +19,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
@@ -177,7 +176,6 @@ private:
     QSplitter* senderListsAndRest_ = nullptr;
     QSplitter* titleListsSplit_ = nullptr;
     std::array<QLabel*, 3> statusPanels_{};
-    QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QTimer* loopTimer_ = nullptr;
     QTimer* countdownTimer_ = nullptr;
