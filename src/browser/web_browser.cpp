@@ -237,8 +237,7 @@ WebBrowser::PageAnswer WebBrowser::readPage(const char* want)
 
 std::string WebBrowser::documentText()
 {
-    const PageAnswer answer = readPage("text");
-    return answer.html ? toUtf8(answer.text) : std::string();
+    return snapshot().text;
 }
 
 std::string WebBrowser::documentUrl()

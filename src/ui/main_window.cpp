@@ -293,21 +293,21 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildTray()
 {
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    actions_.showWindow = trayMenu_->addAction(imageListIcon(18), tr("Show"));
+    auto* trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    actions_.showWindow = trayMenu->addAction(imageListIcon(18), tr("Show"));
     actions_.showWindow->setObjectName(QStringLiteral("Show1"));
     connect(actions_.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
-    actions_.hideWindow = trayMenu_->addAction(imageListIcon(19), tr("Hide"));
+    actions_.hideWindow = trayMenu->addAction(imageListIcon(19), tr("Hide"));
     actions_.hideWindow->setObjectName(QStringLiteral("Hide1"));
     connect(actions_.hideWindow, &QAction::triggered, this, &MainWindow::hideWindow);
-    actions_.trayExit = trayMenu_->addAction(imageListIcon(9), tr("Exit"));
+    actions_.trayExit = trayMenu->addAction(imageListIcon(9), tr("Exit"));
     actions_.trayExit->setObjectName(QStringLiteral("Exit2"));
     connect(actions_.trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
 
     trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
-    trayIcon_->setContextMenu(trayMenu_);
+    trayIcon_->setContextMenu(trayMenu);
     // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
@@ -369,6 +369,17 @@ void MainWindow::writeRuleList(RuleListId id)
     }
 }
 
+bool MainWindow::saveRuleList(RuleListId id)
+{
+    try {
+        writeRuleList(id);
+        return true;
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromStdString(error.what()));
+        return false;
+    }
+}
+
 MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
 {
     ++window_.listCommands_;
@@ -385,14 +396,8 @@ bool MainWindow::saveChangedLists()
     if (!isVisible())
         return true;
     for (const RuleListId id : kAllRuleLists) {
-        if (!ruleBook_.isUnwritten(id))
-            continue;
-        try {
-            writeRuleList(id);
-        } catch (const IoError& error) {
-            showErrorBox(this, QString::fromStdString(error.what()));
+        if (ruleBook_.isUnwritten(id) && !saveRuleList(id))
             return false;
-        }
     }
     return true;
 }
@@ -403,11 +408,7 @@ void MainWindow::onRuleListChanged(RuleListId id)
     // write of their list. A list command saves its own changes once.
     if (!isVisible() || listCommands_ > 0)
         return;
-    try {
-        writeRuleList(id);
-    } catch (const IoError& error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
-    }
+    saveRuleList(id);
 }
 
 void MainWindow::sortRuleList(RuleListId id)
@@ -417,11 +418,7 @@ void MainWindow::sortRuleList(RuleListId id)
         const ListCommand command(*this);
         ruleModels_[static_cast<std::size_t>(id)]->sortOnce();
     }
-    try {
-        writeRuleList(id);
-    } catch (const IoError& error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
-    }
+    saveRuleList(id);
 }
 
 std::vector<StoredSize> MainWindow::storedSizes() const

@@ -19,7 +19,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
@@ -98,7 +97,7 @@ public:
 
     // A command that changes the rule lists holds one of these while it runs. A change of a
     // list's content is then not saved at once: the command saves the lists once, with
-    // writeRuleList() or saveChangedLists(), so that a failed save reaches the user in one box
+    // saveRuleList() or saveChangedLists(), so that a failed save reaches the user in one box
     // and the command ends there.
     class ListCommand {
     public:
@@ -118,6 +117,9 @@ public:
     // Rewrites one rule file from its list; throws IoError when that fails. A list whose file
     // was not read at start is refused with IoError and its file left alone.
     void writeRuleList(RuleListId id);
+    // Rewrites one rule file as writeRuleList() does, whether or not the window shows. False,
+    // after the error box, when the write failed.
+    bool saveRuleList(RuleListId id);
 
     // "Exit" of the File menu and of the tray menu: save the layout and end the program.
     void exitProgram();
@@ -174,7 +176,6 @@ private:
     QSplitter* senderListsAndRest_ = nullptr;
     QSplitter* titleListsSplit_ = nullptr;
     std::array<QLabel*, 3> statusPanels_{};
-    QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QTimer* loopTimer_ = nullptr;
     QTimer* countdownTimer_ = nullptr;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/rule_edit_commands.h"
 
-#include "platform/io_error.h"
 #include "text/ascii_case.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -69,17 +68,6 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, Edi
     connect(window_.actions().addFilter, &QAction::triggered, this, &RuleEditCommands::addToChosenList);
 }
 
-bool RuleEditCommands::write(RuleListId id)
-{
-    try {
-        window_.writeRuleList(id);
-        return true;
-    } catch (const IoError& error) {
-        showErrorBox(&window_, QString::fromStdString(error.what()));
-        return false;
-    }
-}
-
 void RuleEditCommands::showDuplicate(RuleListId id, const std::string& text)
 {
     showNotice(&window_, tr("%1%2 already exist !")
@@ -101,7 +89,7 @@ void RuleEditCommands::addEntries(RuleListId id)
             continue;
         }
         book.append(id, {{text, addDialog_.exactMatch()}});
-        if (!write(id))
+        if (!window_.saveRuleList(id))
             return;
         addDialog_.clearField();
         if (!addDialog_.repeat())
@@ -132,14 +120,14 @@ void RuleEditCommands::editEntries(RuleListId id)
         book.replace(id, row, {text, editDialog_.exactMatch()});
     }
     view.clearSelection();
-    write(id);
+    window_.saveRuleList(id);
 }
 
 void RuleEditCommands::deleteEntries(RuleListId id)
 {
     const MainWindow::ListCommand command(window_);
     window_.ruleBook().remove(id, window_.ruleList(id).selectedRows());
-    write(id);
+    window_.saveRuleList(id);
 }
 
 void RuleEditCommands::keyPressed(RuleListId id, int key)
@@ -147,7 +135,7 @@ void RuleEditCommands::keyPressed(RuleListId id, int key)
     const MainWindow::ListCommand command(window_);
     if (key == Qt::Key_Delete)
         window_.ruleBook().remove(id, window_.ruleList(id).selectedRows());
-    write(id);
+    window_.saveRuleList(id);
 }
 
 void RuleEditCommands::addFirstSelected(HarvestPaneView& pane, RuleListId id)

@@ -51,8 +51,6 @@ public:
     void addToChosenList();
 
 private:
-    // Rewrites the list's file; false, after the error box, when the write failed.
-    bool write(RuleListId id);
     void addFirstSelected(HarvestPaneView& pane, RuleListId id);
     void showDuplicate(RuleListId id, const std::string& text);
 

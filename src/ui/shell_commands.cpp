@@ -46,8 +46,8 @@ ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServ
         startAtLogin->setChecked(!checked);
         switchStartAtLogin();
     });
+    // The box's link is set each time "About" opens it, from the settings of that moment.
     connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink);
-    aboutBox_.setMakerWebSite(makerWebSite().toString());
 }
 
 void ShellCommands::goToWebmail()
