@@ -12,6 +12,7 @@
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/main_window_readers.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
 #include "ui/check_commands.h"
@@ -57,7 +58,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = test::PaneRows;
 
 const QString kNotInbox = "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !";
 
@@ -190,22 +191,8 @@ protected:
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
 
-    Rows paneRows()
-    {
-        const auto senders = window->sendersPane().captions();
-        const auto titles = window->titlesPane().captions();
-        Rows rows;
-        for (std::size_t i = 0; i < std::min(senders.size(), titles.size()); ++i)
-            rows.emplace_back(senders[i], titles[i]);
-        return rows;
-    }
-    std::vector<QString> boxTexts() const
-    {
-        std::vector<QString> texts;
-        for (const ShownBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
+    Rows paneRows() { return test::paneRows(*window); }
+    std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
     std::vector<std::string> logLines() const
     {
