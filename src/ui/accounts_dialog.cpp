@@ -3,6 +3,7 @@
 
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
+#include "ui/account_trouble_view.h"
 #include "ui/certificate_acceptance.h"
 #include "ui/message_boxes.h"
 
@@ -307,9 +308,8 @@ void AccountsDialog::removeChosen()
         return;
     }
     const auto account = storedAccount(store_, formId_);
-    const QString name = account ? tr("%1 on %2").arg(QString::fromStdString(account->address.user),
-                                                      QString::fromStdString(account->address.host))
-                                 : QString::fromStdString(formId_);
+    const QString name =
+        account ? AccountTroubleView::accountName(account->address) : QString::fromStdString(formId_);
     if (!askYesNo(this, tr("Remove the mail account %1? Quellix forgets its password and where its checks "
                            "left off.")
                             .arg(name)))
