@@ -13,24 +13,22 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/main_window_readers.h"
+#include "support/password_prompt_watch.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
 #include "ui/check_commands.h"
 #include "ui/desktop_notices.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
-#include "ui/account_password_prompt.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,33 +86,22 @@ public:
     std::deque<std::optional<std::string>> answers;
     int asked = 0;
 
-    PasswordAnswers()
-    {
-        // The prompt runs its own modal loop, in which this timer still fires.
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answerShownPrompt(); });
-        timer_.start();
-    }
-
 private:
-    void answerShownPrompt()
+    void answer(QInputDialog& prompt)
     {
-        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || prompt->objectName() != kAccountPasswordPromptName)
-            return;
         ++asked;
         if (answers.empty() || !answers.front()) {
             if (!answers.empty())
                 answers.pop_front();
-            prompt->reject();
+            prompt.reject();
             return;
         }
-        prompt->setTextValue(QString::fromStdString(*answers.front()));
+        prompt.setTextValue(QString::fromStdString(*answers.front()));
         answers.pop_front();
-        prompt->accept();
+        prompt.accept();
     }
 
-    QTimer timer_;
+    test::PasswordPromptWatch watch_{[this](QInputDialog& prompt) { answer(prompt); }, 20ms};
 };
 
 class AccountChecksTest : public ::testing::Test {

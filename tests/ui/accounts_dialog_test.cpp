@@ -4,12 +4,8 @@
 #include "accounts_dialog_fixture.h"
 #include "support/dovecot_server.h"
 #include "support/private_desktop_session.h"
-#include "ui/account_password_prompt.h"
 
-#include <QApplication>
-#include <QInputDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
