@@ -181,17 +181,7 @@ protected:
     Rows paneRows() { return test::paneRows(*window); }
     std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
-    std::vector<std::string> logLines() const
-    {
-        std::vector<std::string> lines;
-        const std::string text = logText();
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = text.find("\r\n", at);
-            lines.push_back(text.substr(at, end - at));
-            at = end == std::string::npos ? text.size() : end + 2;
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test::crlfLines(logText()); }
     QString troublePanel() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel").text(); }
     // Each message of the mailbox by its Subject line.
     std::vector<std::string> subjects(const std::string& mailbox)
