@@ -14,6 +14,7 @@
 #include "support/file_bytes.h"
 #include "support/main_window_readers.h"
 #include "support/password_prompt_watch.h"
+#include "support/silent_listener.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
 #include "ui/check_commands.h"
@@ -33,17 +34,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -495,33 +490,6 @@ TEST_F(AccountChecksTest, AnUntrustedCertificateIsAskedAboutByRunAndToldOnceByTh
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
-// A server that takes connections and never says a word: a pass to it waits until the
-// session's timeout.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listening_, 4) != 0 ||
-            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no silent server");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(listening_); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    std::uint16_t port() const { return port_; }
-
-private:
-    int listening_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
 {
     // One pass that has its answers coming, one whose server never answers.
@@ -530,7 +498,7 @@ TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
         many.push_back(mailFrom("Carl <carl@example.org>", "Note " + std::to_string(i)));
     server->addMessages("INBOX", many);
     start(checking::kMillisecondsPerMinute);
-    const SilentServer silent;
+    const test::SilentListener silent;
     imap::AccountAddress address;
     address.security = imap::Security::Plain;
     address.user = "nobody";
