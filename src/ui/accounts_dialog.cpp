@@ -166,6 +166,7 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
     const QSignalBlocker quiet(accountList_);
     accountList_->clear();
     QListWidgetItem* chosen = nullptr;
+    std::optional<mail::MailAccount> chosenAccount;
     for (const mail::MailAccount& account : store_.accounts()) {
         const imap::AccountAddress& address = account.address;
         auto* item = new QListWidgetItem(tr("%1 on %2, %3")
@@ -173,16 +174,17 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
                                                   QString::fromStdString(address.mailbox)),
                                          accountList_);
         item->setData(kAccountIdRole, QString::fromStdString(account.id));
-        if (chosen == nullptr || account.id == chosenId)
+        if (chosen == nullptr || account.id == chosenId) {
             chosen = item;
+            chosenAccount = account;
+        }
     }
-    if (chosen == nullptr) {
+    if (!chosenAccount) {
         startNewAccount();
         return;
     }
     accountList_->setCurrentItem(chosen);
-    if (const auto account = storedAccount(store_, chosen->data(kAccountIdRole).toString().toStdString()))
-        loadForm(*account);
+    loadForm(*chosenAccount);
 }
 
 void AccountsDialog::loadForm(const mail::MailAccount& account)
