@@ -189,10 +189,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 on %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove the mail account %1? Quellix forgets its password and where its checks left off.</source>
         <translation type="unfinished"></translation>
     </message>

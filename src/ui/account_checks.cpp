@@ -81,6 +81,12 @@ AccountChecks::Account* AccountChecks::find(const std::string& id)
     return found == accounts_.end() ? nullptr : found->second.get();
 }
 
+AccountChecks::Account* AccountChecks::runningPass(const std::string& id, std::uint64_t passId)
+{
+    Account* account = find(id);
+    return account != nullptr && account->running && account->running->id == passId ? account : nullptr;
+}
+
 std::vector<std::string> AccountChecks::accountIds() const
 {
     std::vector<std::string> ids;
@@ -261,8 +267,8 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
 
 void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages& result)
 {
-    Account* account = find(id);
-    if (account == nullptr || !account->running || account->running->id != result.passId)
+    Account* account = runningPass(id, result.passId);
+    if (account == nullptr)
         return;
     const checking::MailboxJudgement judgement = checking::judgeMailboxMessages(
         result.messages, window_.currentRuleLists(), account->running->kind == PassKind::Loop);
@@ -320,8 +326,8 @@ void AccountChecks::appendUnknown(const std::vector<checking::UnknownMessage>& u
 
 void AccountChecks::onFinished(const std::string& id, std::uint64_t passId, std::size_t movedCount)
 {
-    Account* account = find(id);
-    if (account == nullptr || !account->running || account->running->id != passId)
+    Account* account = runningPass(id, passId);
+    if (account == nullptr)
         return;
     checking::CheckPassOutcome problems;
     // Counted once moved: spam still in the mailbox is never counted.
@@ -376,8 +382,8 @@ bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailur
 
 void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& failure)
 {
-    Account* account = find(id);
-    if (account == nullptr || !account->running || account->running->id != failure.passId)
+    Account* account = runningPass(id, failure.passId);
+    if (account == nullptr)
         return;
     const PassKind kind = account->running->kind;
     account->running.reset();

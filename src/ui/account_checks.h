@@ -75,6 +75,9 @@ private:
 
     void refreshAccounts();
     Account* find(const std::string& id);
+    // The account whose running pass is `passId`; none when the account is gone or the
+    // report is of a pass it no longer runs.
+    Account* runningPass(const std::string& id, std::uint64_t passId);
     std::vector<std::string> accountIds() const;
     // Each account's password, asked for where none is kept unless its prompt was cancelled.
     void askMissingPasswords();

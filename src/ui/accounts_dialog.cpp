@@ -3,6 +3,7 @@
 
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
+#include "ui/account_trouble_view.h"
 #include "ui/certificate_acceptance.h"
 #include "ui/message_boxes.h"
 
@@ -165,6 +166,7 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
     const QSignalBlocker quiet(accountList_);
     accountList_->clear();
     QListWidgetItem* chosen = nullptr;
+    std::optional<mail::MailAccount> chosenAccount;
     for (const mail::MailAccount& account : store_.accounts()) {
         const imap::AccountAddress& address = account.address;
         auto* item = new QListWidgetItem(tr("%1 on %2, %3")
@@ -172,16 +174,17 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
                                                   QString::fromStdString(address.mailbox)),
                                          accountList_);
         item->setData(kAccountIdRole, QString::fromStdString(account.id));
-        if (chosen == nullptr || account.id == chosenId)
+        if (chosen == nullptr || account.id == chosenId) {
             chosen = item;
+            chosenAccount = account;
+        }
     }
-    if (chosen == nullptr) {
+    if (!chosenAccount) {
         startNewAccount();
         return;
     }
     accountList_->setCurrentItem(chosen);
-    if (const auto account = storedAccount(store_, chosen->data(kAccountIdRole).toString().toStdString()))
-        loadForm(*account);
+    loadForm(*chosenAccount);
 }
 
 void AccountsDialog::loadForm(const mail::MailAccount& account)
@@ -307,9 +310,8 @@ void AccountsDialog::removeChosen()
         return;
     }
     const auto account = storedAccount(store_, formId_);
-    const QString name = account ? tr("%1 on %2").arg(QString::fromStdString(account->address.user),
-                                                      QString::fromStdString(account->address.host))
-                                 : QString::fromStdString(formId_);
+    const QString name =
+        account ? AccountTroubleView::accountName(account->address) : QString::fromStdString(formId_);
     if (!askYesNo(this, tr("Remove the mail account %1? Quellix forgets its password and where its checks "
                            "left off.")
                             .arg(name)))

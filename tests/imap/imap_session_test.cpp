@@ -5,6 +5,7 @@
 
 #include "support/dovecot_server.h"
 #include "support/openssl_fingerprint.h"
+#include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -261,35 +262,9 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     }
 }
 
-// A socket on loopback that listens but never accepts: a connection to it opens, and no
-// greeting ever comes.
-class SilentListener {
-public:
-    SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 1) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no silent listener on loopback");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(socket_); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    std::uint16_t port() const { return port_; }
-
-private:
-    int socket_;
-    std::uint16_t port_ = 0;
-};
-
 TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
 {
-    const SilentListener silent;
+    const test::SilentListener silent;
     SessionOptions options;
     options.address = {Security::Plain, "tester", "127.0.0.1", silent.port(), "INBOX"};
     options.password = "secret";
@@ -304,7 +279,7 @@ TEST_F(ImapSessionTest, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold
 {
     // The program's exit must not wait for a server that never greets: the socket told at
     // once lets it shut the opening down, long before the session's own timeout.
-    const SilentListener silent;
+    const test::SilentListener silent;
     SessionOptions options;
     options.address = {Security::Plain, "tester", "127.0.0.1", silent.port(), "INBOX"};
     options.password = "secret";

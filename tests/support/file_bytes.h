@@ -27,6 +27,21 @@ inline void writeFileBytes(const std::string& path, std::string_view bytes)
     EXPECT_TRUE(out.good()) << path;
 }
 
+// The lines of a text whose lines end in CR LF, as the log writes them; a last line
+// without its CR LF counts too.
+inline std::vector<std::string> crlfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
 // The regular files under `folder`, at any depth, that hold `bytes`: where a secret that
 // should be in no file was written after all.
 inline std::vector<std::string> filesHolding(const std::string& folder, std::string_view bytes)

@@ -174,4 +174,16 @@ private:
     pid_t keyringPid_ = -1;
 };
 
+// A test program's own desktop session, entered as the object is made: as a global of the
+// test file, it is taken on before the application (and anything in it) could reach or look
+// for a session bus.
+struct EnteredDesktopSession {
+    explicit EnteredDesktopSession(PrivateDesktopSession::SecretService secretService) : session(secretService)
+    {
+        session.enterInThisProcess();
+    }
+
+    PrivateDesktopSession session;
+};
+
 } // namespace quellix::test

@@ -12,39 +12,33 @@
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/main_window_readers.h"
+#include "support/password_prompt_watch.h"
+#include "support/silent_listener.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
 #include "ui/check_commands.h"
 #include "ui/desktop_notices.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
-#include "ui/account_password_prompt.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,7 +51,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = test::PaneRows;
 
 const QString kNotInbox = "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !";
 
@@ -87,33 +81,22 @@ public:
     std::deque<std::optional<std::string>> answers;
     int asked = 0;
 
-    PasswordAnswers()
-    {
-        // The prompt runs its own modal loop, in which this timer still fires.
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answerShownPrompt(); });
-        timer_.start();
-    }
-
 private:
-    void answerShownPrompt()
+    void answer(QInputDialog& prompt)
     {
-        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || prompt->objectName() != kAccountPasswordPromptName)
-            return;
         ++asked;
         if (answers.empty() || !answers.front()) {
             if (!answers.empty())
                 answers.pop_front();
-            prompt->reject();
+            prompt.reject();
             return;
         }
-        prompt->setTextValue(QString::fromStdString(*answers.front()));
+        prompt.setTextValue(QString::fromStdString(*answers.front()));
         answers.pop_front();
-        prompt->accept();
+        prompt.accept();
     }
 
-    QTimer timer_;
+    test::PasswordPromptWatch watch_{[this](QInputDialog& prompt) { answer(prompt); }, 20ms};
 };
 
 class AccountChecksTest : public ::testing::Test {
@@ -190,34 +173,10 @@ protected:
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
 
-    Rows paneRows()
-    {
-        const auto senders = window->sendersPane().captions();
-        const auto titles = window->titlesPane().captions();
-        Rows rows;
-        for (std::size_t i = 0; i < std::min(senders.size(), titles.size()); ++i)
-            rows.emplace_back(senders[i], titles[i]);
-        return rows;
-    }
-    std::vector<QString> boxTexts() const
-    {
-        std::vector<QString> texts;
-        for (const ShownBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
+    Rows paneRows() { return test::paneRows(*window); }
+    std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
-    std::vector<std::string> logLines() const
-    {
-        std::vector<std::string> lines;
-        const std::string text = logText();
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = text.find("\r\n", at);
-            lines.push_back(text.substr(at, end - at));
-            at = end == std::string::npos ? text.size() : end + 2;
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test::crlfLines(logText()); }
     QString troublePanel() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel").text(); }
     // Each message of the mailbox by its Subject line.
     std::vector<std::string> subjects(const std::string& mailbox)
@@ -531,33 +490,6 @@ TEST_F(AccountChecksTest, AnUntrustedCertificateIsAskedAboutByRunAndToldOnceByTh
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
-// A server that takes connections and never says a word: a pass to it waits until the
-// session's timeout.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listening_, 4) != 0 ||
-            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no silent server");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(listening_); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    std::uint16_t port() const { return port_; }
-
-private:
-    int listening_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
 {
     // One pass that has its answers coming, one whose server never answers.
@@ -566,7 +498,7 @@ TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
         many.push_back(mailFrom("Carl <carl@example.org>", "Note " + std::to_string(i)));
     server->addMessages("INBOX", many);
     start(checking::kMillisecondsPerMinute);
-    const SilentServer silent;
+    const test::SilentListener silent;
     imap::AccountAddress address;
     address.security = imap::Security::Plain;
     address.user = "nobody";

@@ -8,13 +8,12 @@
 #include "support/command_output.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
+#include "support/password_prompt_watch.h"
 #include "support/dovecot_server.h"
 #include "support/temp_folder.h"
-#include "ui/account_password_prompt.h"
 #include "ui/accounts_dialog.h"
 #include "ui/message_boxes.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -22,7 +21,6 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,22 +89,6 @@ protected:
             answers.pop_front();
             return answer;
         });
-        // The password prompt is answered once it is the modal window: the secret service
-        // is asked first, and events run meanwhile.
-        QObject::connect(&promptWatch, &QTimer::timeout, [this] {
-            auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            if (prompt == nullptr || prompt->objectName() != kAccountPasswordPromptName)
-                return;
-            EXPECT_EQ(prompt->textEchoMode(), QLineEdit::Password);
-            ++prompts;
-            if (promptAnswer) {
-                prompt->setTextValue(*promptAnswer);
-                prompt->accept();
-            } else {
-                prompt->reject();
-            }
-        });
-        promptWatch.start(10);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
@@ -170,7 +152,18 @@ protected:
     // What the user types into the password prompt; none: the user cancels it.
     std::optional<QString> promptAnswer;
     int prompts = 0;
-    QTimer promptWatch;
+    // The password prompt is answered once it is the modal window: the secret service is
+    // asked first, and events run meanwhile.
+    quellix::test::PasswordPromptWatch promptWatch{[this](QInputDialog& prompt) {
+        EXPECT_EQ(prompt.textEchoMode(), QLineEdit::Password);
+        ++prompts;
+        if (promptAnswer) {
+            prompt.setTextValue(*promptAnswer);
+            prompt.accept();
+        } else {
+            prompt.reject();
+        }
+    }};
 };
 
 // The tests that connect, to a real Dovecot on loopback.

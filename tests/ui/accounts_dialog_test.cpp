@@ -4,12 +4,8 @@
 #include "accounts_dialog_fixture.h"
 #include "support/dovecot_server.h"
 #include "support/private_desktop_session.h"
-#include "ui/account_password_prompt.h"
 
-#include <QApplication>
-#include <QInputDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,12 +23,8 @@ using test_support::fingerprintOf;
 using test_support::sessionFailure;
 using imap::Security;
 
-// The test program runs in a desktop session of its own with a secret service, taken on
-// before the application (and anything in it) could reach the session bus.
-const struct EnteredDesktopSession {
-    EnteredDesktopSession() { session.enterInThisProcess(); }
-    test::PrivateDesktopSession session{test::PrivateDesktopSession::SecretService::Running};
-} desktopSession;
+// The test program runs in a desktop session of its own with a secret service.
+const test::EnteredDesktopSession desktopSession{test::PrivateDesktopSession::SecretService::Running};
 
 TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndTheSecretService)
 {

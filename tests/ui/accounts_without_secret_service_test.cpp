@@ -19,12 +19,8 @@ using imap::Security;
 using test_support::AccountsDialogOnDovecotTest;
 using test_support::describedBySession;
 
-// The test program runs in a desktop session of its own without a session bus, taken on
-// before the application (and anything in it) could look for one.
-const struct EnteredDesktopSession {
-    EnteredDesktopSession() { session.enterInThisProcess(); }
-    test::PrivateDesktopSession session{test::PrivateDesktopSession::SecretService::NoSessionBus};
-} desktopSession;
+// The test program runs in a desktop session of its own without a session bus.
+const test::EnteredDesktopSession desktopSession{test::PrivateDesktopSession::SecretService::NoSessionBus};
 
 const std::string kPassword = "pw-Only-In-Memory-5150";
 

@@ -12,6 +12,7 @@
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/main_window_readers.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
 #include "ui/harvest_pane_view.h"
@@ -97,7 +98,7 @@ public:
 const std::string kInboxText = test::inboxPageText(
     {{"Eve", "Cheap pills"}, {"Ann Lee", "Lunch"}, {"Carl", "Holiday photos"}, {"Bob", "Free pills"}, {"Dana", "Budget"}});
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = test::PaneRows;
 
 class CheckCommandsTest : public ::testing::Test {
 protected:
@@ -143,22 +144,8 @@ protected:
     QTimer& loopTimer() { return window->loopTimer(); }
     QTimer& countdownTimer() { return window->countdownTimer(); }
     QString sendersCaption() { return window->sendersPane().headerItem()->text(0); }
-    Rows paneRows()
-    {
-        const auto senders = window->sendersPane().captions();
-        const auto titles = window->titlesPane().captions();
-        Rows rows;
-        for (std::size_t i = 0; i < std::max(senders.size(), titles.size()); ++i)
-            rows.emplace_back(i < senders.size() ? senders[i] : "<none>", i < titles.size() ? titles[i] : "<none>");
-        return rows;
-    }
-    std::vector<QString> boxTexts() const
-    {
-        std::vector<QString> texts;
-        for (const ShownBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
+    Rows paneRows() { return test::paneRows(*window); }
+    std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
     static QImage iconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 

@@ -8,6 +8,7 @@
 #include "checking/day_counters.h"
 #include "checking/spam_log.h"
 #include "demo/demo_server.h"
+#include "support/file_bytes.h"
 #include "support/process_memory.h"
 #include "text/ascii_case.h"
 #include "ui/demo_check_run.h"
@@ -130,19 +131,6 @@ std::string messageOfLogLine(std::string_view line)
     return std::string(line.substr(start + 3, end - start - 3));
 }
 
-std::vector<std::string> logLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 TEST(CheckSoak, TheLoopKeepsDeletingArrivingSpamAndNeverTouchesWantedMail)
 {
     const std::size_t passes = passesToRun();
@@ -217,7 +205,7 @@ TEST(CheckSoak, TheLoopKeepsDeletingArrivingSpamAndNeverTouchesWantedMail)
 
     // One log line per deleted message, unless the oldest lines have made room for newer
     // ones; the day's count holds every one.
-    const std::vector<std::string> lines = logLines(log);
+    const std::vector<std::string> lines = test::crlfLines(log);
     std::set<std::string> spamLogged;
     for (const std::string& line : lines) {
         if (!line.starts_with("Spam["))
