@@ -277,7 +277,9 @@ void CheckCommands::startLoop()
                 window_.loopTimer().start();
                 loopStatus_.loopStarted();
                 loopStatusView_.show(loopStatus_, false);
-                if (accounts)
+                // Also without accounts yet: one added while the loop runs joins it at its
+                // next tick.
+                if (accounts_ != nullptr)
                     accounts_->startLoop(dialog_.minutes());
             } else {
                 startCheck_.setText(tr("Start Chk"));

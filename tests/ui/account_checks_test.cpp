@@ -350,6 +350,29 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
     EXPECT_EQ(logLines().back(), "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match");
 }
 
+TEST_F(AccountChecksTest, AnAccountAddedWhileTheLoopRunsJoinsItAtItsNextTick)
+{
+    // The loop was started for the page alone, before any account was kept.
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(300, /*withAccount=*/false);
+    page.url = "http://mail.example/ym/ShowFolder?box=Inbox";
+    startLoop(1);
+    ASSERT_TRUE(window->loopTimer().isActive());
+
+    imap::AccountAddress address;
+    address.security = imap::Security::Plain;
+    address.user = server->options().user;
+    address.host = "127.0.0.1";
+    address.port = server->port();
+    accountId = mail::AccountStore(settings).add(address, {}).id;
+    passwords.setPassword(accountId, server->options().password);
+
+    ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 1; }, 60s));
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(logLines(), SizeIs(1));
+}
+
 TEST_F(AccountChecksTest, NewMailIsJudgedThroughIdleWithoutATickWhileTheLoopIsOn)
 {
     start(checking::kMillisecondsPerMinute);
