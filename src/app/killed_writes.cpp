@@ -5,14 +5,20 @@
 #include "platform/file_io.h"
 #include "rules/rule_lists.h"
 
+#include <string>
+#include <vector>
+
 namespace quellix::app {
 
 void removeTemporaryFilesOfKilledWrites(const std::string& programFolder,
                                         const std::string& settingsFile)
 {
+    // The program folder is looked through once for all five files.
+    std::vector<std::string> names;
     for (const RuleListId id : kAllRuleLists)
-        quellix::removeTemporaryFilesOfKilledWrites(programFolder + std::string(ruleFileName(id)));
-    quellix::removeTemporaryFilesOfKilledWrites(programFolder + std::string(checking::kLogFileName));
+        names.emplace_back(ruleFileName(id));
+    names.emplace_back(checking::kLogFileName);
+    quellix::removeTemporaryFilesOfKilledWrites(programFolder, names);
     quellix::removeTemporaryFilesOfKilledWrites(settingsFile);
 }
 

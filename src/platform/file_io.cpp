@@ -225,24 +225,31 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
         ::fsync(folderFd.get());
 }
 
-void removeTemporaryFilesOfKilledWrites(const std::string& path)
+void removeTemporaryFilesOfKilledWrites(const std::string& folder, std::span<const std::string> names)
 {
-    const std::string name = nameOf(path);
-    DIR* folder = ::opendir(folderOf(path).c_str());
-    if (folder == nullptr)
+    DIR* opened = ::opendir(folder.c_str());
+    if (opened == nullptr)
         return;
     const uid_t user = ::geteuid();
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!isTemporaryNameOf(entry->d_name, name))
+    while (const dirent* entry = ::readdir(opened)) {
+        const std::string_view candidate = entry->d_name;
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& name) { return isTemporaryNameOf(candidate, name); }))
             continue;
         // Only what a write of this user's can have made: a folder, a link or another
         // user's file that happens to fit the name is not ours to remove.
         struct stat info {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+        if (::fstatat(::dirfd(opened), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(info.st_mode) && info.st_uid == user)
-            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+            ::unlinkat(::dirfd(opened), entry->d_name, 0);
     }
-    ::closedir(folder);
+    ::closedir(opened);
+}
+
+void removeTemporaryFilesOfKilledWrites(const std::string& path)
+{
+    const std::string name = nameOf(path);
+    removeTemporaryFilesOfKilledWrites(folderOf(path), std::span(&name, 1));
 }
 
 bool fileExists(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -54,6 +55,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
 // digits), and only regular files of this user's. Meant for the start of the program, when no
 // write of its own can be under way; a file that cannot be removed is left where it is.
 void removeTemporaryFilesOfKilledWrites(const std::string& path);
+// The same for the files named `names` in `folder`, all in one look through the folder.
+void removeTemporaryFilesOfKilledWrites(const std::string& folder, std::span<const std::string> names);
 
 bool fileExists(const std::string& path);
 

@@ -37,9 +37,7 @@ bool claimOwnFolder(const std::string& path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !isUsersFolder(info))
         return false;
-    if ((info.st_mode & 0777) != kUserOnly && ::chmod(path.c_str(), kUserOnly) != 0)
-        return false;
-    return isPrivateFolder(path);
+    return (info.st_mode & 0777) == kUserOnly || ::chmod(path.c_str(), kUserOnly) == 0;
 }
 
 } // namespace

@@ -267,6 +267,10 @@ void SettingsStore::save(std::vector<RegKey> keys)
 {
     if (writeRefusal_)
         throw IoError(*writeRefusal_);
+    // A change that leaves every key and value as it was (the same progress after a pass that
+    // found nothing new, the same window layout) would write the same file again.
+    if (keys == keys_)
+        return;
     const std::string fileText = formatRegFile(keys);
     // The settings file's folder and those above it, for this user only.
     if (const std::size_t slash = filePath_.rfind('/'); slash != std::string::npos && slash > 0)

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,7 +45,8 @@ public:
     // The names of the key's values, in no promised order; none for a missing key.
     std::vector<std::string> valueNames(std::string_view key) const;
 
-    // Each write and removal rewrites the file; on IoError the store keeps its old content.
+    // Each write and removal that changes the store rewrites the file, and one that leaves
+    // every value as it was writes nothing; on IoError the store keeps its old content.
     // A key path holding a byte below 0x20 or 0x7F cannot be kept and throws
     // std::invalid_argument.
     void write(std::string_view key, std::string_view name, SettingsValue value);
@@ -72,7 +72,8 @@ private:
 
     const RegData* find(std::string_view key, std::string_view name) const;
     void loadFile();
-    // Writes `keys` to the file and, only when that succeeded, makes them the store's keys.
+    // Writes `keys` to the file, unless they are the store's keys already, and only when that
+    // succeeded makes them the store's keys.
     void save(std::vector<RegKey> keys);
 };
 

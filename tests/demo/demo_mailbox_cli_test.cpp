@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // demo-mailbox as scripts/run starts it: its address on the first line, its ends, its refusals.
 #include "demo/demo_test_support.h"
+#include "support/tool_run.h"
 
 #include <QHostAddress>
 #include <QProcess>
@@ -18,31 +19,14 @@ namespace quellix::demo {
 namespace {
 
 using ::testing::HasSubstr;
+using quellix::test::ToolRun;
 
 constexpr int kBound = 15000; // ms; generous, only so a broken program cannot hang the test
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs demo-mailbox with `arguments` until it ends by itself.
-Outcome runToEnd(const QStringList& arguments)
+ToolRun runToEnd(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUELLIX_DEMO_BINARY), arguments);
-    Outcome run;
-    if (!process.waitForFinished(kBound)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return quellix::test::runTool(QStringList{QStringLiteral(QUELLIX_DEMO_BINARY)} + arguments);
 }
 
 // Starts demo-mailbox with `arguments` and reads the address it prints first; its port, or 0
@@ -108,7 +92,7 @@ TEST(DemoMailboxProgram, DeliversMailOnEveryCheckWithEndless)
 
 TEST(DemoMailboxProgram, EndsByItselfWhenItsTimeIsUp)
 {
-    const Outcome run = runToEnd({"0", "--seconds", "1"});
+    const ToolRun run = runToEnd({"0", "--seconds", "1"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("http://127.0.0.1:")) << run.out;
 }
@@ -137,7 +121,7 @@ TEST(DemoMailboxProgram, RefusesBadArgumentsNamingTheOneAtFault)
         {{"--endless", "8931"}, "\"--endless\" is not a port (0 to 65535)"},
     };
     for (const auto& [arguments, fault] : cases) {
-        const Outcome run = runToEnd(arguments);
+        const ToolRun run = runToEnd(arguments);
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 2) << what;
         EXPECT_TRUE(run.err.starts_with("demo-mailbox: " + std::string(fault) + "\n")) << what << "\n" << run.err;
@@ -149,12 +133,12 @@ TEST(DemoMailboxProgram, RefusesBadArgumentsNamingTheOneAtFault)
 TEST(DemoMailboxProgram, HelpAndVersionGoToStandardOutput)
 {
     for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"8931", "--help"}}) {
-        const Outcome run = runToEnd(arguments);
+        const ToolRun run = runToEnd(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(run.out.starts_with("usage: demo-mailbox PORT [--seconds N] [--endless]\n")) << run.out;
         EXPECT_EQ(run.err, "");
     }
-    const Outcome version = runToEnd({"--version"});
+    const ToolRun version = runToEnd({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "demo-mailbox " QUELLIX_VERSION "\n");
     EXPECT_EQ(version.err, "");
@@ -165,7 +149,7 @@ TEST(DemoMailboxProgram, SaysSoWhenThePortIsTaken)
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     const QString port = QString::number(holder.serverPort());
-    const Outcome run = runToEnd({port, "--seconds", "5"});
+    const ToolRun run = runToEnd({port, "--seconds", "5"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot listen on 127.0.0.1:" + port.toStdString()));
     EXPECT_EQ(run.out, "");

@@ -352,6 +352,18 @@ TEST(RemoveTemporaryFilesOfKilledWrites, RemovesOnlyTheUsersOwnLeftoversOfThatFi
     EXPECT_EQ(test::readFileBytes(path), "the list");
 }
 
+TEST(RemoveTemporaryFilesOfKilledWrites, OneLookThroughAFolderServesEveryFileNamed)
+{
+    const TempFolder folder;
+    for (const char* name : {".spam_list.dat.a1B2c3", ".log.txt.Zz0099", ".friends.dat.a1B2c3", "log.txt"})
+        test::writeFileBytes(folder.file(name), "bytes");
+    const std::string names[] = {"spam_list.dat", "log.txt"};
+
+    removeTemporaryFilesOfKilledWrites(folder.path(), names);
+
+    EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{".friends.dat.a1B2c3", "log.txt"}));
+}
+
 TEST(ReplaceFileAtomically, AFifoIsNeitherWrittenToNorReplaced)
 {
     const TempFolder folder;

@@ -215,6 +215,30 @@ TEST(SettingsStore, ChangesUnderSeveralKeysGoInOneRewrite)
     EXPECT_EQ(store.read(kQuellixKey, "12/16/2026"), std::nullopt);
 }
 
+// The file is replaced by a new one at each rewrite, so its inode tells whether it was written.
+TEST(SettingsStore, AWriteThatChangesNothingLeavesTheFileAsItIs)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("settings.reg");
+    SettingsStore store(path);
+    store.write("Software\\Quellix\\Accounts\\1", {{"UidValidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const ino_t written = inode();
+
+    // The same values again, under the key and names spelled in another case.
+    store.write("software\\quellix\\accounts\\1", {{"uidvalidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
+    EXPECT_FALSE(store.remove(kQuellixKey, "ShowCmd"));
+    EXPECT_EQ(inode(), written);
+
+    store.write("Software\\Quellix\\Accounts\\1", "LastJudgedUid", std::uint32_t{41});
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(SettingsStore(path).readNumber("Software\\Quellix\\Accounts\\1", "LastJudgedUid"), 41u);
+}
+
 TEST(SettingsStore, KeyPathsWithControlBytesAreRefused)
 {
     test::TempFolder folder;
