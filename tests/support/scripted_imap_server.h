@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quellix::test {
+
+// What the scripted server does with one command: sends `bytes` (all at once, or one byte
+// every `drip` when it is set), then goes on reading, or closes the connection.
+struct ScriptedReply {
+    std::string bytes;
+    bool close = false;
+    std::chrono::milliseconds drip{0};
+};
+
+// One command as the client sent it: the tag and the rest of the line (a literal the client
+// sent is in it, where it stood).
+struct ScriptedCommand {
+    std::string tag;
+    std::string text;
+};
+
+// An IMAP server of the test's own on 127.0.0.1, for answers no real server gives: the test
+// scripts the reply to each command. Connections are served one after another on a thread of
+// the server's own; a connection that sends nothing for `idle` is closed, and the thread ends
+// with the object, so no server outlives its test.
+//
+// `answer` is asked for every command but LOGOUT; standardReply() answers those a session
+// needs to open (CAPABILITY, LOGIN, SELECT, LIST, NOOP) for a mailbox of `exists` messages, so
+// a script handles only what it is about and passes the rest on.
+class ScriptedImapServer {
+public:
+    using Answer = std::function<ScriptedReply(const ScriptedCommand& command)>;
+
+    static constexpr const char* kCapabilities = "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+";
+
+    explicit ScriptedImapServer(Answer answer, std::chrono::milliseconds idle = std::chrono::seconds(20))
+        : answer_(std::move(answer)), idle_(idle), listening_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listening_, 4) != 0
+            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no scripted IMAP server on loopback");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~ScriptedImapServer()
+    {
+        stopping_ = true;
+        ::shutdown(listening_, SHUT_RDWR);
+        if (const int client = client_.load(); client >= 0)
+            ::shutdown(client, SHUT_RDWR);
+        thread_.join();
+        ::close(listening_);
+    }
+
+    ScriptedImapServer(const ScriptedImapServer&) = delete;
+    ScriptedImapServer& operator=(const ScriptedImapServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+    // Every command received so far, on every connection, in order.
+    std::vector<ScriptedCommand> commands() const
+    {
+        const std::lock_guard lock(mutex_);
+        return commands_;
+    }
+
+    // Whether any command received so far begins with `start` (after its tag).
+    bool received(const std::string& start) const
+    {
+        for (const ScriptedCommand& command : commands())
+            if (command.text.starts_with(start))
+                return true;
+        return false;
+    }
+
+    // The answer a plain server gives to the commands that open a session on a mailbox of
+    // `exists` messages with the given UIDVALIDITY; BAD for anything else.
+    static ScriptedReply standardReply(const ScriptedCommand& command, std::uint32_t exists = 0,
+                                       std::uint32_t uidValidity = 7)
+    {
+        const std::string& tag = command.tag;
+        const std::string verb = command.text.substr(0, command.text.find(' '));
+        if (verb == "CAPABILITY")
+            return {"* CAPABILITY " + std::string(kCapabilities) + "\r\n" + tag + " OK done\r\n"};
+        if (verb == "LOGIN")
+            return {tag + " OK [CAPABILITY " + kCapabilities + "] logged in\r\n"};
+        if (verb == "SELECT" || verb == "EXAMINE")
+            return {"* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* " + std::to_string(exists) +
+                    " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY " + std::to_string(uidValidity) +
+                    "] ok\r\n* OK [UIDNEXT " + std::to_string(exists + 1) + "] ok\r\n" + tag +
+                    " OK [READ-WRITE] selected\r\n"};
+        if (verb == "LIST")
+            return {"* LIST (\\HasNoChildren) \"/\" INBOX\r\n* LIST (\\HasNoChildren \\Trash) \"/\" Trash\r\n" + tag +
+                    " OK listed\r\n"};
+        if (verb == "NOOP")
+            return {tag + " OK nothing\r\n"};
+        return {tag + " BAD not scripted\r\n"};
+    }
+
+private:
+    void serve()
+    {
+        while (!stopping_) {
+            const int client = ::accept(listening_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            client_ = client;
+            converse(client);
+            client_ = -1;
+            ::close(client);
+        }
+    }
+
+    // False once the client is gone or the send could not finish.
+    bool send(int client, const ScriptedReply& reply)
+    {
+        const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
+        for (std::size_t sent = 0; sent < reply.bytes.size() && !stopping_;) {
+            const ssize_t wrote = ::send(client, reply.bytes.data() + sent, std::min(step, reply.bytes.size() - sent),
+                                         MSG_NOSIGNAL);
+            if (wrote <= 0)
+                return false;
+            sent += static_cast<std::size_t>(wrote);
+            if (reply.drip.count() > 0)
+                std::this_thread::sleep_for(reply.drip);
+        }
+        return !stopping_;
+    }
+
+    void converse(int client)
+    {
+        if (!send(client, {std::string("* OK [CAPABILITY ") + kCapabilities + "] scripted server ready\r\n"}))
+            return;
+        std::string received;
+        std::size_t literalLeft = 0;
+        std::string line;
+        char buffer[65536];
+        pollfd waiting{client, POLLIN, 0};
+        while (!stopping_ && ::poll(&waiting, 1, static_cast<int>(idle_.count())) == 1) {
+            const ssize_t got = ::read(client, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            received.append(buffer, static_cast<std::size_t>(got));
+            while (!received.empty()) {
+                if (literalLeft > 0) {
+                    const std::size_t take = std::min(literalLeft, received.size());
+                    line.append(received, 0, take);
+                    received.erase(0, take);
+                    literalLeft -= take;
+                    continue;
+                }
+                const std::size_t end = received.find("\r\n");
+                if (end == std::string::npos)
+                    break;
+                line.append(received, 0, end);
+                received.erase(0, end + 2);
+                // A literal inside the command: "{N}" (the client waits for "+") or "{N+}".
+                if (line.ends_with('}')) {
+                    const std::size_t open = line.rfind('{');
+                    if (open != std::string::npos) {
+                        std::string count = line.substr(open + 1, line.size() - open - 2);
+                        const bool nonSynchronizing = count.ends_with('+');
+                        if (nonSynchronizing)
+                            count.pop_back();
+                        literalLeft = std::stoul(count);
+                        line += "\r\n";
+                        if (!nonSynchronizing && !send(client, {"+ go on\r\n"}))
+                            return;
+                        continue;
+                    }
+                }
+                ScriptedCommand command{line.substr(0, line.find(' ')), {}};
+                if (const std::size_t space = line.find(' '); space != std::string::npos)
+                    command.text = line.substr(space + 1);
+                line.clear();
+                {
+                    const std::lock_guard lock(mutex_);
+                    commands_.push_back(command);
+                }
+                if (command.text == "LOGOUT") {
+                    send(client, {"* BYE bye\r\n" + command.tag + " OK logged out\r\n"});
+                    return;
+                }
+                const ScriptedReply reply = answer_(command);
+                if (!send(client, reply) || reply.close)
+                    return;
+            }
+        }
+    }
+
+    Answer answer_;
+    std::chrono::milliseconds idle_;
+    int listening_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    // The connection being served, for the destructor to cut.
+    std::atomic<int> client_{-1};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<ScriptedCommand> commands_;
+};
+
+} // namespace quellix::test
