@@ -28,7 +28,7 @@ public:
     // several accounts asks them all first, so that their waits at exit run side by side.
     void end();
     // Breaks off the network call the worker has in hand, and every one it starts later,
-    // without waiting: for work no one waits for any more. The thread then ends at once when
+    // without waiting: for work no one waits for any more, so that the thread ends soon when
     // this object goes.
     void breakOff() { breaker_->breakOff(); }
     AccountThread(const AccountThread&) = delete;
