@@ -124,6 +124,17 @@ int runQuellix(int argc, char** argv)
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
+    if (folders.programFolderShared) {
+        const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+        ui::showNotice(&window, QCoreApplication::translate("quellix::app",
+                                                            "Other users may write in the program folder \"%1\", where "
+                                                            "they could change your rule lists or read your log. "
+                                                            "Quellix keeps your files in \"%2\" instead and leaves "
+                                                            "those in \"%1\" as they are: move your lists over once "
+                                                            "you have checked them, or make the program folder yours "
+                                                            "alone.")
+                                    .arg(programFolder, QFile::decodeName(folders.userFolder.c_str())));
+    }
 
     window.show();
     // The end of the session ends the program as "Exit" does, keeping the layout, once the

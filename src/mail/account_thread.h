@@ -27,6 +27,10 @@ public:
     // Asks the worker to end after the calls posted before, without waiting: the owner of
     // several accounts asks them all first, so that their waits at exit run side by side.
     void end();
+    // Breaks off the network call the worker has in hand, and every one it starts later,
+    // without waiting: for work no one waits for any more, so that the thread ends soon when
+    // this object goes.
+    void breakOff() { breaker_->breakOff(); }
     AccountThread(const AccountThread&) = delete;
     AccountThread& operator=(const AccountThread&) = delete;
 

@@ -121,6 +121,21 @@ void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t
     }
 }
 
+void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& options)
+{
+    if (breaker_->brokenOff())
+        return;
+    try {
+        connectSession(options);
+        const std::string description = session_->describe();
+        // A test leaves no session behind: the next pass connects with what was stored.
+        dropSession();
+        emit described(testId, description);
+    } catch (const imap::ImapError& error) {
+        reportFailure(testId, error);
+    }
+}
+
 void AccountWorker::reportFailure(std::uint64_t passId, const imap::ImapError& error)
 {
     // Whatever failed, the next pass starts on a new connection.

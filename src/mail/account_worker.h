@@ -60,9 +60,14 @@ public:
     void finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids);
     // Whether to wait in IDLE between passes.
     void watch(bool on);
+    // "Test" of the accounts dialog: connects afresh with `options`, tells what the server and
+    // the mailbox are (described(), ImapSession::describe()'s lines) and logs out; a failure
+    // comes as failed(), with `testId` as its pass.
+    void describe(std::uint64_t testId, const imap::SessionOptions& options);
 
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
+    void described(std::uint64_t testId, const std::string& description);
     void finished(std::uint64_t passId, std::size_t movedCount);
     void failed(const quellix::mail::PassFailure& failure);
     // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass

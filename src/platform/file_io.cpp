@@ -86,10 +86,26 @@ mode_t currentUmask()
 // As many links as the system follows in one path before it gives up.
 constexpr int kMostLinks = 40;
 
-// The name a write really replaces: the end of the chain of symbolic links that starts at
-// `path`, or `path` itself when it is no link. A file kept elsewhere and linked to (say in a
-// folder of dotfiles) is then replaced where it is, and the link stays. The end may name no
-// file yet.
+// Whether the symbolic link `link` (as lstat saw it) in `folder` is the user's to follow: one
+// the user made, in a folder that no one else can put another link in its place in. That is
+// a folder owned by the user or by root and either shut to other writers or sticky (where
+// others may add names but neither remove nor rename the user's). A link another user made,
+// or one in a folder others may change, could lead a write onto any file of the user's (a
+// "spam_list.dat" in a shared folder linked to the user's notes), and a read into it.
+bool isUsersOwnLink(const struct stat& link, const std::string& folder)
+{
+    const uid_t user = ::geteuid();
+    struct stat holder {};
+    if (link.st_uid != user || ::stat(folder.c_str(), &holder) != 0)
+        return false;
+    const bool othersMayWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return (holder.st_uid == user || holder.st_uid == 0) && (!othersMayWrite || (holder.st_mode & S_ISVTX) != 0);
+}
+
+// The name a read or write really uses: the end of the chain of symbolic links that starts
+// at `path`, or `path` itself when it is no link. A file kept elsewhere and linked to (say in
+// a folder of dotfiles) is then read and replaced where it is, and the link stays. The end
+// may name no file yet. A link that is not the user's own to follow is refused.
 std::string endOfLinks(const std::string& path)
 {
     std::string current = path;
@@ -97,6 +113,8 @@ std::string endOfLinks(const std::string& path)
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
+        if (!isUsersOwnLink(info, folderOf(current)))
+            throwLinkOthersControl();
         if (followed == kMostLinks)
             throwFileError(ELOOP);
         char target[PATH_MAX];
@@ -138,17 +156,22 @@ int writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access)
+std::optional<ReadResult> readWholeFile(const std::string& linkOrPath, ReadAccess access)
 {
+    const std::string path = endOfLinks(linkOrPath);
     // Opened without blocking, so that a FIFO at the name cannot hold the program up until
     // someone writes to it, and without making a terminal the program's own; what was opened
-    // is looked at before a byte is read.
+    // is looked at before a byte is read. Not through a link: one put at the end of the chain
+    // since it was looked at is refused as the chain's links would be.
     const int flags = (access == ReadAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (fd.get() < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return std::nullopt;
-        throwFileError(errno);
+        if (struct stat info {}; error == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            throwLinkOthersControl();
+        throwFileError(error);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
@@ -183,8 +206,13 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
     // within one folder and one file system.
     const std::string path = endOfLinks(linkOrPath);
     const std::string folder = folderOf(path);
+    // Looked at without following: a link put at the end of the chain since it was looked at
+    // is refused as the chain's links would be, and the new file never takes the mode and
+    // owner of whatever such a link leads to.
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode))
+        throwLinkOthersControl();
     if (exists)
         refuseUnlessRegular(existing.st_mode);
     // Replacing by rename needs no write access to the file itself; a file the user may

@@ -29,7 +29,8 @@ struct ReadResult {
 // The whole file, or nullopt when no file exists at `path`. Other failures to open throw
 // IoError, as does anything at `path` but a regular file (a folder, a FIFO, a device), which
 // is refused without waiting on it; a failure partway through is returned in `errnoValue`
-// with the bytes read so far.
+// with the bytes read so far. Symbolic links at `path` are followed as replaceFileAtomically
+// follows them, and refused where it refuses them.
 std::optional<ReadResult> readWholeFile(const std::string& path, ReadAccess access);
 
 struct WriteOptions {
@@ -44,8 +45,11 @@ inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 
 // Replaces (or creates) the file at `path` with `bytes`. An existing file keeps its mode and,
 // where the process may set it, its owner; one the process may not write is refused, and so
-// is anything at `path` but a regular file. A symbolic link at `path` is followed: the file
-// it leads to is replaced (or created) and the link stays as it is.
+// is anything at `path` but a regular file. A symbolic link at `path` is followed when it is
+// the user's own in a folder no one else can change it in (a folder of the user's or root's
+// that others may not write, or a sticky one): the file it leads to is replaced (or created)
+// and the link stays as it is. Any other link (another user's, or one in a folder others may
+// write) is refused and left alone, and so is the file it leads to.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});

@@ -42,4 +42,9 @@ void throwNotARegularFile()
     throw IoError("Not a regular file");
 }
 
+void throwLinkOthersControl()
+{
+    throw IoError("Not a regular file, but a link another user could have placed");
+}
+
 } // namespace quellix

@@ -24,4 +24,8 @@ std::string fileErrorText(int errnoValue);
 // FIFO, a device or a socket, which the program neither reads nor replaces.
 [[noreturn]] void throwNotARegularFile();
 
+// Throws IoError for a symbolic link the program does not follow, because another user made
+// it or could put another in its place (see replaceFileAtomically).
+[[noreturn]] void throwLinkOthersControl();
+
 } // namespace quellix

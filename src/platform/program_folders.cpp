@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quellix {
@@ -33,19 +34,31 @@ std::optional<std::string> chosenUserFolder()
 
 } // namespace
 
-ProgramFolders decideProgramFolders(const std::string& executableFolder, bool executableFolderWritable,
+FolderWriters folderWriters(const std::string& folder)
+{
+    if (::access(folder.c_str(), W_OK) != 0)
+        return FolderWriters::NotTheUser;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return FolderWriters::UserAndOthers;
+    return FolderWriters::UserAlone;
+}
+
+ProgramFolders decideProgramFolders(const std::string& executableFolder, FolderWriters executableFolderWriters,
                                     const std::string& installedDataFolder)
 {
     const bool installedTree =
         !fileExists(executableFolder + kStartPage) && fileExists(installedDataFolder + kStartPage);
     ProgramFolders folders;
     folders.shippedFolder = installedTree ? installedDataFolder : executableFolder;
-    if (const auto chosen = chosenUserFolder())
+    if (const auto chosen = chosenUserFolder()) {
         folders.userFolder = *chosen;
-    else if (!installedTree && executableFolderWritable)
+    } else if (!installedTree && executableFolderWriters == FolderWriters::UserAlone) {
         folders.userFolder = executableFolder;
-    else
+    } else {
         folders.userFolder = userBaseFolder("XDG_DATA_HOME", ".local/share") + "/quellix/";
+        folders.programFolderShared = !installedTree && executableFolderWriters == FolderWriters::UserAndOthers;
+    }
     return folders;
 }
 
@@ -55,7 +68,7 @@ ProgramFolders findProgramFolders(const std::string& executableFolder)
     const std::string installedDataFolder = withSeparator(
         std::filesystem::path(executableFolder + QUELLIX_INSTALLED_DATA_FROM_BIN).lexically_normal().string());
     ProgramFolders folders =
-        decideProgramFolders(executableFolder, ::access(executableFolder.c_str(), W_OK) == 0, installedDataFolder);
+        decideProgramFolders(executableFolder, folderWriters(executableFolder), installedDataFolder);
     if (folders.userFolder != executableFolder) {
         try {
             createPrivateFolders(folders.userFolder);

@@ -1,52 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/account_test_run.h"
 
-#include <QThread>
-
-#include <exception>
+#include "mail/account_thread.h"
 
 namespace quellix::ui {
-namespace {
-
-AccountTestOutcome connectAndDescribe(const imap::SessionOptions& options)
-{
-    AccountTestOutcome outcome;
-    try {
-        imap::ImapSession session(options);
-        outcome.description = session.describe();
-    } catch (const imap::UntrustedCertificate& error) {
-        outcome = {{}, error.failure(), error.what(), error.fingerprint()};
-    } catch (const imap::ImapError& error) {
-        outcome = {{}, error.failure(), error.what(), {}};
-    } catch (const std::exception& error) {
-        outcome = {{}, imap::ImapFailure::Lost, error.what(), {}};
-    }
-    return outcome;
-}
-
-} // namespace
 
 AccountTestRun::AccountTestRun(QObject* parent) : QObject(parent) {}
 
 AccountTestRun::~AccountTestRun()
 {
-    if (thread_ != nullptr) {
-        thread_->wait();
-        delete thread_;
-    }
+    cancel();
 }
 
 void AccountTestRun::start(const imap::SessionOptions& options)
 {
-    if (thread_ != nullptr)
+    if (running_)
         return;
-    thread_ = QThread::create([this, options] { outcome_ = connectAndDescribe(options); });
-    connect(thread_, &QThread::finished, this, [this] {
-        thread_->deleteLater();
-        thread_ = nullptr;
-        emit finished(outcome_);
-    });
-    thread_->start();
+    if (!thread_) {
+        thread_ = std::make_unique<mail::AccountThread>();
+        mail::AccountWorker& worker = thread_->worker();
+        connect(&worker, &mail::AccountWorker::described, this,
+                [this](std::uint64_t testId, const std::string& description) { end(testId, {description, {}, {}, {}}); });
+        connect(&worker, &mail::AccountWorker::failed, this, [this](const mail::PassFailure& failure) {
+            end(failure.passId, {{}, failure.failure, failure.message, failure.fingerprint});
+        });
+    }
+    running_ = true;
+    thread_->post([worker = &thread_->worker(), testId = ++lastTestId_, options] { worker->describe(testId, options); });
+}
+
+void AccountTestRun::end(std::uint64_t testId, const AccountTestOutcome& outcome)
+{
+    // A report of a test that was broken off, delivered after it, is of no one's interest.
+    if (!running_ || testId != lastTestId_)
+        return;
+    running_ = false;
+    emit finished(outcome);
+}
+
+void AccountTestRun::cancel()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    // The thread's end waits for the connection no longer than the break takes; a thread
+    // that still does not end is left to end on its own (see AccountThread).
+    thread_->breakOff();
+    thread_.reset();
 }
 
 } // namespace quellix::ui

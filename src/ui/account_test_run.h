@@ -5,10 +5,14 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-class QThread;
+namespace quellix::mail {
+class AccountThread;
+}
 
 namespace quellix::ui {
 
@@ -24,28 +28,34 @@ struct AccountTestOutcome {
     std::string fingerprint;
 };
 
-// "Test" of the accounts dialog: connects, logs in and describes the mailbox on a thread of
-// its own, so the window goes on being drawn and answering meanwhile; finished() comes on
-// the thread that made the object. One connection at a time.
+// "Test" of the accounts dialog: connects, logs in and describes the mailbox on an account
+// thread of its own, as the checks do, so the window goes on being drawn and answering
+// meanwhile; finished() comes on the thread that made the object. One connection at a time.
 class AccountTestRun : public QObject {
     Q_OBJECT
 
 public:
     explicit AccountTestRun(QObject* parent = nullptr);
-    // Waits for a connection still under way: the session's own timeout bounds it.
+    // Breaks off a connection still under way (see cancel()).
     ~AccountTestRun() override;
 
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return running_; }
     // Starts the connection; does nothing while one runs.
     void start(const imap::SessionOptions& options);
+    // Breaks off the connection under way, whatever the server does or does not answer, and
+    // returns within a few seconds; finished() does not come for it.
+    void cancel();
 
 signals:
     void finished(const quellix::ui::AccountTestOutcome& outcome);
 
 private:
-    QThread* thread_ = nullptr;
-    // Written by the thread only, read once it ended.
-    AccountTestOutcome outcome_;
+    void end(std::uint64_t testId, const AccountTestOutcome& outcome);
+
+    // Made for the first test, and made anew after one was broken off.
+    std::unique_ptr<mail::AccountThread> thread_;
+    std::uint64_t lastTestId_ = 0;
+    bool running_ = false;
 };
 
 } // namespace quellix::ui

@@ -7,7 +7,6 @@
 #include "ui/certificate_acceptance.h"
 #include "ui/message_boxes.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -408,9 +407,12 @@ void AccountsDialog::setBusy(bool busy)
 
 void AccountsDialog::done(int result)
 {
-    // The dialog stays while a connection is under way: its outcome is shown here.
-    if (testing())
-        return;
+    // Closed while "Test" connects: the user no longer waits for its outcome, and a server
+    // that does not answer must not keep the dialog (nor the program's exit) waiting.
+    if (testing()) {
+        testRun_.cancel();
+        setBusy(false);
+    }
     ProgramDialog::done(result);
 }
 
@@ -420,15 +422,6 @@ void AccountsDialog::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     showAccounts(formId_);
-}
-
-void AccountsDialog::closeEvent(QCloseEvent* event)
-{
-    if (testing()) {
-        event->ignore();
-        return;
-    }
-    ProgramDialog::closeEvent(event);
 }
 
 } // namespace quellix::ui

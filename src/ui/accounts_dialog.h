@@ -23,7 +23,7 @@ namespace quellix::ui {
 // after "Add". "Save" keeps the form (the password, when one was typed, in AccountPasswords;
 // the rest in the AccountStore); "Remove" drops the chosen account, its progress and its
 // password; "Test" connects with what the form holds, on a thread of its own, and shows what
-// ImapSession::describe() found. An address that may not be used (plain security to a host
+// ImapSession::describe() found; closing the dialog meanwhile breaks the connection off. An address that may not be used (plain security to a host
 // that is not this computer, an empty field) is refused with its reason under the form. A
 // certificate the system does not trust is offered to the user by its fingerprint; accepting
 // keeps the fingerprint with the account and tests again. Failures are shown in a box with
@@ -41,7 +41,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The account the form shows: a stored one, or one not stored yet (empty id).

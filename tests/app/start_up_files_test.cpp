@@ -73,6 +73,35 @@ TEST_F(StartUpFiles, AFifoAtTheSettingsOrARuleFileIsToldAndTheProgramRunsOn)
     EXPECT_EQ(test::fileNamesIn(userFolder.file("config/Quellix")), std::vector<std::string>{"settings.reg"});
 }
 
+// A program folder that other users may write is not where the user's files go: anyone
+// could put rule files there that delete the user's mail. The user is told where they are
+// kept instead, and what lies in the program folder is left as it is.
+TEST_F(StartUpFiles, AProgramFolderOthersMayWriteIsToldAndLeftAlone)
+{
+    std::string planted(257, '\0');
+    planted[0] = 6;
+    planted.replace(1, 6, "Mother");
+    test::writeFileBytes(programFolder.file("spam_list.dat"), planted);
+    ASSERT_EQ(::chmod(programFolder.path().c_str(), 0777), 0);
+
+    ProgramRun run(programFolder, userFolder, "boxes.log");
+    ASSERT_TRUE(run.process().waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return run.messages().find("Other users") != std::string::npos; }))
+        << "no box about the program folder came: " << run.messages();
+    run.process().terminate();
+    ASSERT_TRUE(run.process().waitForFinished(15000));
+
+    const std::string dataFolder = userFolder.file("data/quellix/");
+    EXPECT_THAT(run.messages(),
+                HasSubstr("Quellix\tOther users may write in the program folder \"" + programFolder.path() +
+                          "\", where they could change your rule lists or read your log. Quellix keeps your "
+                          "files in \"" + dataFolder + "\" instead and leaves those in \"" + programFolder.path() +
+                          "\" as they are: move your lists over once you have checked them, or make the program "
+                          "folder yours alone.\n"));
+    EXPECT_TRUE(test::readFileBytes(programFolder.file("spam_list.dat")) == planted);
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
+}
+
 // A copy of the program killed in the middle of a write leaves its temporary file behind;
 // the next start clears such files away, and only those.
 TEST_F(StartUpFiles, LeftoversOfKilledWritesAreRemovedAndNothingElse)

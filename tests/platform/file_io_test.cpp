@@ -6,6 +6,7 @@
 #include "support/file_mode.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/user_nobody.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,6 +295,97 @@ TEST(ReplaceFileAtomically, LinksThatNeverReachAFileAreRefused)
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.dat")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("b.dat")));
     EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+// A link at a name the program reads and writes, in a folder others share: another user who
+// plants "spam_list.dat" there, leading to the user's notes, must not get the notes read as a
+// rule list nor replaced by one. A link is followed only when it is the user's own and no one
+// else can put another in its place; otherwise both the read and the write are refused, and
+// the link and the file it leads to are left as they are.
+TEST(FileLinks, OnlyTheUsersOwnLinksInFoldersNoOneElseCanChangeAreFollowed)
+{
+    constexpr uid_t kUser = static_cast<uid_t>(-1); // stands for whoever runs the test
+    struct Case {
+        const char* what;
+        mode_t folderMode;   // of "shared", the folder that holds the link
+        uid_t folderOwner;   // kUser or another user
+        uid_t linkOwner;     // likewise
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder all may write", 01777, kUser, test::kUserNobody, false},
+        {"another user's link in a folder of the user's", 0755, kUser, test::kUserNobody, false},
+        {"the user's link in a folder all may write", 0777, kUser, kUser, false},
+        {"the user's link in a folder the group may write", 0775, kUser, kUser, false},
+        {"the user's link in a folder of another user's", 0755, test::kUserNobody, kUser, false},
+        {"the user's link in a sticky folder all may write", 01777, kUser, kUser, true},
+        {"the user's link in a folder of the user's alone", 0755, kUser, kUser, true},
+    };
+    const auto owner = [](uid_t who) { return who == kUser ? ::geteuid() : who; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.folderOwner != kUser || c.linkOwner != kUser) && ::geteuid() != 0)
+            continue; // only root can give a file to another user
+        const TempFolder folder;
+        const std::string shared = folder.file("shared");
+        const std::string notes = folder.file("notes.txt");
+        const std::string link = shared + "/spam_list.dat";
+        const std::string noteText = "the user's own notes";
+        ASSERT_TRUE(std::filesystem::create_directory(shared));
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        test::writeFileBytes(notes, noteText);
+        std::filesystem::create_symlink(notes, link);
+        ASSERT_EQ(::lchown(link.c_str(), owner(c.linkOwner), owner(c.linkOwner)), 0);
+        ASSERT_EQ(::chown(shared.c_str(), owner(c.folderOwner), owner(c.folderOwner)), 0);
+
+        std::string readError = "none";
+        std::optional<ReadResult> read;
+        try {
+            read = readWholeFile(link, ReadAccess::ReadWrite);
+        } catch (const IoError& error) {
+            readError = error.what();
+        }
+        std::string writeError = "none";
+        try {
+            replaceFileAtomically(link, "a rule list");
+        } catch (const IoError& error) {
+            writeError = error.what();
+        }
+
+        const std::string refused = "Not a regular file, but a link another user could have placed";
+        EXPECT_EQ(readError, c.followed ? "none" : refused);
+        EXPECT_EQ(writeError, c.followed ? "none" : refused);
+        if (c.followed) {
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->bytes, noteText);
+        }
+        EXPECT_EQ(test::readFileBytes(notes), c.followed ? "a rule list" : noteText);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(test::fileNamesIn(shared), std::vector<std::string>{"spam_list.dat"});
+    }
+}
+
+// Each link of a chain is judged on its own: the user's own first link does not vouch for a
+// second that another user may change.
+TEST(FileLinks, AChainIsRefusedWhereAnyOfItsLinksIsNotTheUsersToFollow)
+{
+    const TempFolder folder;
+    const std::string shared = folder.file("shared");
+    const std::string notes = folder.file("notes.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    test::writeFileBytes(notes, "notes");
+    std::filesystem::create_symlink(notes, shared + "/friends.dat");
+    std::filesystem::create_symlink(shared + "/friends.dat", folder.file("friends.dat"));
+    try {
+        replaceFileAtomically(folder.file("friends.dat"), "a rule list");
+        ADD_FAILURE() << "written through a link others could change";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Not a regular file, but a link another user could have placed");
+    }
+    EXPECT_EQ(test::readFileBytes(notes), "notes");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("friends.dat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(shared + "/friends.dat"));
 }
 
 // What a write killed between making its temporary file and renaming it leaves behind.

@@ -5,11 +5,14 @@
 #include "support/file_mode.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "support/user_nobody.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quellix {
 namespace {
@@ -46,33 +49,40 @@ TEST(ProgramFolders, TheLayoutWritabilityAndEnvironmentDecideWhereEachFileLives)
     const struct {
         const char* how;
         Layout layout;
-        bool writable;
+        FolderWriters writers;
         const char* userFolderVariable; // QUELLIX_USER_FOLDER
         const char* dataHome;           // XDG_DATA_HOME
         Expect user;
         const char* givenUser; // with Expect::Given
         Expect shipped;
+        bool shared = false; // the user's files passed over a program folder others may write
     } cases[] = {
-        {"the build or the per-user install", Layout::WholeProgramFolder, true, nullptr, "/data",
+        {"the build or the per-user install", Layout::WholeProgramFolder, FolderWriters::UserAlone, nullptr, "/data",
          Expect::ExecutableFolder, nullptr, Expect::ExecutableFolder},
-        {"a whole program folder the user may not write", Layout::WholeProgramFolder, false, nullptr, "/data",
+        {"a whole program folder the user may not write", Layout::WholeProgramFolder, FolderWriters::NotTheUser, nullptr, "/data",
          Expect::Given, "/data/quellix/", Expect::ExecutableFolder},
-        {"installed read-only, data folder unset", Layout::InstalledTree, false, nullptr, nullptr,
+        {"installed read-only, data folder unset", Layout::InstalledTree, FolderWriters::NotTheUser, nullptr, nullptr,
          Expect::Given, "/home/ann/.local/share/quellix/", Expect::InstalledDataFolder},
-        {"installed read-only, data folder relative", Layout::InstalledTree, false, nullptr, "relative/data",
+        {"installed read-only, data folder relative", Layout::InstalledTree, FolderWriters::NotTheUser, nullptr, "relative/data",
          Expect::Given, "/home/ann/.local/share/quellix/", Expect::InstalledDataFolder},
-        {"installed read-only, data folder set", Layout::InstalledTree, false, nullptr, "/data/",
+        {"installed read-only, data folder set", Layout::InstalledTree, FolderWriters::NotTheUser, nullptr, "/data/",
          Expect::Given, "/data/quellix/", Expect::InstalledDataFolder},
-        {"installed where the user may write (root, a prefix at home)", Layout::InstalledTree, true, nullptr,
+        {"installed where the user may write (root, a prefix at home)", Layout::InstalledTree, FolderWriters::UserAlone, nullptr,
          "/data", Expect::Given, "/data/quellix/", Expect::InstalledDataFolder},
-        {"a folder chosen for the user's files", Layout::WholeProgramFolder, true, "/kept/rules", "/data",
+        {"a folder chosen for the user's files", Layout::WholeProgramFolder, FolderWriters::UserAlone, "/kept/rules", "/data",
          Expect::Given, "/kept/rules/", Expect::ExecutableFolder},
-        {"a chosen folder beats the data folder of an install", Layout::InstalledTree, false, "/kept/rules/",
+        {"a chosen folder beats the data folder of an install", Layout::InstalledTree, FolderWriters::NotTheUser, "/kept/rules/",
          "/data", Expect::Given, "/kept/rules/", Expect::InstalledDataFolder},
-        {"a relative chosen folder is ignored", Layout::WholeProgramFolder, true, "kept/rules", "/data",
+        {"a relative chosen folder is ignored", Layout::WholeProgramFolder, FolderWriters::UserAlone, "kept/rules", "/data",
          Expect::ExecutableFolder, nullptr, Expect::ExecutableFolder},
-        {"no start page anywhere: the executable's folder names the missing one", Layout::Bare, true, nullptr,
+        {"no start page anywhere: the executable's folder names the missing one", Layout::Bare, FolderWriters::UserAlone, nullptr,
          "/data", Expect::ExecutableFolder, nullptr, Expect::ExecutableFolder},
+        {"a whole program folder others may write too", Layout::WholeProgramFolder, FolderWriters::UserAndOthers,
+         nullptr, "/data", Expect::Given, "/data/quellix/", Expect::ExecutableFolder, true},
+        {"a chosen folder beside a program folder others may write", Layout::WholeProgramFolder,
+         FolderWriters::UserAndOthers, "/kept/rules", "/data", Expect::Given, "/kept/rules/", Expect::ExecutableFolder},
+        {"installed where others may write", Layout::InstalledTree, FolderWriters::UserAndOthers, nullptr, "/data",
+         Expect::Given, "/data/quellix/", Expect::InstalledDataFolder},
     };
     const test::ScopedEnvironment home("HOME", "/home/ann");
     for (const auto& c : cases) {
@@ -87,11 +97,70 @@ TEST(ProgramFolders, TheLayoutWritabilityAndEnvironmentDecideWhereEachFileLives)
                                                           : std::string(given);
         };
 
-        const ProgramFolders folders = decideProgramFolders(tree.executableFolder, c.writable, tree.installedDataFolder);
+        const ProgramFolders folders = decideProgramFolders(tree.executableFolder, c.writers, tree.installedDataFolder);
 
         EXPECT_EQ(folders.userFolder, expected(c.user, c.givenUser));
         EXPECT_EQ(folders.shippedFolder, expected(c.shipped, nullptr));
+        EXPECT_EQ(folders.programFolderShared, c.shared);
     }
+}
+
+// Another user who may write the program folder could put rule files there that delete the
+// user's mail, or links that lead the program's writes onto the user's other files.
+TEST(ProgramFolders, AFolderIsTheUsersAloneOnlyWhenItIsTheirsAndNoOneElseMayWriteIt)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner; // given to user nobody (root only)
+        FolderWriters expected;
+    };
+    const Case cases[] = {
+        {"the user's, shut to others", 0755, false, FolderWriters::UserAlone},
+        {"the user's alone", 0700, false, FolderWriters::UserAlone},
+        {"the group may write", 0775, false, FolderWriters::UserAndOthers},
+        {"all may write", 0777, false, FolderWriters::UserAndOthers},
+        {"all may write, sticky", 01777, false, FolderWriters::UserAndOthers},
+        {"another user's", 0755, true, FolderWriters::UserAndOthers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0)
+            continue;
+        const test::TempFolder root;
+        const std::string folder = root.file("program");
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(folder.c_str(), test::kUserNobody, test::kUserNobody), 0);
+        }
+        EXPECT_EQ(folderWriters(folder), c.expected);
+    }
+    // Root may write any folder, so only an ordinary user meets one shut to them.
+    if (::geteuid() != 0) {
+        const test::TempFolder root;
+        ASSERT_EQ(::chmod(root.path().c_str(), 0555), 0);
+        EXPECT_EQ(folderWriters(root.path()), FolderWriters::NotTheUser);
+        ASSERT_EQ(::chmod(root.path().c_str(), 0700), 0);
+    }
+}
+
+TEST(ProgramFolders, AProgramFolderOthersMayWriteIsPassedOverAndLeftAsItIs)
+{
+    const test::TempFolder root;
+    const Tree tree = lay(root, Layout::WholeProgramFolder);
+    test::writeFileBytes(tree.executableFolder + "spam_list.dat", "planted");
+    ASSERT_EQ(::chmod(tree.executableFolder.c_str(), 0777), 0);
+    const test::ScopedEnvironment chosen("QUELLIX_USER_FOLDER", nullptr);
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", root.file("data").c_str());
+
+    const ProgramFolders folders = findProgramFolders(tree.executableFolder);
+
+    EXPECT_EQ(folders.userFolder, root.file("data/quellix/"));
+    EXPECT_TRUE(folders.programFolderShared);
+    EXPECT_EQ(modeOf(root.file("data/quellix")), 0700u);
+    EXPECT_EQ(modeOf(tree.executableFolder), 0777u);
+    EXPECT_EQ(test::readFileBytes(tree.executableFolder + "spam_list.dat"), "planted");
 }
 
 TEST(ProgramFolders, AUserFolderOutsideTheProgramIsMadeForTheUserAlone)

@@ -2,8 +2,10 @@
 #include "tool/rules_tool.h"
 
 #include "rules/rule_file.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "support/user_nobody.h"
 #include "tool/rules_tool_run.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quellix::tool {
@@ -132,6 +136,37 @@ TEST_F(RulesToolTest, AMalformedImportLineIsNamedAndLeavesTheFileUntouched)
         EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
         EXPECT_EQ(test::readFileBytes(path), before) << c.input;
     }
+}
+
+// In a folder all users may write, another user plants "spam_list.dat" as a link to the
+// user's notes; importing a list there must not replace the notes.
+TEST_F(RulesToolTest, ImportRefusesALinkAnotherUserPlantedInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const std::string shared = folder.file("shared");
+    const std::string notes = folder.file("notes.txt");
+    const std::string planted = shared + "/spam_list.dat";
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    test::writeFileBytes(notes, "the user's own notes");
+    const std::string planting = test::reportFromChild([&] {
+        if (std::string why = test::becomeUserNobody(); !why.empty())
+            return why;
+        return ::symlink(notes.c_str(), planted.c_str()) == 0 ? std::string("planted") : std::string("no link");
+    });
+    ASSERT_EQ(planting, "planted");
+
+    const ToolRun run = runTool({"import", planted}, "contains\tlottery\n");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quellix-rules: " + planted + ": Not a regular file, but a link another user could have placed\n");
+    EXPECT_EQ(test::readFileBytes(notes), "the user's own notes");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(test::fileNamesIn(shared), std::vector<std::string>{"spam_list.dat"});
+    // Nor is the notes' text exported as a rule list.
+    EXPECT_EQ(runTool({"export", planted}).status, 2);
 }
 
 TEST_F(RulesToolTest, ScanPrintsWhatEachScannerFinds)

@@ -4,11 +4,21 @@
 #include "accounts_dialog_fixture.h"
 #include "support/dovecot_server.h"
 #include "support/private_desktop_session.h"
+#include "support/silent_listener.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -152,13 +162,80 @@ TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHa
     EXPECT_TRUE(dialog.testing());
     EXPECT_FALSE(control<QPushButton>("TestButton").isEnabled());
     EXPECT_TRUE(shownResult().starts_with("Testing")) << shownResult();
-    // Closing waits for the connection's end.
-    dialog.close();
-    EXPECT_TRUE(dialog.isVisible());
     ASSERT_TRUE(test::runUntil([this] { return !dialog.testing(); }, std::chrono::seconds(60)));
     EXPECT_EQ(shownResult(),
               describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "secret")));
     EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A server that takes the connection and never answers: the session would wait for its
+// 30-second timeout (and for ever on a server that hangs inside an answer), and the user
+// must not wait with it.
+class AccountsDialogOnSilentServerTest : public AccountsDialogTest {
+protected:
+    const test::SilentListener silent;
+    const Form form{Security::Plain, "127.0.0.1", silent.port(), "tester", "secret", "INBOX"};
+};
+
+TEST_F(AccountsDialogOnSilentServerTest, ClosingTheDialogDuringATestBreaksItOffAtOnce)
+{
+    // Each way the user closes the dialog.
+    const std::vector<std::pair<const char*, std::function<void()>>> closings = {
+        {"the Close button", [this] { dialog.done(QDialog::Rejected); }},
+        {"the window's close", [this] { dialog.close(); }},
+        {"Escape", [this] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+    };
+    for (const auto& [how, closeDialog] : closings) {
+        SCOPED_TRACE(how);
+        if (!dialog.isVisible()) {
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        }
+        fill(form);
+        click("TestButton");
+        ASSERT_TRUE(dialog.testing());
+        test::runFor(std::chrono::milliseconds(200));
+        QElapsedTimer closing;
+        closing.start();
+        closeDialog();
+        EXPECT_LT(closing.elapsed(), 15000);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.testing());
+        // The broken-off connection tells nothing afterwards, and the dialog opens ready.
+        test::runFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(boxes.empty());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
+        EXPECT_EQ(shownResult(), "");
+    }
+}
+
+// The dialog lives as long as the program: at exit it goes with a test under way, and the
+// exit must not wait for the server.
+TEST_F(AccountsDialogOnSilentServerTest, ADialogDestroyedDuringATestDoesNotWaitForTheServer)
+{
+    auto other = std::make_unique<AccountsDialog>(store, passwords);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    const auto field = [&](const char* name) -> QLineEdit& { return quellix::test::child<QLineEdit>(*other, name); };
+    auto& security = quellix::test::child<QComboBox>(*other, "SecurityField");
+    security.setCurrentIndex(security.findData(static_cast<int>(Security::Plain)));
+    field("HostField").setText(QStringLiteral("127.0.0.1"));
+    quellix::test::child<QSpinBox>(*other, "PortField").setValue(silent.port());
+    field("UserField").setText(QStringLiteral("tester"));
+    field("PasswordField").setText(QStringLiteral("secret"));
+    quellix::test::click(*other, "TestButton");
+    ASSERT_TRUE(other->testing());
+    test::runFor(std::chrono::milliseconds(200));
+
+    // The session's own timeout is 30 seconds; the exit is bounded far below it.
+    QElapsedTimer destroying;
+    destroying.start();
+    other.reset();
+    EXPECT_LT(destroying.elapsed(), 15000);
+    test::runFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(boxes.empty());
 }
 
