@@ -161,16 +161,18 @@
             var elements = roots[r].querySelectorAll('*');
             for (var e = 0; e < elements.length; ++e) {
                 var element = elements[e];
+                var name = element.localName;
                 if (element.shadowRoot)
                     roots.push(element.shadowRoot);
-                if (isCheckbox(element)) {
-                    boxes.push(element);
-                } else if (element.namespaceURI === XHTML && FRAME_OWNERS.has(element.localName)) {
+                if (name === 'input') {
+                    if (isCheckbox(element))
+                        boxes.push(element);
+                } else if (FRAME_OWNERS.has(name) && element.namespaceURI === XHTML) {
                     var inner = element.contentDocument;
                     if (inner)
                         roots.push(inner);
                     // An object that shows an image holds no document; an embed never tells.
-                    else if (element.localName === 'embed' || element.contentWindow)
+                    else if (name === 'embed' || element.contentWindow)
                         sealedFrames.push(element);
                 }
             }
