@@ -221,6 +221,10 @@ TEST_F(HostileInboxTest, TheDeleteTakesNoMessageTheCheckCannotSeeOrUntick)
     const std::string selectingFields =
         "The page's delete form holds fields that select messages the check did not tick (";
     const std::string unseen = "The page's delete form holds frames or controls the check cannot look into (";
+    // The report of a delete not pressed for `why`, naming `what`.
+    const auto stopped = [&](const std::string& why, const std::string& what) {
+        return why + "\"" + what + "\")" + pressedNothing;
+    };
     // A shadow root of its own, opened by the page's script, with `markup` in it.
     const auto shadowOf = [](const std::string& host, const std::string& markup) {
         return "document.getElementById('" + host + "').attachShadow({mode: 'open'}).innerHTML = '" + markup + "';";
@@ -253,41 +257,41 @@ TEST_F(HostileInboxTest, TheDeleteTakesNoMessageTheCheckCannotSeeOrUntick)
          {"<span id=picker></span>", "", "",
           shadowOf("picker", "<input type=checkbox id=mumsbox name=mid value=1 checked onclick=\"return false\">")},
          "",
-         keptTicked + "\"mumsbox\")" + pressedNothing},
+         stopped(keptTicked, "mumsbox")},
         {"a box in a frame that will not untick",
          {"<iframe srcdoc=\"<input type=checkbox id=mumsbox name=mid value=1 checked onclick='return false'>\">"
           "</iframe>",
           "", "", ""},
          "",
-         keptTicked + "\"mumsbox\")" + pressedNothing},
+         stopped(keptTicked, "mumsbox")},
         {"a disabled ticked box",
          {"<input type=checkbox id=mumsbox name=mid value=1 checked disabled>", "", "", ""},
          "",
-         keptTicked + "\"mumsbox\")" + pressedNothing},
+         stopped(keptTicked, "mumsbox")},
         {"a hidden field under the boxes' name",
          {"<input type=hidden name=mid value=1>", "", "", ""},
          "",
-         selectingFields + "\"mid\")" + pressedNothing},
+         stopped(selectingFields, "mid")},
         {"a hidden field of the form standing outside it",
          {"", "<input type=hidden form=messages name=mid value=1>", "", ""},
          "",
-         selectingFields + "\"mid\")" + pressedNothing},
+         stopped(selectingFields, "mid")},
         {"a chosen option under the boxes' name",
          {"<select name=mid multiple hidden><option value=1 selected></select>", "", "", ""},
          "",
-         selectingFields + "\"mid\")" + pressedNothing},
+         stopped(selectingFields, "mid")},
         {"a ticked radio button under the boxes' name",
          {"<input type=radio name=mid value=1 checked hidden>", "", "", ""},
          "",
-         selectingFields + "\"mid\")" + pressedNothing},
+         stopped(selectingFields, "mid")},
         {"a hidden field that names a message by its element id",
          {"<input type=hidden name=selection value=\"folderviewmsg1\">", "", "", ""},
          "",
-         selectingFields + "\"selection\")" + pressedNothing},
+         stopped(selectingFields, "selection")},
         {"the delete button's own value",
          {"", "", "name=mid value=1", ""},
          "",
-         selectingFields + "\"mid\")" + pressedNothing},
+         stopped(selectingFields, "mid")},
         {"a control of the page's own making in the form",
          {"<x-pick name=mid></x-pick>", "", "",
           "customElements.define('x-pick', class extends HTMLElement {"
@@ -295,7 +299,7 @@ TEST_F(HostileInboxTest, TheDeleteTakesNoMessageTheCheckCannotSeeOrUntick)
           "  constructor() { super(); this.attachInternals().setFormValue('1'); }"
           "});"},
          "",
-         unseen + "\"<x-pick>\")" + pressedNothing},
+         stopped(unseen, "<x-pick>")},
         {"a frame of another origin in the form",
          {"<iframe src=\"data:text/html,<input type=checkbox name=mid value=1 checked>\"></iframe>", "", "", ""},
          "",
