@@ -33,7 +33,8 @@ struct PageSnapshot {
 };
 
 // What the program needs of the embedded browser; every operation acts on the top-level
-// document, never on a frame's. Each one is synchronous to its caller: it returns when the
+// document, never on a frame's (but for the ticking, which also unticks the boxes of the
+// frames it can read, so that the delete takes nothing from them). Each one is synchronous to its caller: it returns when the
 // engine has answered (or a bound has passed), and an event that arrives meanwhile is
 // handled after the operation. The controls a check works (ticking the spam, clicking an
 // element by its id) are the browser's too; their failures are BrowserErrors.

@@ -12,10 +12,13 @@
 //                 and STYLE as they are, comments kept, and one CR LF at the end;
 // { op: 'click', id }  clicks the element with that id; false when there is none;
 // { op: 'tick', ticks: [{ id, row }], press }  ticks each box whose row (the nearest TR around
-//                 it) reads exactly `row` in the form above, and unticks every other box; then,
-//                 when a box is ticked and no other stayed ticked, clicks the element with the
-//                 id `press`. Answers each box's state, the boxes that stayed ticked though not
-//                 asked for, and whether it pressed.
+//                 it) reads exactly `row` in the form above, and unticks every other box the
+//                 page holds, in its open shadow roots and in its frames of the same origin
+//                 too; then, when a box is ticked and nothing else could go with the delete,
+//                 clicks the element with the id `press`. Answers each box's state, the boxes
+//                 that stayed ticked though not asked for, the fields of the delete's form that
+//                 select messages not asked for, the frames and controls of that form that
+//                 cannot be looked into, and whether it pressed.
 (function (request) {
     'use strict';
 
@@ -33,6 +36,18 @@
     var VALUE_ESCAPES = { '&': '&amp;', '"': '&quot;', '<': '&lt;', '>': '&gt;' };
     var VALUE_SPECIAL = /[&"<>]/;
     var SIMPLE_VALUE = /^[A-Za-z0-9._-]+$/;
+
+    var XHTML = 'http://www.w3.org/1999/xhtml';
+    // Elements that may hold a document of their own.
+    var FRAME_OWNERS = new Set(['iframe', 'frame', 'object', 'embed']);
+    // A message's element id as the check names its boxes: "folderviewmsg" and its number.
+    var MESSAGE_ID = /folderviewmsg(\d+)/gi;
+    // What stands between the items of a list a field may carry.
+    var LIST_SEPARATORS = /[\s,;]+/;
+    // Buttons submit nothing unless pressed.
+    var BUTTON_TYPES = new Set(['button', 'submit', 'reset', 'image']);
+    // The longest address of a frame named in the answer.
+    var NAMED_ADDRESS = 100;
 
     // Only the ASCII letters change: a tag name keeps every other character as it is.
     function upperAscii(name) {
@@ -115,8 +130,14 @@
         return out.join('');
     }
 
+    // Tested by name rather than by class: the elements of a frame are no instances of the
+    // top document's classes.
+    function isHtmlElement(node, localName) {
+        return node.nodeType === Node.ELEMENT_NODE && node.namespaceURI === XHTML && node.localName === localName;
+    }
+
     function isCheckbox(element) {
-        return element instanceof HTMLInputElement && element.type === 'checkbox';
+        return isHtmlElement(element, 'input') && element.type === 'checkbox';
     }
 
     // The nearest table row around an element, or null.
@@ -126,6 +147,145 @@
                 return node;
         }
         return null;
+    }
+
+    // What of the page a delete could take messages from, as far as it can be seen from here:
+    // every checkbox of the document, of the open shadow roots in it and of the frames whose
+    // document may be read (one of the page's origin), searched in turn, and the frames whose
+    // document may not. A closed shadow root cannot be seen from here at all.
+    function pageParts() {
+        var boxes = [];
+        var sealedFrames = [];
+        var roots = [doc];
+        for (var r = 0; r < roots.length; ++r) {
+            var elements = roots[r].querySelectorAll('*');
+            for (var e = 0; e < elements.length; ++e) {
+                var element = elements[e];
+                var name = element.localName;
+                if (element.shadowRoot)
+                    roots.push(element.shadowRoot);
+                if (name === 'input') {
+                    if (isCheckbox(element))
+                        boxes.push(element);
+                } else if (FRAME_OWNERS.has(name) && element.namespaceURI === XHTML) {
+                    var inner = element.contentDocument;
+                    if (inner)
+                        roots.push(inner);
+                    // An object that shows an image holds no document; an embed never tells.
+                    else if (name === 'embed' || element.contentWindow)
+                        sealedFrames.push(element);
+                }
+            }
+        }
+        return { boxes: boxes, sealedFrames: sealedFrames };
+    }
+
+    // The element that holds `node`, across the edges of shadow roots and frames; null at the
+    // top document.
+    function holderOf(node) {
+        var parent = node.parentNode;
+        if (!parent)
+            return null;
+        if (parent.nodeType === Node.DOCUMENT_NODE)
+            return parent.defaultView ? parent.defaultView.frameElement : null;
+        if (parent.nodeType === Node.DOCUMENT_FRAGMENT_NODE)
+            return parent.host || null;
+        return parent;
+    }
+
+    function standsInAny(node, forms) {
+        for (var at = holderOf(node); at; at = holderOf(at)) {
+            if (forms.has(at))
+                return true;
+        }
+        return false;
+    }
+
+    // The numbers of the messages `text` names by their element ids.
+    function messageNumbers(text) {
+        var numbers = [];
+        var found = String(text).match(MESSAGE_ID) || [];
+        for (var f = 0; f < found.length; ++f)
+            numbers.push(Number(found[f].replace(/\D+/g, '')));
+        return numbers;
+    }
+
+    // The values a field would send, each list split into its items.
+    function fieldItems(field) {
+        var values = [];
+        if (isHtmlElement(field, 'select')) {
+            for (var o = 0; o < field.options.length; ++o) {
+                if (field.options[o].selected)
+                    values.push(field.options[o].value);
+            }
+        } else {
+            values.push(field.value);
+        }
+        var items = [];
+        values.forEach(function (value) {
+            String(value).split(LIST_SEPARATORS).forEach(function (item) {
+                if (item !== '')
+                    items.push(item);
+            });
+        });
+        return items;
+    }
+
+    // Whether a field selects a message the check did not tick: it names one by its element
+    // id, or it goes under the name of the message boxes with a value no ticked box has.
+    function selectsOthers(field, selection) {
+        var name = String(field.getAttribute('name') || '');
+        var items = fieldItems(field);
+        var named = messageNumbers(name);
+        items.forEach(function (item) { named = named.concat(messageNumbers(item)); });
+        if (named.some(function (n) { return !selection.tickedNumbers.has(n); }))
+            return true;
+        return selection.boxNames.has(name) &&
+            items.some(function (item) { return !selection.tickedValues.has(item); });
+    }
+
+    // The fields of the delete's forms (those of the button and of the boxes ticked, with the
+    // fields tied to them from elsewhere by their form attribute) that would select other
+    // messages than the ticked ones, and the controls of the page's own making among them,
+    // whose value cannot be read. The pressed button sends its own value too.
+    function formFields(forms, button, selection) {
+        var stray = [];
+        var unseen = [];
+        var fields = [];
+        forms.forEach(function (form) {
+            for (var f = 0; f < form.elements.length; ++f)
+                fields.push(form.elements[f]);
+        });
+        if (button && button.hasAttribute('name') && fields.indexOf(button) < 0)
+            fields.push(button);
+        fields.forEach(function (field) {
+            if (field.localName.indexOf('-') >= 0) {
+                unseen.push('<' + field.localName + '>');
+                return;
+            }
+            if (field.namespaceURI !== XHTML || isCheckbox(field))
+                return;
+            var kind = field.localName;
+            if (kind === 'input') {
+                var type = field.type;
+                if ((BUTTON_TYPES.has(type) && field !== button) || type === 'file' ||
+                    (type === 'radio' && !field.checked))
+                    return;
+            } else if (kind === 'button') {
+                if (field !== button)
+                    return;
+            } else if (kind !== 'select' && kind !== 'textarea') {
+                return; // a fieldset, an object or an output sends nothing
+            }
+            if (selectsOthers(field, selection))
+                stray.push(field.getAttribute('name') || field.id || '');
+        });
+        return { stray: stray, unseen: unseen };
+    }
+
+    function frameAddress(frame) {
+        var address = String(frame.localName === 'object' ? frame.data : frame.src) || 'about:srcdoc';
+        return address.length > NAMED_ADDRESS ? address.slice(0, NAMED_ADDRESS) + '\u2026' : address;
     }
 
     function tick(ticks, press) {
@@ -151,11 +311,10 @@
                 ours.add(box);
         }
 
-        var all = Array.prototype.filter.call(doc.getElementsByTagName('input'), isCheckbox);
         // A click, not a change of the property: the page's own handlers follow the boxes as
         // they follow the user's clicks. A ticked box is never clicked again, which would
         // untick it.
-        all.forEach(function (other) {
+        pageParts().boxes.forEach(function (other) {
             if (other.checked && !ours.has(other))
                 other.click();
         });
@@ -164,25 +323,63 @@
                 own.click();
         });
 
+        var ticked = [];
         for (var s = 0; s < states.length; ++s) {
-            if (states[s] === 'pending')
+            if (states[s] === 'pending') {
                 states[s] = boxes[s].checked ? 'ticked' : 'not-ticked';
+                if (states[s] === 'ticked')
+                    ticked.push(boxes[s]);
+            }
         }
+
+        // The page is looked at again as the clicks left it: its handlers may have added
+        // boxes or changed fields meanwhile.
+        var parts = pageParts();
         var stray = [];
-        all.forEach(function (other) {
+        parts.boxes.forEach(function (other) {
             if (other.checked && !ours.has(other))
                 stray.push(other.id || other.name || '');
         });
+
+        var button = press ? doc.getElementById(String(press)) : null;
+        var forms = new Set();
+        if (button && button.form)
+            forms.add(button.form);
+        ticked.forEach(function (own) {
+            if (own.form)
+                forms.add(own.form);
+        });
+        // The message boxes: those with a message's element id, and those under the name of
+        // a box the check asked for.
+        var ourNames = new Set();
+        ours.forEach(function (own) {
+            if (own.name)
+                ourNames.add(own.name);
+        });
+        var selection = { boxNames: new Set(), tickedValues: new Set(), tickedNumbers: new Set() };
+        parts.boxes.forEach(function (any) {
+            if (any.name && (ourNames.has(any.name) || messageNumbers(any.id).length > 0))
+                selection.boxNames.add(any.name);
+        });
+        ticked.forEach(function (own) {
+            selection.tickedValues.add(own.value);
+            messageNumbers(own.id).forEach(function (n) { selection.tickedNumbers.add(n); });
+        });
+        var fields = formFields(forms, button, selection);
+        var unseen = fields.unseen;
+        parts.sealedFrames.forEach(function (frame) {
+            if (standsInAny(frame, forms))
+                unseen.push(frameAddress(frame));
+        });
+
         // Pressed only when it deletes exactly what was judged spam.
         var pressed = false;
-        if (press && states.indexOf('ticked') >= 0 && stray.length === 0) {
-            var button = doc.getElementById(String(press));
-            if (button) {
-                button.click();
-                pressed = true;
-            }
+        if (button && ticked.length > 0 && stray.length === 0 && fields.stray.length === 0 &&
+            unseen.length === 0) {
+            button.click();
+            pressed = true;
         }
-        return { states: states, stray: stray, pressed: pressed };
+        return { states: states, stray: stray, fields: fields.stray, unseen: unseen, pressed: pressed };
     }
 
     switch (request.op) {

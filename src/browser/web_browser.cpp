@@ -298,6 +298,10 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
         report.states.push_back(tickState(state.toString()));
     for (const QVariant& box : answer.value(QStringLiteral("stray")).toList())
         report.strayTicked.push_back(toUtf8(box.toString()));
+    for (const QVariant& field : answer.value(QStringLiteral("fields")).toList())
+        report.straySelections.push_back(toUtf8(field.toString()));
+    for (const QVariant& part : answer.value(QStringLiteral("unseen")).toList())
+        report.unseenParts.push_back(toUtf8(part.toString()));
     report.pressed = answer.value(QStringLiteral("pressed")).toBool();
     return report;
 }

@@ -148,6 +148,8 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
                     outcome.leftAlone.push_back({requestedPositions[i], report.states[i]});
             }
             outcome.strayTicked = report.strayTicked;
+            outcome.straySelections = report.straySelections;
+            outcome.unseenParts = report.unseenParts;
             outcome.deletePressed = report.pressed;
         } catch (const std::runtime_error& error) {
             // The page is no longer answering as it did when it was read: whatever it did,
@@ -188,6 +190,12 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
     if (!strayTicked.empty())
         lines.push_back("The page kept boxes ticked that the check did not tick (" + quotedList(strayTicked) +
                         "): the check pressed nothing, so nothing was deleted.");
+    if (!straySelections.empty())
+        lines.push_back("The page's delete form holds fields that select messages the check did not tick (" +
+                        quotedList(straySelections) + "): the check pressed nothing, so nothing was deleted.");
+    if (!unseenParts.empty())
+        lines.push_back("The page's delete form holds frames or controls the check cannot look into (" +
+                        quotedList(unseenParts) + "): the check pressed nothing, so nothing was deleted.");
     if (logFailure)
         lines.push_back("The log file \"" + std::string(logPath) + "\" could not be written (" + *logFailure +
                         "): it holds none of this check's decisions.");

@@ -55,6 +55,11 @@ struct CheckPassOutcome {
     // Boxes the check did not tick that the page kept ticked: delete was not pressed, since it
     // would have taken those messages too.
     std::vector<std::string> strayTicked;
+    // Fields of the delete's form that select messages the check did not tick, and what that
+    // form holds that cannot be looked into (as TickReport names them): delete was not
+    // pressed either.
+    std::vector<std::string> straySelections;
+    std::vector<std::string> unseenParts;
     // Set when ticking failed outright: the page did not answer as it did when it was read, so
     // nothing is counted as deleted. What the check decided is logged and shown all the same.
     std::optional<std::string> stoppedBy;
@@ -77,7 +82,9 @@ struct CheckPassOutcome {
 // its title and its sender, as the page text gave them, and the page still shows that row as
 // it was read: whatever a title, a sender or the page holds, no other row's box is ticked. All
 // spam is ticked in one call into the page, which also unticks every box the check did not
-// tick and then presses the delete button, only when that takes exactly the spam ticked. Once
+// tick and then presses the delete button, only when that takes exactly the spam ticked (no
+// other box stayed ticked, no field of the form selects another message, and the form holds
+// no frame or control that cannot be looked into). Once
 // it was pressed, the ticked spam is added to today's count in one write. The log is written
 // once, before the page is touched. Problems are reported in the outcome: failures of the page,
 // the log and the counters are never thrown.

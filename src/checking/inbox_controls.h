@@ -32,6 +32,15 @@ struct TickReport {
     std::vector<std::string> strayTicked;
     // The button was found and pressed.
     bool pressed = false;
+    // Fields of the delete's form, its button's own value among them, that select messages
+    // the check did not ask for (their names, or their ids where they have no name): hidden
+    // inputs and the like that name a message by its box's id, or that go under the name of
+    // the message boxes with a value no ticked box has.
+    std::vector<std::string> straySelections;
+    // What the delete's form holds that cannot be looked into, so the press might take
+    // anything from it: frames of another origin (their addresses) and controls of the
+    // page's own making, whose value is their own (their tags, such as "<x-pick>").
+    std::vector<std::string> unseenParts;
 };
 
 // The buttons and boxes of the inbox page that a check works. Each call is one round trip to
@@ -41,8 +50,10 @@ public:
     virtual ~InboxControls() = default;
 
     // Ticks exactly the requested boxes that stand in their judged rows, never toggling one
-    // that is ticked already, and unticks every other box of the page. Then, when one of them
-    // is ticked and no other box stayed ticked, presses the element with the id `button`, so
+    // that is ticked already, and unticks every other box of the page (in its open shadow
+    // roots and its frames of the same origin too). Then, when one of them is ticked, no other
+    // box stayed ticked, no field of the delete's form selects another message and the form
+    // holds nothing that cannot be looked into, presses the element with the id `button`, so
     // the press takes exactly the requested messages.
     virtual TickReport tickAndPress(std::span<const TickRequest> requests, std::string_view button) = 0;
 

@@ -15,6 +15,7 @@
 
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,30 +46,61 @@ struct Row {
 std::string rowMarkup(std::size_t n, const Row& row)
 {
     const std::string id = "folderviewmsg" + std::to_string(n);
-    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id + "checkbox name=mid " + row.box +
-           "></td>" + row.senderCell + "<td class=s><a id=" + id + " href=\"/read?m=" + std::to_string(n) + "\"" +
-           row.anchorAttributes + ">" + row.title + " </a></td></tr>\n";
+    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id + "checkbox name=mid value=" +
+           std::to_string(n) + " " + row.box + "></td>" + row.senderCell + "<td class=s><a id=" + id +
+           " href=\"/read?m=" + std::to_string(n) + "\"" + row.anchorAttributes + ">" + row.title + " </a></td></tr>\n";
 }
 
-// An inbox whose delete button takes the messages whose boxes are ticked out of the page and
-// writes their rows' numbers into #deleted, as the site would delete them.
-std::string inbox(const std::vector<Row>& rows)
+// What a page holds besides its message rows: markup inside the message form after the
+// table and after the form, attributes of the delete button, and a script run as it loads.
+struct Extras {
+    std::string inForm;
+    std::string afterForm;
+    std::string button;
+    std::string script;
+};
+
+// An inbox whose delete button takes every message a site could take with it: what the form
+// sends under the boxes' name "mid" (the button's own value among it, and lists of numbers),
+// what it sends that names a message by its element id, and every box ticked anywhere the
+// page's script can look (the open shadow roots and the frames of the page's origin). The
+// rows of the messages taken leave the page, and their numbers go into #deleted.
+std::string inbox(const std::vector<Row>& rows, const Extras& extras = {})
 {
     std::string page = "<!DOCTYPE html><html><head><title>Inbox</title></head><body>"
-                       "<input type=button id=deletetop value=Delete onclick=\"deleteTicked()\">"
-                       "<form><table><tbody>\n";
+                       "<form id=messages onsubmit=\"deleteTaken(event)\">"
+                       "<input type=submit id=deletetop value=Delete " +
+                       extras.button + "><table><tbody>\n";
     for (std::size_t n = 0; n < rows.size(); ++n)
         page += rowMarkup(n, rows[n]);
-    return page + "</tbody></table></form><p id=deleted></p><script>"
-                  "function deleteTicked() {"
-                  "  var gone = [];"
-                  "  document.querySelectorAll('input[type=checkbox]').forEach(function (box) {"
-                  "    if (!box.checked) return;"
-                  "    gone.push(box.id.replace(/\\D/g, ''));"
-                  "    box.closest('tr').remove();"
-                  "  });"
-                  "  document.getElementById('deleted').textContent = gone.join(' ');"
-                  "}</script></body></html>";
+    return page + "</tbody></table>" + extras.inForm + "</form>" + extras.afterForm +
+           "<p id=deleted></p><script>"
+           "function deleteTaken(event) {"
+           "  event.preventDefault();"
+           "  var taken = [];"
+           "  var sent = Array.from(new FormData(event.target));"
+           "  if (event.submitter && event.submitter.name) sent.push([event.submitter.name, event.submitter.value]);"
+           "  sent.forEach(function (pair) {"
+           "    if (pair[0] === 'mid') taken = taken.concat(String(pair[1]).split(','));"
+           "    var named = /folderviewmsg(\\d+)/.exec(pair[0] + ' ' + pair[1]);"
+           "    if (named) taken.push(named[1]);"
+           "  });"
+           "  (function look(root) {"
+           "    root.querySelectorAll('*').forEach(function (element) {"
+           "      if (element.type === 'checkbox' && element.checked) taken.push(element.value);"
+           "      if (element.shadowRoot) look(element.shadowRoot);"
+           "      if (element.localName === 'iframe' && element.contentDocument) look(element.contentDocument);"
+           "    });"
+           "  })(document);"
+           "  var numbers = Array.from(new Set(taken)).filter(function (v) { return /^\\d+$/.test(v); })"
+           "    .sort(function (a, b) { return a - b; });"
+           "  numbers.forEach(function (n) {"
+           "    var box = document.getElementById('folderviewmsg' + n + 'checkbox');"
+           "    if (box) box.closest('tr').remove();"
+           "  });"
+           "  document.getElementById('deleted').textContent = numbers.join(' ');"
+           "}" +
+           extras.script + "</script></body></html>";
 }
 
 Row plain(const std::string& sender, const std::string& title)
@@ -178,6 +210,135 @@ TEST_F(HostileInboxTest, ABoxThePageWillNotUntickStopsTheDelete)
     EXPECT_EQ(outcome.problemReport(log.filePath()),
               "The page kept boxes ticked that the check did not tick (\"folderviewmsg1checkbox\"): the check "
               "pressed nothing, so nothing was deleted.");
+}
+
+// Boxes and fields the page text does not show, or that the check could not untick: Eve's
+// spam is message 0, Mum's wanted message is 1.
+TEST_F(HostileInboxTest, TheDeleteTakesNoMessageTheCheckCannotSeeOrUntick)
+{
+    const std::string pressedNothing = ": the check pressed nothing, so nothing was deleted.";
+    const std::string keptTicked = "The page kept boxes ticked that the check did not tick (";
+    const std::string selectingFields =
+        "The page's delete form holds fields that select messages the check did not tick (";
+    const std::string unseen = "The page's delete form holds frames or controls the check cannot look into (";
+    // The report of a delete not pressed for `why`, naming `what`.
+    const auto stopped = [&](const std::string& why, const std::string& what) {
+        return why + "\"" + what + "\")" + pressedNothing;
+    };
+    // A shadow root of its own, opened by the page's script, with `markup` in it.
+    const auto shadowOf = [](const std::string& host, const std::string& markup) {
+        return "document.getElementById('" + host + "').attachShadow({mode: 'open'}).innerHTML = '" + markup + "';";
+    };
+    struct Case {
+        const char* what;
+        Extras extras;
+        const char* deleted;
+        std::string report; // the whole report, or its start where an address follows
+    };
+    const Case cases[] = {
+        {"a ticked box in an open shadow root is unticked",
+         {"<span id=picker></span>", "", "", shadowOf("picker", "<input type=checkbox name=mid value=1 checked>")},
+         "0",
+         ""},
+        {"a ticked box in a frame of the page's origin is unticked",
+         {"<iframe srcdoc=\"<input type=checkbox name=mid value=1 checked>\"></iframe>", "", "", ""},
+         "0",
+         ""},
+        {"a ticked box in a frame inside a shadow root is unticked",
+         {"<span id=picker></span>", "", "",
+          shadowOf("picker", "<iframe srcdoc=\"<input type=checkbox name=mid value=1 checked>\"></iframe>")},
+         "0",
+         ""},
+        {"a hidden ticked box is unticked",
+         {"<input type=checkbox name=mid value=1 checked hidden>", "", "", ""},
+         "0",
+         ""},
+        {"a box in a shadow root that will not untick",
+         {"<span id=picker></span>", "", "",
+          shadowOf("picker", "<input type=checkbox id=mumsbox name=mid value=1 checked onclick=\"return false\">")},
+         "",
+         stopped(keptTicked, "mumsbox")},
+        {"a box in a frame that will not untick",
+         {"<iframe srcdoc=\"<input type=checkbox id=mumsbox name=mid value=1 checked onclick='return false'>\">"
+          "</iframe>",
+          "", "", ""},
+         "",
+         stopped(keptTicked, "mumsbox")},
+        {"a disabled ticked box",
+         {"<input type=checkbox id=mumsbox name=mid value=1 checked disabled>", "", "", ""},
+         "",
+         stopped(keptTicked, "mumsbox")},
+        {"a hidden field under the boxes' name",
+         {"<input type=hidden name=mid value=1>", "", "", ""},
+         "",
+         stopped(selectingFields, "mid")},
+        {"a hidden field of the form standing outside it",
+         {"", "<input type=hidden form=messages name=mid value=1>", "", ""},
+         "",
+         stopped(selectingFields, "mid")},
+        {"a chosen option under the boxes' name",
+         {"<select name=mid multiple hidden><option value=1 selected></select>", "", "", ""},
+         "",
+         stopped(selectingFields, "mid")},
+        {"a ticked radio button under the boxes' name",
+         {"<input type=radio name=mid value=1 checked hidden>", "", "", ""},
+         "",
+         stopped(selectingFields, "mid")},
+        {"a hidden field that names a message by its element id",
+         {"<input type=hidden name=selection value=\"folderviewmsg1\">", "", "", ""},
+         "",
+         stopped(selectingFields, "selection")},
+        {"the delete button's own value",
+         {"", "", "name=mid value=1", ""},
+         "",
+         stopped(selectingFields, "mid")},
+        {"a control of the page's own making in the form",
+         {"<x-pick name=mid></x-pick>", "", "",
+          "customElements.define('x-pick', class extends HTMLElement {"
+          "  static formAssociated = true;"
+          "  constructor() { super(); this.attachInternals().setFormValue('1'); }"
+          "});"},
+         "",
+         stopped(unseen, "<x-pick>")},
+        {"a frame of another origin in the form",
+         {"<iframe src=\"data:text/html,<input type=checkbox name=mid value=1 checked>\"></iframe>", "", "", ""},
+         "",
+         unseen + "\"data:text/html,"},
+        // What ordinary pages hold: an advert's frame beside the form, hidden fields that select
+        // nothing, and a selection the site keeps in a field of its own as the boxes change.
+        {"a frame of another origin outside the form",
+         {"", "<iframe src=\"data:text/html,<p>Advert</p>\"></iframe>", "", ""},
+         "0",
+         ""},
+        {"hidden fields that name no message",
+         {"<input type=hidden name=folder value=inbox><input type=hidden name=page value=1>", "", "", ""},
+         "0",
+         ""},
+        {"a selection the site keeps up to date under the boxes' name",
+         {"<input type=hidden id=selection name=mid value=1>", "", "",
+          "document.getElementById('folderviewmsg1checkbox').checked = true;"
+          "document.querySelectorAll('tr input').forEach(function (box) {"
+          "  box.addEventListener('click', function () {"
+          "    document.getElementById('selection').value = Array.from(document.querySelectorAll('tr input'))"
+          "      .filter(function (b) { return b.checked; }).map(function (b) { return b.value; }).join(',');"
+          "  });"
+          "});"},
+         "0",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = counters.today();
+        const auto outcome = check(inbox({plain("Eve", "Cheap pills"), plain("Mum", "Lunch")}, c.extras));
+        EXPECT_EQ(deleted(), c.deleted);
+        EXPECT_EQ(outcome.deletePressed, std::string(c.deleted) == "0");
+        EXPECT_EQ(counters.today() - before, outcome.deletePressed ? 1U : 0U);
+        const std::string report = outcome.problemReport(log.filePath());
+        EXPECT_EQ(report.substr(0, c.report.size()), c.report);
+        if (c.report.empty()) {
+            EXPECT_EQ(report, "");
+        }
+    }
 }
 
 TEST_F(HostileInboxTest, MarkupInAnAttributeIsNeverReadAsCells)

@@ -291,14 +291,14 @@ TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
         std::string report;
     };
     const Case cases[] = {
-        {"both ticked", {{TickState::Ticked, TickState::Ticked}, {}, true}, 2, ""},
+        {"both ticked", {{TickState::Ticked, TickState::Ticked}, {}, true, {}, {}}, 2, ""},
         {"one box would not stay ticked",
-         {{TickState::Ticked, TickState::NotTicked}, {}, true},
+         {{TickState::Ticked, TickState::NotTicked}, {}, true, {}, {}},
          1,
          "The page would not keep \"folderviewmsg1checkbox\" ticked: that spam message was logged but not "
          "ticked, counted or deleted."},
         {"a box found elsewhere and one that is no checkbox",
-         {{TickState::OtherRow, TickState::NotACheckbox}, {}, false},
+         {{TickState::OtherRow, TickState::NotACheckbox}, {}, false, {}, {}},
          0,
          "The page's element \"folderviewmsg1checkbox\" is not a checkbox: that spam message was logged but not "
          "ticked, counted or deleted.\n"
@@ -307,12 +307,21 @@ TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
         // Ann's box stayed ticked (a page that refuses to untick it): delete would take her
         // message too, so nothing is pressed or counted.
         {"another box stayed ticked",
-         {{TickState::Ticked, TickState::Ticked}, {"folderviewmsg2checkbox"}, false},
+         {{TickState::Ticked, TickState::Ticked}, {"folderviewmsg2checkbox"}, false, {}, {}},
          0,
          "The page kept boxes ticked that the check did not tick (\"folderviewmsg2checkbox\"): the check pressed "
          "nothing, so nothing was deleted."},
+        // A field of the form selects Ann's message, and the form holds a frame no one can
+        // read: each is named, and nothing is pressed or counted.
+        {"a field selects another message and a frame cannot be read",
+         {{TickState::Ticked, TickState::Ticked}, {}, false, {"mid", "selection"}, {"https://ads.example/", "<x-pick>"}},
+         0,
+         "The page's delete form holds fields that select messages the check did not tick (\"mid\", \"selection\"): "
+         "the check pressed nothing, so nothing was deleted.\n"
+         "The page's delete form holds frames or controls the check cannot look into (\"https://ads.example/\", "
+         "\"<x-pick>\"): the check pressed nothing, so nothing was deleted."},
         {"an answer that does not fit the question",
-         {{TickState::Ticked}, {}, true},
+         {{TickState::Ticked}, {}, true, {}, {}},
          0,
          "Ticking the spam failed (the page did not answer for every box): nothing was counted as deleted."},
     };
