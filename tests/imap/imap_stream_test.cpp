@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -122,41 +123,44 @@ TEST(ImapStream, ConnectionCutAnywhereInAFetchAnswerIsLostAtOnce)
     }
 }
 
-TEST(ImapStream, AnswerThatDripsFailsWithinTheTimeoutOfItsCommand)
+TEST(ImapStream, AnswerThatDripsFailsAtTheCommandsTimeoutOrThePassDeadline)
 {
-    // One byte a second keeps every single read within any timeout; the whole command is
-    // what the timeout bounds.
-    ScriptedImapServer server(answeringFetchWith([](const std::string& tag) {
-        return ScriptedReply{fetchLine(1, "Subject: slow\r\n\r\n") + tag + " OK done\r\n", false,
-                             std::chrono::seconds(1)};
-    }));
-    ImapSession session(optionsFor(server, std::chrono::seconds(3)));
-    ImapError error(ImapFailure::Protocol, "");
-    const auto took = boundedCall(std::chrono::seconds(60), [&] { error = fetchFailure(session); });
-    EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
-    EXPECT_NE(std::string(error.what()).find("no complete answer within 3 s"), std::string::npos) << error.what();
-    EXPECT_LT(took, std::chrono::seconds(3 + 2));
-    EXPECT_GE(took, std::chrono::seconds(2));
-}
-
-TEST(ImapStream, NothingIsReadPastTheDeadlineOfThePass)
-{
-    ScriptedImapServer server(answeringFetchWith([](const std::string& tag) {
-        return ScriptedReply{fetchLine(1, "Subject: slow\r\n\r\n") + tag + " OK done\r\n", false,
-                             std::chrono::milliseconds(200)};
-    }));
-    // The command's own timeout is far off; the pass's deadline comes first.
-    ImapSession session(optionsFor(server, std::chrono::seconds(30)));
-    session.setDeadline(Clock::now() + std::chrono::seconds(2));
-    ImapError error(ImapFailure::Protocol, "");
-    const auto took = boundedCall(std::chrono::seconds(60), [&] { error = fetchFailure(session); });
-    EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
-    EXPECT_NE(std::string(error.what()).find("whole pass"), std::string::npos) << error.what();
-    EXPECT_LT(took, std::chrono::seconds(2 + 2));
-    // Once past it, no command goes out at all.
-    ImapError after(ImapFailure::Protocol, "");
-    boundedCall(std::chrono::seconds(60), [&] { after = fetchFailure(session); });
-    EXPECT_EQ(after.failure(), ImapFailure::Lost) << after.what();
+    // One byte at a time keeps every single read within any timeout; the whole command is
+    // what the timeout bounds, and the whole pass what the deadline bounds.
+    struct Case {
+        const char* what;
+        std::chrono::seconds timeout;
+        std::optional<std::chrono::seconds> deadline;
+        std::chrono::milliseconds drip;
+        const char* named;
+        std::chrono::seconds expected; // when the fetch fails, give or take the rounding
+    };
+    const Case cases[] = {
+        {"a byte a second, timeout 3 s", std::chrono::seconds(3), std::nullopt, std::chrono::seconds(1),
+         "no complete answer within 3 s", std::chrono::seconds(3)},
+        {"a byte every 200 ms, timeout 30 s, deadline in 2 s", std::chrono::seconds(30), std::chrono::seconds(2),
+         std::chrono::milliseconds(200), "whole pass", std::chrono::seconds(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedImapServer server(answeringFetchWith([&](const std::string& tag) {
+            return ScriptedReply{fetchLine(1, "Subject: slow\r\n\r\n") + tag + " OK done\r\n", false, c.drip};
+        }));
+        ImapSession session(optionsFor(server, c.timeout));
+        if (c.deadline)
+            session.setDeadline(Clock::now() + *c.deadline);
+        ImapError error(ImapFailure::Protocol, "");
+        const auto took = boundedCall(std::chrono::seconds(60), [&] { error = fetchFailure(session); });
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        EXPECT_GE(took, c.expected - std::chrono::seconds(1));
+        EXPECT_LT(took, c.expected + std::chrono::seconds(2));
+        // Once lost, no command goes out at all.
+        ImapError after(ImapFailure::Protocol, "");
+        const auto tookAfter = boundedCall(std::chrono::seconds(60), [&] { after = fetchFailure(session); });
+        EXPECT_EQ(after.failure(), ImapFailure::Lost) << after.what();
+        EXPECT_LT(tookAfter, std::chrono::seconds(1));
+    }
 }
 
 TEST(ImapStream, AnswersPastTheBoundsAreRefusedAsALostConnection)
