@@ -35,6 +35,10 @@ std::string statusText(unsigned status)
         return "it is not trusted";
     std::string sentence(reinterpret_cast<const char*>(text.data), text.size);
     gnutls_free(text.data);
+    // GnuTLS ends each of its sentences with a blank, the last one too; a message goes on
+    // after this one.
+    while (!sentence.empty() && sentence.back() == ' ')
+        sentence.pop_back();
     return sentence;
 }
 

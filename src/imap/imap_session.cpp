@@ -4,8 +4,10 @@
 #include "imap/bare_host.h"
 #include "imap/broken_pipe_guard.h"
 #include "imap/certificate_check.h"
+#include "imap/guarded_stream.h"
 #include "imap/mailbox_name.h"
 #include "imap/tcp_connect.h"
+#include "imap/tls_stream.h"
 #include "text/ascii_case.h"
 
 #include <libetpan/libetpan.h>
@@ -132,17 +134,6 @@ bool selectable(const mailimap_mailbox_list& mailbox)
     return mailbox.mb_flag == nullptr || mailbox.mb_flag->mbf_sflag != MAILIMAP_MBX_LIST_SFLAG_NOSELECT;
 }
 
-// Names the server in the TLS handshake (SNI), so that a host serving several domains shows
-// the certificate of this one. An address is no name there and goes unsaid.
-void setServerName(mailstream_ssl_context* context, void* host)
-{
-    const char* name = static_cast<const char*>(host);
-    unsigned char address[sizeof(in6_addr)];
-    if (::inet_pton(AF_INET, name, address) == 1 || ::inet_pton(AF_INET6, name, address) == 1)
-        return;
-    mailstream_ssl_set_server_name(context, const_cast<char*>(name));
-}
-
 // `text` as a sentence for the user: with a full stop at its end, where the server's words or
 // a reason given without one leave it out.
 std::string sentence(std::string text)
@@ -173,6 +164,7 @@ struct ImapSession::Connection {
           server(address.host + ":" + std::to_string(address.port)),
           tlsName(bareHost(address.host)),
           timeout(std::max<std::chrono::milliseconds>(options.timeout, std::chrono::milliseconds(1))),
+          streamGuard(timeout),
           imap(mailimap_new(0, nullptr))
     {
         if (imap == nullptr)
@@ -206,9 +198,12 @@ struct ImapSession::Connection {
         if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED
             || code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
             return;
-        if (breaksConnection(code)) {
+        if (breaksConnection(code) || streamGuard.refused()) {
             lost = true;
-            throw ImapError(ImapFailure::Lost, "The connection to " + server + " was lost while " + what + ".");
+            std::string message = "The connection to " + server + " was lost while " + what;
+            if (streamGuard.refused())
+                message += ": " + streamGuard.failure();
+            throw ImapError(ImapFailure::Lost, message + ".");
         }
         std::string message = server + " refused " + what;
         if (imap->imap_response != nullptr && *imap->imap_response != '\0')
@@ -242,31 +237,36 @@ struct ImapSession::Connection {
         if (socketOpened)
             socketOpened(tcp.socket);
 
-        mailstream* stream = nullptr;
+        mailstream_low* low = nullptr;
         if (address.security == Security::Tls) {
-            stream = mailstream_ssl_open_with_callback_timeout(tcp.socket, timeoutSeconds(), setServerName,
-                                                               tlsName.data());
-            if (stream == nullptr) {
+            const TlsOpen tls = openTls(tcp.socket, tlsName, timeout);
+            if (tls.stream == nullptr) {
                 ::close(tcp.socket);
-                throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server +
-                                                      " (is it an IMAP server with TLS on this port?).");
+                throw tlsRefusal(tls, " (is it an IMAP server with TLS on this port?)");
             }
-            checkCertificate(stream, acceptedFingerprint);
+            low = tls.stream;
         } else {
-            stream = mailstream_socket_open_timeout(tcp.socket, timeoutSeconds());
-            if (stream == nullptr) {
+            low = mailstream_low_socket_open(tcp.socket);
+            if (low == nullptr) {
                 ::close(tcp.socket);
                 throw ImapError(ImapFailure::Connect, "No memory for a connection to " + server + ".");
             }
         }
-        // From here the session owns the stream and its socket.
+        // From here the stream owns the socket.
+        mailstream* stream = guardedMailstream(low);
+        // The greeting is the answer to the connection.
+        streamGuard.commandSent();
+        if (address.security == Security::Tls)
+            checkCertificate(stream, acceptedFingerprint);
+        // From here the session owns the stream.
         const int greeting = mailimap_connect(imap, stream);
         if (greeting != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && greeting != MAILIMAP_NO_ERROR_AUTHENTICATED) {
             lost = true;
-            const std::string why = greeting == MAILIMAP_ERROR_STREAM
-                                        ? "it said nothing within " + std::to_string(timeoutSeconds()) +
-                                              " s, or closed the connection"
-                                        : "its greeting was not one of an IMAP server";
+            std::string why = "its greeting was not one of an IMAP server";
+            if (streamGuard.refused())
+                why = streamGuard.failure();
+            else if (greeting == MAILIMAP_ERROR_STREAM)
+                why = "it said nothing within " + std::to_string(timeoutSeconds()) + " s, or closed the connection";
             throw ImapError(ImapFailure::Connect, "No IMAP session with " + server + ": " + why + ".");
         }
         if (address.security == Security::StartTls)
@@ -297,15 +297,50 @@ struct ImapSession::Connection {
         }
         check(answer, ImapFailure::Tls, "STARTTLS");
         mailstream_low* plain = mailstream_get_low(imap->imap_stream);
-        mailstream_low* secured = mailstream_low_tls_open_with_callback_timeout(
-            mailstream_low_get_fd(plain), timeoutSeconds(), setServerName, tlsName.data());
+        const TlsOpen tls = openTls(mailstream_low_get_fd(plain), tlsName, timeout);
+        if (tls.stream == nullptr) {
+            lost = true;
+            throw tlsRefusal(tls, " after STARTTLS");
+        }
+        mailstream_low* secured = guardedStream(tls.stream, streamGuard);
         if (secured == nullptr) {
             lost = true;
-            throw ImapError(ImapFailure::Tls, "TLS could not be set up with " + server + " after STARTTLS.");
+            mailstream_low_free(tls.stream);
+            throw ImapError(ImapFailure::Tls, "No memory for TLS with " + server + ".");
         }
+        // The plain layer goes without closing the socket, which the TLS layer now owns.
         mailstream_low_free(plain);
         mailstream_set_low(imap->imap_stream, secured);
         checkCertificate(imap->imap_stream, acceptedFingerprint);
+    }
+
+    // The stream over `low` that the session reads and writes, watched by streamGuard. It
+    // owns `low` (and its socket), freed with it.
+    mailstream* guardedMailstream(mailstream_low* low)
+    {
+        mailstream_low* guarded = guardedStream(low, streamGuard);
+        mailstream* stream = guarded != nullptr ? mailstream_new(guarded, 8192) : nullptr;
+        if (stream == nullptr) {
+            if (guarded != nullptr) {
+                mailstream_low_close(guarded);
+                mailstream_low_free(guarded);
+            } else {
+                mailstream_low_close(low);
+                mailstream_low_free(low);
+            }
+            throw ImapError(ImapFailure::Connect, "No memory for a connection to " + server + ".");
+        }
+        return stream;
+    }
+
+    // Why TLS could not be set up, for the user; `where` ends the sentence's first part.
+    ImapError tlsRefusal(const TlsOpen& tls, const std::string& where) const
+    {
+        if (tls.tooOld)
+            return ImapError(ImapFailure::Tls, server + " offers only TLS 1.0 or 1.1, whose encryption is broken; "
+                                                        "Quellix needs TLS 1.2 or later and does not log in there.");
+        return ImapError(ImapFailure::Tls,
+                         "TLS could not be set up with " + server + where + ": " + tls.failure + ".");
     }
 
     void checkCertificate(mailstream* stream, const std::string& acceptedFingerprint)
@@ -377,9 +412,12 @@ struct ImapSession::Connection {
 
     AccountAddress address;
     std::string server;
-    // Handed to libetpan, which wants it writable.
+    // The name the server is told in the TLS handshake.
     std::string tlsName;
     std::chrono::milliseconds timeout;
+    // Watches every byte of the connection; it outlives the stream, which mailimap_free()
+    // closes in the destructor's body.
+    StreamGuard streamGuard;
     mailimap* imap;
     MailboxState state;
     // The Trash's name as IMAP carries it, once known.
@@ -397,6 +435,11 @@ ImapSession::ImapSession(const SessionOptions& options) : connection_(std::make_
 }
 
 ImapSession::~ImapSession() = default;
+
+void ImapSession::setDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    connection_->streamGuard.setDeadline(deadline);
+}
 
 const MailboxState& ImapSession::mailbox() const noexcept
 {

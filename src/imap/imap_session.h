@@ -93,6 +93,11 @@ public:
     ImapSession(const ImapSession&) = delete;
     ImapSession& operator=(const ImapSession&) = delete;
 
+    // No read or write of this session goes past `deadline`: a command still under way then
+    // fails with ImapFailure::Lost, and so does every later one. Meant for a whole pass (each
+    // command has its own timeout besides); a caller that goes on after a pass moves it on.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
+
     const MailboxState& mailbox() const noexcept;
     bool hasMove() const noexcept;
     bool hasIdle() const noexcept;

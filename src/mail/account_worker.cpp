@@ -14,6 +14,11 @@ namespace {
 // Servers end an IDLE after 30 minutes; a new one before that keeps the wait going.
 constexpr std::chrono::minutes kIdleRenewal{25};
 
+// How long one step of a pass (the fetch, the moves, the start or end of an IDLE) may talk
+// with the server in all, whatever the server does to keep each command within its timeout:
+// far more than the largest mailbox takes.
+constexpr std::chrono::minutes kStepLimit{10};
+
 bool sameSession(const imap::SessionOptions& a, const imap::SessionOptions& b)
 {
     return a.address == b.address && a.password == b.password && a.acceptedFingerprint == b.acceptedFingerprint &&
@@ -88,6 +93,7 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
         FetchedMessages result{passId, 0, {}};
         if (!kept)
             connectSession(options);
+        limitStep();
         try {
             result.messages = fetchSince(since, result.uidValidity);
         } catch (const imap::ImapError& error) {
@@ -96,6 +102,7 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
             if (!kept || error.failure() != imap::ImapFailure::Lost)
                 throw;
             connectSession(options);
+            limitStep();
             result.messages = fetchSince(since, result.uidValidity);
         }
         emit fetched(result);
@@ -112,6 +119,7 @@ void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t
         return;
     }
     try {
+        limitStep();
         if (!spamUids.empty())
             session_->moveToTrash(spamUids);
         emit finished(passId, spamUids.size());
@@ -127,6 +135,7 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
         return;
     try {
         connectSession(options);
+        limitStep();
         const std::string description = session_->describe();
         // A test leaves no session behind: the next pass connects with what was stored.
         dropSession();
@@ -134,6 +143,11 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
     } catch (const imap::ImapError& error) {
         reportFailure(testId, error);
     }
+}
+
+void AccountWorker::limitStep()
+{
+    session_->setDeadline(std::chrono::steady_clock::now() + kStepLimit);
 }
 
 void AccountWorker::reportFailure(std::uint64_t passId, const imap::ImapError& error)
@@ -160,6 +174,7 @@ void AccountWorker::startIdle()
     if (!watching_ || idling_ || !session_ || !session_->hasIdle())
         return;
     try {
+        limitStep();
         session_->startIdle();
     } catch (const imap::ImapError&) {
         // The next pass, from the loop's timer, makes a new connection.
@@ -179,6 +194,7 @@ bool AccountWorker::stopIdle()
     idleRenewal_.stop();
     idling_ = false;
     try {
+        limitStep();
         return session_->stopIdle();
     } catch (const imap::ImapError&) {
         dropSession();

@@ -77,6 +77,8 @@ signals:
 private:
     std::vector<checking::MailboxMessage> fetchSince(const AccountProgress& since, std::uint32_t& uidValidity);
     void connectSession(const imap::SessionOptions& options);
+    // Gives the step about to talk with the server its deadline (kStepLimit from now).
+    void limitStep();
     void dropSession();
     void startIdle();
     // Ends IDLE; true when the server told of a change meanwhile or the session broke.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -41,10 +42,14 @@ constexpr const char* kUsage =
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
     "standard input; --delete moves the spam to the Trash. QUELLIX_IMAP_FINGERPRINT accepts\n"
-    "a server certificate the system does not trust, by its SHA-256 fingerprint.\n";
+    "a server certificate the system does not trust, by its SHA-256 fingerprint. Each\n"
+    "command to the server may take 30 s, the whole run 30 minutes.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
 constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
+// How long imap-check may talk with the server in all: far more than the largest mailbox
+// takes, so that a server dripping its answers cannot keep the tool for ever.
+constexpr std::chrono::minutes kImapCheckLimit{30};
 
 // What each command takes: its operands, named as the usage names them, and its options.
 struct CommandForm {
@@ -319,7 +324,10 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
     if (const char* fingerprint = std::getenv(kFingerprintVariable))
         options.acceptedFingerprint = fingerprint;
     try {
+        // One deadline for the whole run, however the server keeps each command in its timeout.
+        const auto deadline = std::chrono::steady_clock::now() + kImapCheckLimit;
         imap::ImapSession session(options);
+        session.setDeadline(deadline);
         const checking::RuleMatcher matcher(lists);
         std::vector<std::uint32_t> spam;
         for (const imap::FetchedHeader& header : session.fetchHeaders(0)) {

@@ -63,6 +63,8 @@ TEST(CertificateCheck, SelfSignedCertificateIsNotTrustedWhateverTheName)
         EXPECT_FALSE(verdict.trusted);
         EXPECT_EQ(verdict.fingerprint, test::opensslFingerprint(folder.file("cert.der"), "DER"));
         EXPECT_FALSE(verdict.reason.empty());
+        // A sentence that a message goes on after: no blank at its end.
+        EXPECT_NE(verdict.reason.back(), ' ') << "\"" << verdict.reason << "\"";
     }
 }
 

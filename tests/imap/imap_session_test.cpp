@@ -746,6 +746,8 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
             EXPECT_NE(std::string(error.what()).find(fingerprint), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find(serverName(server, options.address.port)), std::string::npos)
                 << error.what();
+            // One full stop between the reason and what follows it.
+            EXPECT_EQ(std::string(error.what()).find(". ."), std::string::npos) << error.what();
         }
         EXPECT_FALSE(loggedIn(server)) << "the password went to an untrusted server";
 

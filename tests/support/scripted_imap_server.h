@@ -20,11 +20,14 @@
 namespace quellix::test {
 
 // What the scripted server does with one command: sends `bytes` (all at once, or one byte
-// every `drip` when it is set), then goes on reading, or closes the connection.
+// every `drip` when it is set), then `repeated` `times` times over (for answers far larger
+// than the test should hold), then goes on reading, or closes the connection.
 struct ScriptedReply {
     std::string bytes;
     bool close = false;
     std::chrono::milliseconds drip{0};
+    std::string repeated{};
+    std::size_t times = 0;
 };
 
 // One command as the client sent it: the tag and the rest of the line (a literal the client
@@ -203,7 +206,12 @@ private:
                     return;
                 }
                 const ScriptedReply reply = answer_(command);
-                if (!send(client, reply) || reply.close)
+                if (!send(client, reply))
+                    return;
+                for (std::size_t n = 0; n < reply.times; ++n)
+                    if (!send(client, {reply.repeated, false, reply.drip}))
+                        return;
+                if (reply.close)
                     return;
             }
         }
