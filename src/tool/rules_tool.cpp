@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "       quellix-rules --help | --version\n"
     "\n"
     "A rule line is \"exact\" or \"contains\", a TAB, and the text; in every printed text\n"
-    "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n.\n"
+    "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n, and any other control\n"
+    "character as \\x and its two hex digits (\\x1B for ESC).\n"
     "export refuses a file that ends in a piece of a record; --lenient exports its whole\n"
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
@@ -165,7 +166,7 @@ void exportRules(const std::string& path, bool lenient, std::ostream& out)
     RuleList list;
     appendRuleRecords(list, bytes);
     for (const RuleEntry& entry : list)
-        out << (entry.exact ? "exact" : "contains") << '\t' << text::escapeText(entry.text) << '\n';
+        out << (entry.exact ? "exact" : "contains") << '\t' << text::escapeControlText(entry.text) << '\n';
 }
 
 RuleEntry parseRuleLine(std::string_view line, std::size_t number)
@@ -177,10 +178,10 @@ RuleEntry parseRuleLine(std::string_view line, std::size_t number)
     const auto where = "line " + std::to_string(number) + ": ";
     if (tab == std::string_view::npos || (kind != "exact" && kind != "contains"))
         throw std::runtime_error(where + "expected \"exact\" or \"contains\", a TAB and the text");
-    auto text = text::unescapeText(line.substr(tab + 1));
+    auto text = text::unescapeControlText(line.substr(tab + 1));
     if (!text)
         throw std::runtime_error(where + "the text holds a raw TAB or CR, or an escape other "
-                                         "than \\\\, \\t, \\r and \\n");
+                                         "than \\\\, \\t, \\r, \\n and \\xHH");
     return {std::move(*text), kind == "exact"};
 }
 
@@ -215,7 +216,7 @@ void importRules(const std::string& path, bool allowEmpty, std::istream& in, std
 void printLines(const std::vector<std::string>& items, std::ostream& out)
 {
     for (const auto& item : items)
-        out << text::escapeText(item) << '\n';
+        out << text::escapeControlText(item) << '\n';
 }
 
 void scanPage(const std::string& what, const std::string& path, std::ostream& out)
@@ -263,8 +264,8 @@ void printVerdict(std::ostream& out, const std::string& message, const checking:
                   std::string_view sender, std::string_view title)
 {
     const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
-    out << message << '\t' << outcome << '\t' << text::escapeText(sender) << '\t' << text::escapeText(title)
-        << '\t' << text::escapeText(verdict.ruleText) << '\n';
+    out << message << '\t' << outcome << '\t' << text::escapeControlText(sender) << '\t'
+        << text::escapeControlText(title) << '\t' << text::escapeControlText(verdict.ruleText) << '\n';
 }
 
 void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
@@ -340,7 +341,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         }
         const imap::TrashMove moved = session.moveToTrash(spam);
         err << "quellix-rules: moved " << spam.size() << (spam.size() == 1 ? " spam message" : " spam messages")
-            << " to \"" << text::escapeText(moved.trashMailbox) << "\"\n";
+            << " to \"" << text::escapeControlText(moved.trashMailbox) << "\"\n";
     } catch (const imap::UntrustedCertificate& error) {
         // The session's messages name the server; this one also says how to accept it.
         throw std::runtime_error(std::string(error.what()) + " To accept this certificate, set " +
@@ -388,9 +389,10 @@ int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostre
         err << "quellix-rules: the output could not be written\n";
         return 2;
     } catch (const UsageError& error) {
-        err << "quellix-rules: " << error.what() << '\n' << kUsage;
+        err << "quellix-rules: " << text::escapeControlText(error.what()) << '\n' << kUsage;
     } catch (const std::exception& error) {
-        err << "quellix-rules: " << error.what() << '\n';
+        // A server's answer or a file's name is part of some messages.
+        err << "quellix-rules: " << text::escapeControlText(error.what()) << '\n';
     }
     return 2;
 }

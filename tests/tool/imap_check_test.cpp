@@ -215,6 +215,27 @@ TEST_F(ImapCheckTest, RefusesAnUntrustedCertificateUnlessItsFingerprintIsGiven)
     EXPECT_THAT(run.out, HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
 }
 
+TEST_F(ImapCheckTest, ControlBytesOfAFromNameArePrintedEscaped)
+{
+    struct Case {
+        const char* encoded; // the byte in the From name's encoded word
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"=01", "\\x01"}, {"=07", "\\x07"}, {"=08", "\\x08"}, {"=0B", "\\x0B"}, {"=0C", "\\x0C"},
+        {"=1B", "\\x1B"}, {"=7F", "\\x7F"}, {"=09", "\\t"},   {"=0D", "\\r"},   {"=0A", "\\n"},
+    };
+    server.emplace();
+    for (const Case& c : cases)
+        server->addMessage("INBOX", mail("=?utf-8?Q?Ann" + std::string(c.encoded) + "Lee?= <ann@example.org>", "Hi"));
+    const ToolRun run = runTool({"imap-check", rules.path(), url()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (std::size_t n = std::size(cases); n > 0; --n)
+        expected += std::to_string(n) + "\tunknown\tAnn" + cases[n - 1].printed + "Lee\thi\t\n";
+    EXPECT_EQ(run.out, expected);
+}
+
 // The program itself reads the password from its standard input.
 TEST_F(ImapCheckTest, TheProgramReadsThePasswordFromItsInput)
 {
