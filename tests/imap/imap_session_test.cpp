@@ -5,11 +5,13 @@
 
 #include "support/dovecot_server.h"
 #include "support/openssl_fingerprint.h"
+#include "support/process_mappings.h"
 #include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -768,6 +770,84 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
         }
         EXPECT_FALSE(loggedIn(replaced));
     }
+}
+
+// A password of random letters that never passes through a std::string of this process,
+// so that finding it in memory means a copy the session made.
+text::SecretText randomPassword()
+{
+    text::SecretText password;
+    const int random = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    for (int n = 0; n < 32 && random >= 0; ++n) {
+        unsigned char byte = 0;
+        if (::read(random, &byte, 1) == 1)
+            password.push_back(static_cast<char>('a' + byte % 26));
+    }
+    ::close(random);
+    return password;
+}
+
+// Gives the server `password` for its user, written straight from the secret's pages.
+void setServerPassword(const DovecotServer& server, const text::SecretText& password)
+{
+    const std::string user = server.options().user + ":{PLAIN}";
+    const int file = ::open(server.passwordFile().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::write(file, user.data(), user.size()), ssize_t(user.size()));
+    EXPECT_EQ(::write(file, password.c_str(), password.size()), ssize_t(password.size()));
+    EXPECT_EQ(::write(file, "\n", 1), 1);
+    ::close(file);
+}
+
+// Neither half of the password is in memory a core dump holds: a later write over part of a
+// copy leaves the rest.
+void expectNowhereDumpable(const text::SecretText& password)
+{
+    const std::size_t half = password.size() / 2;
+    for (const std::string_view piece : {password.view().substr(0, half), password.view().substr(half)})
+        EXPECT_EQ(test::placesInDumpableMemory(piece), std::vector<std::string>{});
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELLIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// What a core dump of a hung run would show: the session hands the password to libetpan,
+// which writes it into its stream's buffer for the login.
+TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
+{
+#ifdef QUELLIX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer keeps freed memory unwiped on purpose";
+#else
+    DovecotOptions tls;
+    tls.tls = true;
+    struct Case {
+        const char* what;
+        Security security;
+    };
+    for (const auto& [what, security] : {Case{"plain", Security::Plain}, Case{"STARTTLS", Security::StartTls},
+                                         Case{"TLS", Security::Tls}}) {
+        SCOPED_TRACE(what);
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"hello"}));
+        const text::SecretText password = randomPassword();
+        ASSERT_EQ(password.size(), 32u);
+        setServerPassword(server, password);
+        {
+            SessionOptions options = optionsFor(server, security);
+            options.password = password;
+            options.acceptedFingerprint = fingerprintOf(server);
+            ImapSession session(options);
+            // Right after the login, when the shorter commands since overwrote only the start
+            // of what it wrote.
+            expectNowhereDumpable(password);
+            EXPECT_EQ(session.fetchHeaders(0).size(), 1u);
+        }
+        expectNowhereDumpable(password);
+    }
+#endif
 }
 
 TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
