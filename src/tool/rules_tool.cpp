@@ -10,6 +10,7 @@
 #include "platform/io_error.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
+#include "tool/password_input.h"
 #include "text/text_escape.h"
 #include "text/utf8_cut.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -41,8 +43,9 @@ constexpr const char* kUsage =
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
-    "standard input; --delete moves the spam to the Trash. QUELLIX_IMAP_FINGERPRINT accepts\n"
-    "a server certificate the system does not trust, by its SHA-256 fingerprint.\n";
+    "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
+    "to the Trash. QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system does\n"
+    "not trust, by its SHA-256 fingerprint.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
 constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
@@ -287,27 +290,31 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
 }
 
 // The password for imap-check: the environment's, else the first line of the standard input
-// (without a CR a file edited on Windows leaves). Never printed.
-std::string imapPassword(std::istream& in)
+// (without a CR a file edited on Windows leaves), asked for on a terminal. Never printed.
+text::SecretText imapPassword(const imap::AccountAddress& address, std::istream& in, int inputDescriptor)
 {
     if (const char* password = std::getenv(kPasswordVariable); password != nullptr && *password != '\0')
-        return password;
-    std::string line;
-    if (!std::getline(in, line)) {
+        return text::SecretText(password);
+    std::optional<text::SecretText> line =
+        inputDescriptor >= 0
+            ? readPasswordLine(inputDescriptor, "Password for " + text::escapeControlText(address.user) + " at " +
+                                                    text::escapeControlText(address.host) + ": ")
+            : readPasswordLine(in);
+    if (!line) {
         throw std::runtime_error(std::string("no password: set ") + kPasswordVariable +
                                  " or give it on the first line of the standard input");
     }
-    if (line.ends_with('\r'))
-        line.pop_back();
-    if (line.empty())
+    if (line->view().ends_with('\r'))
+        line->pop_back();
+    if (line->empty())
         throw std::runtime_error("the password on the first line of the standard input is empty");
-    return line;
+    return std::move(*line);
 }
 
 // Judges every message of the mailbox, newest first, and with `deleteSpam` moves the spam to
 // the Trash. The session's errors name the server.
 void checkMailbox(const std::string& folder, const std::string& url, bool runCommand, bool deleteSpam,
-                  std::istream& in, std::ostream& out, std::ostream& err)
+                  std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
 {
     imap::SessionOptions options;
     try {
@@ -316,7 +323,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         throw UsageError("imap-check: " + std::string(error.what()));
     }
     const RuleLists lists = loadRuleFolder(folder);
-    options.password = imapPassword(in);
+    options.password = imapPassword(options.address, in, inputDescriptor);
     if (const char* fingerprint = std::getenv(kFingerprintVariable))
         options.acceptedFingerprint = fingerprint;
     try {
@@ -349,7 +356,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
     }
 }
 
-void run(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err)
+void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
 {
     const auto& operands = line.operands;
     if (line.command == "export")
@@ -361,13 +368,14 @@ void run(const CommandLine& line, std::istream& in, std::ostream& out, std::ostr
     else if (line.command == "check")
         checkPage(operands[0], operands[1], line.has("--run"), out);
     else
-        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, out, err);
+        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, inputDescriptor, out,
+                     err);
 }
 
 } // namespace
 
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err)
+                 std::ostream& err, int inputDescriptor)
 {
     // "--help" anywhere before the end of the options, so that a command that does not work
     // out can be asked about by adding it.
@@ -382,7 +390,7 @@ int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostre
         return 0;
     }
     try {
-        run(parseCommandLine(args), in, out, err);
+        run(parseCommandLine(args), in, inputDescriptor, out, err);
         out.flush();
         if (out)
             return 0;
