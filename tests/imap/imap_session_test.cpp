@@ -6,6 +6,7 @@
 #include "support/dovecot_server.h"
 #include "support/openssl_fingerprint.h"
 #include "support/process_mappings.h"
+#include "support/random_secret.h"
 #include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
@@ -772,21 +773,6 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
     }
 }
 
-// A password of random letters that never passes through a std::string of this process,
-// so that finding it in memory means a copy the session made.
-text::SecretText randomPassword()
-{
-    text::SecretText password;
-    const int random = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    for (int n = 0; n < 32 && random >= 0; ++n) {
-        unsigned char byte = 0;
-        if (::read(random, &byte, 1) == 1)
-            password.push_back(static_cast<char>('a' + byte % 26));
-    }
-    ::close(random);
-    return password;
-}
-
 // Gives the server `password` for its user, written straight from the secret's pages.
 void setServerPassword(const DovecotServer& server, const text::SecretText& password)
 {
@@ -797,15 +783,6 @@ void setServerPassword(const DovecotServer& server, const text::SecretText& pass
     EXPECT_EQ(::write(file, password.c_str(), password.size()), ssize_t(password.size()));
     EXPECT_EQ(::write(file, "\n", 1), 1);
     ::close(file);
-}
-
-// Neither half of the password is in memory a core dump holds: a later write over part of a
-// copy leaves the rest.
-void expectNowhereDumpable(const text::SecretText& password)
-{
-    const std::size_t half = password.size() / 2;
-    for (const std::string_view piece : {password.view().substr(0, half), password.view().substr(half)})
-        EXPECT_EQ(test::placesInDumpableMemory(piece), std::vector<std::string>{});
 }
 
 #if defined(__has_feature)
@@ -832,7 +809,7 @@ TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
         SCOPED_TRACE(what);
         DovecotServer server(tls);
         server.addMessages("INBOX", messages({"hello"}));
-        const text::SecretText password = randomPassword();
+        const text::SecretText password = test::randomSecret(32);
         ASSERT_EQ(password.size(), 32u);
         setServerPassword(server, password);
         {
@@ -842,10 +819,10 @@ TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
             ImapSession session(options);
             // Right after the login, when the shorter commands since overwrote only the start
             // of what it wrote.
-            expectNowhereDumpable(password);
+            EXPECT_EQ(test::placesOfEitherHalf(password.view()), std::vector<std::string>{});
             EXPECT_EQ(session.fetchHeaders(0).size(), 1u);
         }
-        expectNowhereDumpable(password);
+        EXPECT_EQ(test::placesOfEitherHalf(password.view()), std::vector<std::string>{});
     }
 #endif
 }

@@ -99,4 +99,15 @@ inline std::vector<std::string> placesInDumpableMemory(std::string_view bytes)
     return found;
 }
 
+// Where either half of `secret` is in memory a core dump would hold: a later write over part
+// of a copy leaves the rest of it.
+inline std::vector<std::string> placesOfEitherHalf(std::string_view secret)
+{
+    const std::size_t half = secret.size() / 2;
+    std::vector<std::string> found = placesInDumpableMemory(secret.substr(0, half));
+    for (std::string& place : placesInDumpableMemory(secret.substr(half)))
+        found.push_back(std::move(place));
+    return found;
+}
+
 } // namespace quellix::test
