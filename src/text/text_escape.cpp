@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/text_escape.h"
 
+#include "text/hex_digit.h"
+
 namespace quellix::text {
 namespace {
 
@@ -10,17 +12,6 @@ bool isControlByte(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string escape(std::string_view text, bool controls)
@@ -83,8 +74,8 @@ std::optional<std::string> unescape(std::string_view escaped, bool hexBytes)
             text += '\n';
             break;
         case 'x': {
-            const int high = i + 2 < escaped.size() ? hexValue(escaped[i + 1]) : -1;
-            const int low = high >= 0 ? hexValue(escaped[i + 2]) : -1;
+            const int high = i + 2 < escaped.size() ? hexDigitValue(escaped[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigitValue(escaped[i + 2]) : -1;
             if (!hexBytes || low < 0)
                 return std::nullopt;
             text += static_cast<char>(high << 4 | low);
