@@ -785,19 +785,12 @@ void setServerPassword(const DovecotServer& server, const text::SecretText& pass
     ::close(file);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELLIX_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // What a core dump of a hung run would show: the session hands the password to libetpan,
 // which writes it into its stream's buffer for the login.
 TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
 {
-#ifdef QUELLIX_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer keeps freed memory unwiped on purpose";
-#else
+    if (const std::string why = test::memorySearchUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     DovecotOptions tls;
     tls.tls = true;
     struct Case {
@@ -824,7 +817,6 @@ TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
         }
         EXPECT_EQ(test::placesOfEitherHalf(password.view()), std::vector<std::string>{});
     }
-#endif
 }
 
 TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)

@@ -134,6 +134,8 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
 // while it is kept, after it was read back, and once it is forgotten.
 TEST(AccountPasswords, APasswordKeptInMemoryIsInNoMemoryACoreDumpHolds)
 {
+    if (const std::string why = test::memorySearchUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     const test::PrivateDesktopSession session(test::PrivateDesktopSession::SecretService::Missing);
     ASSERT_EQ(session.failure(), "");
     const auto enter = [&session] { session.enterInThisProcess(); };

@@ -17,7 +17,26 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELLIX_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELLIX_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace quellix::test {
+
+// Why placesInDumpableMemory() cannot tell anything in this build, or "" when it can: the
+// address sanitizer keeps freed memory unwiped on purpose, and maps terabytes of its own.
+constexpr const char* memorySearchUnavailable()
+{
+#ifdef QUELLIX_TEST_ADDRESS_SANITIZER
+    return "the address sanitizer keeps freed memory as it was and maps terabytes of its own";
+#else
+    return "";
+#endif
+}
 
 struct ProcessMapping {
     std::uintptr_t start = 0;
