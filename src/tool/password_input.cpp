@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <termios.h>
@@ -71,8 +72,12 @@ public:
         struct sigaction action {};
         action.sa_handler = restoreModeAndDie;
         sigemptyset(&action.sa_mask);
-        for (std::size_t n = 0; n < std::size(kEndingSignals); ++n)
-            ::sigaction(kEndingSignals[n], &action, &previous_[n]);
+        for (std::size_t n = 0; n < std::size(kEndingSignals); ++n) {
+            // A signal the program was started to ignore (nohup) stays ignored.
+            ::sigaction(kEndingSignals[n], nullptr, &previous_[n]);
+            if (previous_[n].sa_handler != SIG_IGN)
+                ::sigaction(kEndingSignals[n], &action, nullptr);
+        }
         echoOffDescriptor = descriptor;
         mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
         ::tcsetattr(descriptor, TCSAFLUSH, &mode);
