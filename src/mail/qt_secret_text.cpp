@@ -31,8 +31,10 @@ void wipeShared(QByteArray& bytes)
 
 void wipeShared(QString& text)
 {
-    if (!text.isEmpty() && text.data_ptr()->isMutable())
-        ::explicit_bzero(const_cast<QChar*>(text.constData()), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    if (!text.isEmpty() && text.data_ptr()->isMutable()) {
+        const std::size_t bytes = static_cast<std::size_t>(text.size()) * sizeof(QChar);
+        ::explicit_bzero(const_cast<QChar*>(text.constData()), bytes);
+    }
     text.clear();
 }
 
