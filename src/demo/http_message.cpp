@@ -2,6 +2,7 @@
 #include "demo/http_message.h"
 
 #include "text/ascii_case.h"
+#include "text/hex_digit.h"
 
 #include <algorithm>
 
@@ -64,17 +65,6 @@ std::size_t endOfHead(std::string_view bytes)
     }
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> decodeFormText(std::string_view text)
 {
     std::string out;
@@ -86,8 +76,8 @@ std::optional<std::string> decodeFormText(std::string_view text)
         } else if (c == '%') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = text::hexDigitValue(text[i + 1]);
+            const int low = text::hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             out += static_cast<char>(high * 16 + low);

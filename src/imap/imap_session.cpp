@@ -221,7 +221,7 @@ struct ImapSession::Connection {
                                                        " has to wait for stopIdle().");
     }
 
-    void open(const std::string& password, const std::string& acceptedFingerprint,
+    void open(const text::SecretText& password, const std::string& acceptedFingerprint,
               const std::function<void(int)>& socketOpened)
     {
         try {
@@ -273,8 +273,12 @@ struct ImapSession::Connection {
             startTls(acceptedFingerprint);
 
         // The password goes only over the connection checked above.
-        check(mailimap_login(imap, address.user.c_str(), password.c_str()), ImapFailure::Login,
-              "the login of " + address.user);
+        const int login = mailimap_login(imap, address.user.c_str(), password.c_str());
+        // libetpan wrote the password into the stream's write buffer, where it would stay
+        // until longer commands overwrite it.
+        if (mailstream* written = imap->imap_stream; written != nullptr && written->write_buffer != nullptr)
+            ::explicit_bzero(written->write_buffer, written->buffer_max_size);
+        check(login, ImapFailure::Login, "the login of " + address.user);
         // What the server can do after the login may differ from what it said before.
         readCapabilities();
         select();

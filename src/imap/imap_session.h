@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imap/account_address.h"
+#include "text/secret_text.h"
 
 #include <chrono>
 #include <cstdint>
@@ -48,7 +49,8 @@ private:
 
 struct SessionOptions {
     AccountAddress address;
-    std::string password;
+    // Sent only over a connection whose certificate was checked; the session keeps no copy.
+    text::SecretText password;
     // A fingerprint the user accepted for this account (fingerprint()'s form); a certificate
     // with exactly this fingerprint is accepted although the system does not trust it.
     std::string acceptedFingerprint;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/account_passwords.h"
 
+#include "mail/qt_secret_text.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
@@ -54,7 +56,7 @@ bool AccountPasswords::secretServiceThere()
     return !secretServiceMissing_;
 }
 
-std::optional<std::string> AccountPasswords::password(const std::string& accountId)
+std::optional<text::SecretText> AccountPasswords::password(const std::string& accountId)
 {
     if (const auto kept = inMemory_.find(accountId); kept != inMemory_.end())
         return kept->second;
@@ -63,8 +65,13 @@ std::optional<std::string> AccountPasswords::password(const std::string& account
     QKeychain::ReadPasswordJob job(QString::fromLatin1(kServiceName));
     runToEnd(job, accountId);
     switch (job.error()) {
-    case QKeychain::NoError:
-        return inMemory_[accountId] = job.binaryData().toStdString();
+    case QKeychain::NoError: {
+        // The copy shares its bytes with the job's own, which the wipe clears too.
+        QByteArray kept = job.binaryData();
+        inMemory_[accountId] = std::string_view(kept.constData(), static_cast<std::size_t>(kept.size()));
+        wipeShared(kept);
+        return inMemory_[accountId];
+    }
     case QKeychain::EntryNotFound:
         return std::nullopt;
     case QKeychain::NoBackendAvailable:
@@ -75,14 +82,17 @@ std::optional<std::string> AccountPasswords::password(const std::string& account
     }
 }
 
-void AccountPasswords::setPassword(const std::string& accountId, const std::string& password)
+void AccountPasswords::setPassword(const std::string& accountId, std::string_view password)
 {
-    inMemory_[accountId] = password;
+    text::SecretText& kept = inMemory_[accountId];
+    kept = password;
     if (!secretServiceThere())
         return;
     QKeychain::WritePasswordJob job(QString::fromLatin1(kServiceName));
-    job.setTextData(QString::fromStdString(password));
+    QString given = qStringFromSecret(kept);
+    job.setTextData(given);
     runToEnd(job, accountId);
+    wipeShared(given);
     if (job.error() == QKeychain::NoBackendAvailable)
         secretServiceMissing_ = true;
     else if (job.error() != QKeychain::NoError)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/secret_text.h"
+
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quellix::mail {
 
@@ -18,7 +21,8 @@ public:
 // session bus) through QtKeychain, under the service name "Quellix" and the account's id;
 // where there is no secret service, in memory for this run only (the program then asks once
 // per run). QtKeychain's plaintext fallback stays off: a password is never written to a
-// file, the settings, the log or a command line. The secret service is first looked for at
+// file, the settings, the log or a command line, and a password in memory is a SecretText
+// (out of core dumps, wiped when dropped). The secret service is first looked for at
 // the first call, so a program with no account never talks to it. Calls block, running the
 // event loop, until the secret service answered; made on the window's thread.
 class AccountPasswords {
@@ -35,11 +39,11 @@ public:
     // The password: from this run's memory, else from the secret service (and then kept in
     // memory); none when neither has one. Throws PasswordStoreError when the secret service
     // failed otherwise (a locked keyring the user would not open, say).
-    std::optional<std::string> password(const std::string& accountId);
+    std::optional<text::SecretText> password(const std::string& accountId);
 
     // Keeps the password for this run and, where there is one, in the secret service.
     // Throws PasswordStoreError when the secret service refused it (it is then kept in memory).
-    void setPassword(const std::string& accountId, const std::string& password);
+    void setPassword(const std::string& accountId, std::string_view password);
 
     // Forgets the password here and in the secret service. Throws PasswordStoreError when
     // the secret service failed to delete it (it is gone from memory all the same).
@@ -49,7 +53,7 @@ private:
     // False, from then on, once the session bus or the secret service on it is not there.
     bool secretServiceThere();
 
-    std::map<std::string, std::string> inMemory_;
+    std::map<std::string, text::SecretText> inMemory_;
     bool secretServiceMissing_ = false;
     bool secretServiceLookedFor_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/io_error.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
+#include "tool/password_input.h"
 #include "text/text_escape.h"
 #include "text/utf8_cut.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -36,14 +38,16 @@ constexpr const char* kUsage =
     "       quellix-rules --help | --version\n"
     "\n"
     "A rule line is \"exact\" or \"contains\", a TAB, and the text; in every printed text\n"
-    "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n.\n"
+    "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n, and any other control\n"
+    "character as \\x and its two hex digits (\\x1B for ESC).\n"
     "export refuses a file that ends in a piece of a record; --lenient exports its whole\n"
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
-    "standard input; --delete moves the spam to the Trash. QUELLIX_IMAP_FINGERPRINT accepts\n"
-    "a server certificate the system does not trust, by its SHA-256 fingerprint. Each\n"
-    "command to the server may take 30 s, the whole run 30 minutes.\n";
+    "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
+    "to the Trash. QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system does\n"
+    "not trust, by its SHA-256 fingerprint. Each command to the server may take 30 s, the\n"
+    "whole run 30 minutes.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
 constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
@@ -170,7 +174,7 @@ void exportRules(const std::string& path, bool lenient, std::ostream& out)
     RuleList list;
     appendRuleRecords(list, bytes);
     for (const RuleEntry& entry : list)
-        out << (entry.exact ? "exact" : "contains") << '\t' << text::escapeText(entry.text) << '\n';
+        out << (entry.exact ? "exact" : "contains") << '\t' << text::escapeControlText(entry.text) << '\n';
 }
 
 RuleEntry parseRuleLine(std::string_view line, std::size_t number)
@@ -182,10 +186,10 @@ RuleEntry parseRuleLine(std::string_view line, std::size_t number)
     const auto where = "line " + std::to_string(number) + ": ";
     if (tab == std::string_view::npos || (kind != "exact" && kind != "contains"))
         throw std::runtime_error(where + "expected \"exact\" or \"contains\", a TAB and the text");
-    auto text = text::unescapeText(line.substr(tab + 1));
+    auto text = text::unescapeControlText(line.substr(tab + 1));
     if (!text)
         throw std::runtime_error(where + "the text holds a raw TAB or CR, or an escape other "
-                                         "than \\\\, \\t, \\r and \\n");
+                                         "than \\\\, \\t, \\r, \\n and \\xHH");
     return {std::move(*text), kind == "exact"};
 }
 
@@ -220,7 +224,7 @@ void importRules(const std::string& path, bool allowEmpty, std::istream& in, std
 void printLines(const std::vector<std::string>& items, std::ostream& out)
 {
     for (const auto& item : items)
-        out << text::escapeText(item) << '\n';
+        out << text::escapeControlText(item) << '\n';
 }
 
 void scanPage(const std::string& what, const std::string& path, std::ostream& out)
@@ -268,8 +272,8 @@ void printVerdict(std::ostream& out, const std::string& message, const checking:
                   std::string_view sender, std::string_view title)
 {
     const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
-    out << message << '\t' << outcome << '\t' << text::escapeText(sender) << '\t' << text::escapeText(title)
-        << '\t' << text::escapeText(verdict.ruleText) << '\n';
+    out << message << '\t' << outcome << '\t' << text::escapeControlText(sender) << '\t'
+        << text::escapeControlText(title) << '\t' << text::escapeControlText(verdict.ruleText) << '\n';
 }
 
 void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
@@ -291,27 +295,31 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
 }
 
 // The password for imap-check: the environment's, else the first line of the standard input
-// (without a CR a file edited on Windows leaves). Never printed.
-std::string imapPassword(std::istream& in)
+// (without a CR a file edited on Windows leaves), asked for on a terminal. Never printed.
+text::SecretText imapPassword(const imap::AccountAddress& address, std::istream& in, int inputDescriptor)
 {
     if (const char* password = std::getenv(kPasswordVariable); password != nullptr && *password != '\0')
-        return password;
-    std::string line;
-    if (!std::getline(in, line)) {
+        return text::SecretText(password);
+    std::optional<text::SecretText> line =
+        inputDescriptor >= 0
+            ? readPasswordLine(inputDescriptor, "Password for " + text::escapeControlText(address.user) + " at " +
+                                                    text::escapeControlText(address.host) + ": ")
+            : readPasswordLine(in);
+    if (!line) {
         throw std::runtime_error(std::string("no password: set ") + kPasswordVariable +
                                  " or give it on the first line of the standard input");
     }
-    if (line.ends_with('\r'))
-        line.pop_back();
-    if (line.empty())
+    if (line->view().ends_with('\r'))
+        line->pop_back();
+    if (line->empty())
         throw std::runtime_error("the password on the first line of the standard input is empty");
-    return line;
+    return std::move(*line);
 }
 
 // Judges every message of the mailbox, newest first, and with `deleteSpam` moves the spam to
 // the Trash. The session's errors name the server.
 void checkMailbox(const std::string& folder, const std::string& url, bool runCommand, bool deleteSpam,
-                  std::istream& in, std::ostream& out, std::ostream& err)
+                  std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
 {
     imap::SessionOptions options;
     try {
@@ -320,7 +328,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         throw UsageError("imap-check: " + std::string(error.what()));
     }
     const RuleLists lists = loadRuleFolder(folder);
-    options.password = imapPassword(in);
+    options.password = imapPassword(options.address, in, inputDescriptor);
     if (const char* fingerprint = std::getenv(kFingerprintVariable))
         options.acceptedFingerprint = fingerprint;
     try {
@@ -348,7 +356,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         }
         const imap::TrashMove moved = session.moveToTrash(spam);
         err << "quellix-rules: moved " << spam.size() << (spam.size() == 1 ? " spam message" : " spam messages")
-            << " to \"" << text::escapeText(moved.trashMailbox) << "\"\n";
+            << " to \"" << text::escapeControlText(moved.trashMailbox) << "\"\n";
     } catch (const imap::UntrustedCertificate& error) {
         // The session's messages name the server; this one also says how to accept it.
         throw std::runtime_error(std::string(error.what()) + " To accept this certificate, set " +
@@ -356,7 +364,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
     }
 }
 
-void run(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err)
+void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
 {
     const auto& operands = line.operands;
     if (line.command == "export")
@@ -368,13 +376,14 @@ void run(const CommandLine& line, std::istream& in, std::ostream& out, std::ostr
     else if (line.command == "check")
         checkPage(operands[0], operands[1], line.has("--run"), out);
     else
-        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, out, err);
+        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, inputDescriptor, out,
+                     err);
 }
 
 } // namespace
 
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err)
+                 std::ostream& err, int inputDescriptor)
 {
     // "--help" anywhere before the end of the options, so that a command that does not work
     // out can be asked about by adding it.
@@ -389,16 +398,17 @@ int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostre
         return 0;
     }
     try {
-        run(parseCommandLine(args), in, out, err);
+        run(parseCommandLine(args), in, inputDescriptor, out, err);
         out.flush();
         if (out)
             return 0;
         err << "quellix-rules: the output could not be written\n";
         return 2;
     } catch (const UsageError& error) {
-        err << "quellix-rules: " << error.what() << '\n' << kUsage;
+        err << "quellix-rules: " << text::escapeControlText(error.what()) << '\n' << kUsage;
     } catch (const std::exception& error) {
-        err << "quellix-rules: " << error.what() << '\n';
+        // A server's answer or a file's name is part of some messages.
+        err << "quellix-rules: " << text::escapeControlText(error.what()) << '\n';
     }
     return 2;
 }

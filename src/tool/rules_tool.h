@@ -21,9 +21,11 @@ namespace quellix::tool {
 // to `err` (with the usage for a malformed command line, which names the argument at fault).
 // Warnings, such as a text that import cuts to 255 bytes, go to `err` too, and so does what
 // --delete moved. imap-check takes the password from QUELLIX_IMAP_PASSWORD, else from the
-// first line of `in`, and a server certificate the system does not trust only when its
-// fingerprint is the one in QUELLIX_IMAP_FINGERPRINT.
+// first line of the input: of `inputDescriptor` when it is one (the program's standard input,
+// read straight into the secret, and asked for without echo on a terminal), else of `in`; and
+// it takes a server certificate the system does not trust only when its fingerprint is the
+// one in QUELLIX_IMAP_FINGERPRINT.
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, int inputDescriptor = -1);
 
 } // namespace quellix::tool

@@ -150,7 +150,7 @@ void AccountChecks::refreshAccounts()
     }
 }
 
-std::optional<std::string> AccountChecks::keptPassword(Account& account)
+std::optional<text::SecretText> AccountChecks::keptPassword(Account& account)
 {
     try {
         return passwords_.password(account.account.id);
@@ -167,13 +167,13 @@ void AccountChecks::askMissingPasswords()
         Account* account = find(id);
         if (account == nullptr || account->leftOut || keptPassword(*account))
             continue;
-        const std::optional<std::string> given = askAccountPassword(&window_, account->account);
+        const std::optional<text::SecretText> given = askAccountPassword(&window_, account->account);
         if (!given) {
             account->leftOut = true;
             continue;
         }
         try {
-            passwords_.setPassword(id, *given);
+            passwords_.setPassword(id, given->view());
         } catch (const mail::PasswordStoreError&) {
             // Kept in memory for this run all the same.
         }
@@ -246,12 +246,12 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
             account.waiting = kind;
         return;
     }
-    const std::optional<std::string> password = keptPassword(account);
+    std::optional<text::SecretText> password = keptPassword(account);
     if (!password)
         return; // not asked at a tick: "Run" or the loop's next start asks
     imap::SessionOptions options;
     options.address = account.account.address;
-    options.password = *password;
+    options.password = std::move(*password);
     options.acceptedFingerprint = account.account.acceptedFingerprint;
     // "Run" judges the whole mailbox; the loop what arrived since its last pass.
     const mail::AccountProgress since = kind == PassKind::Run

@@ -3,6 +3,7 @@
 
 #include "checking/check_loop.h"
 #include "mail/account_worker.h"
+#include "text/secret_text.h"
 
 #include <QObject>
 
@@ -81,7 +82,7 @@ private:
     std::vector<std::string> accountIds() const;
     // Each account's password, asked for where none is kept unless its prompt was cancelled.
     void askMissingPasswords();
-    std::optional<std::string> keptPassword(Account& account);
+    std::optional<text::SecretText> keptPassword(Account& account);
     void requestPass(Account& account, PassKind kind);
     void onFetched(const std::string& id, const mail::FetchedMessages& result);
     void onFinished(const std::string& id, std::uint64_t passId, std::size_t movedCount);

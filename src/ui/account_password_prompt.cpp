@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/account_password_prompt.h"
 
+#include "mail/qt_secret_text.h"
 #include "ui/message_boxes.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@
 
 namespace quellix::ui {
 
-std::optional<std::string> askAccountPassword(QWidget* parent, const mail::MailAccount& account)
+std::optional<text::SecretText> askAccountPassword(QWidget* parent, const mail::MailAccount& account)
 {
     QInputDialog prompt(parent);
     prompt.setObjectName(QString::fromLatin1(kAccountPasswordPromptName));
@@ -22,7 +23,11 @@ std::optional<std::string> askAccountPassword(QWidget* parent, const mail::MailA
                                  QString::fromStdString(account.address.host)));
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
-    return prompt.textValue().toStdString();
+    // The box goes next: its text, which this copy shares, is wiped with the copy.
+    QString typed = prompt.textValue();
+    text::SecretText password = mail::secretFromQString(typed);
+    mail::wipeShared(typed);
+    return password;
 }
 
 } // namespace quellix::ui

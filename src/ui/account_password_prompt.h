@@ -2,9 +2,9 @@
 #pragma once
 
 #include "mail/mail_account.h"
+#include "text/secret_text.h"
 
 #include <optional>
-#include <string>
 
 class QWidget;
 
@@ -16,6 +16,6 @@ inline constexpr char kAccountPasswordPromptName[] = "AccountPassword";
 // Asks for the account's password in a modal box whose field shows no characters; none
 // when the user cancels. The caller keeps it (AccountPasswords::setPassword), so that a
 // desktop without a secret service asks once per run.
-std::optional<std::string> askAccountPassword(QWidget* parent, const mail::MailAccount& account);
+std::optional<text::SecretText> askAccountPassword(QWidget* parent, const mail::MailAccount& account);
 
 } // namespace quellix::ui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/accounts_dialog.h"
 
+#include "mail/qt_secret_text.h"
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
@@ -280,17 +281,18 @@ void AccountsDialog::save()
         showErrorBox(this, QString::fromUtf8(error.what()));
         return;
     }
-    const std::optional<std::string> password =
-        passwordField_->text().isEmpty() ? promptedPassword_ : std::optional(passwordField_->text().toStdString());
+    const std::optional<text::SecretText> password = passwordField_->text().isEmpty()
+                                                         ? promptedPassword_
+                                                         : std::optional(mail::secretFromQString(passwordField_->text()));
     if (password)
         keepPassword(account->id, *password);
     showAccounts(account->id);
 }
 
-void AccountsDialog::keepPassword(const std::string& accountId, const std::string& password)
+void AccountsDialog::keepPassword(const std::string& accountId, const text::SecretText& password)
 {
     try {
-        passwords_.setPassword(accountId, password);
+        passwords_.setPassword(accountId, password.view());
     } catch (const mail::PasswordStoreError& error) {
         showErrorBox(this, tr("%1. Quellix keeps the password until it ends.").arg(QString::fromUtf8(error.what())));
         return;
@@ -334,9 +336,9 @@ void AccountsDialog::test()
     const std::optional<mail::MailAccount> account = formAccount();
     if (!account)
         return;
-    std::optional<std::string> password;
+    std::optional<text::SecretText> password;
     if (!passwordField_->text().isEmpty()) {
-        password = passwordField_->text().toStdString();
+        password = mail::secretFromQString(passwordField_->text());
     } else if (promptedPassword_) {
         password = promptedPassword_;
     } else if (!account->id.empty()) {
@@ -355,7 +357,7 @@ void AccountsDialog::test()
     }
     imap::SessionOptions options;
     options.address = account->address;
-    options.password = *password;
+    options.password = std::move(*password);
     options.acceptedFingerprint = account->acceptedFingerprint;
     setBusy(true);
     resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(account->address.host)));

@@ -56,7 +56,7 @@ private:
     void save();
     // Keeps the password with the account; tells the user, once a run, when it can only
     // stay in memory.
-    void keepPassword(const std::string& accountId, const std::string& password);
+    void keepPassword(const std::string& accountId, const text::SecretText& password);
     void removeChosen();
     void test();
     void testEnded(const AccountTestOutcome& outcome);
@@ -72,7 +72,7 @@ private:
     std::string formFingerprint_;
     imap::Security formSecurity_ = imap::Security::Tls;
     // A password the prompt gave for "Test", kept for the account once it logged in.
-    std::optional<std::string> promptedPassword_;
+    std::optional<text::SecretText> promptedPassword_;
     bool toldPasswordsStayInMemory_ = false;
 
     QLabel* accountsLabel_ = nullptr;

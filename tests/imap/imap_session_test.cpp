@@ -5,11 +5,14 @@
 
 #include "support/dovecot_server.h"
 #include "support/openssl_fingerprint.h"
+#include "support/process_mappings.h"
+#include "support/random_secret.h"
 #include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -769,6 +772,52 @@ TEST_F(ImapSessionTest, SelfSignedCertificateIsRefusedUntilItsFingerprintIsAccep
                 << "the message should name the certificate accepted before: " << error.what();
         }
         EXPECT_FALSE(loggedIn(replaced));
+    }
+}
+
+// Gives the server `password` for its user, written straight from the secret's pages.
+void setServerPassword(const DovecotServer& server, const text::SecretText& password)
+{
+    const std::string user = server.options().user + ":{PLAIN}";
+    const int file = ::open(server.passwordFile().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::write(file, user.data(), user.size()), ssize_t(user.size()));
+    EXPECT_EQ(::write(file, password.c_str(), password.size()), ssize_t(password.size()));
+    EXPECT_EQ(::write(file, "\n", 1), 1);
+    ::close(file);
+}
+
+// What a core dump of a hung run would show: the session hands the password to libetpan,
+// which writes it into its stream's buffer for the login.
+TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
+{
+    if (const std::string why = test::memorySearchUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    DovecotOptions tls;
+    tls.tls = true;
+    struct Case {
+        const char* what;
+        Security security;
+    };
+    for (const auto& [what, security] : {Case{"plain", Security::Plain}, Case{"STARTTLS", Security::StartTls},
+                                         Case{"TLS", Security::Tls}}) {
+        SCOPED_TRACE(what);
+        DovecotServer server(tls);
+        server.addMessages("INBOX", messages({"hello"}));
+        const text::SecretText password = test::randomSecret(32);
+        ASSERT_EQ(password.size(), 32u);
+        setServerPassword(server, password);
+        {
+            SessionOptions options = optionsFor(server, security);
+            options.password = password;
+            options.acceptedFingerprint = fingerprintOf(server);
+            ImapSession session(options);
+            // Right after the login, when the shorter commands since overwrote only the start
+            // of what it wrote.
+            EXPECT_EQ(test::placesOfEitherHalf(password.view()), std::vector<std::string>{});
+            EXPECT_EQ(session.fetchHeaders(0).size(), 1u);
+        }
+        EXPECT_EQ(test::placesOfEitherHalf(password.view()), std::vector<std::string>{});
     }
 }
 

@@ -7,6 +7,8 @@
 #include "support/command_output.h"
 #include "support/file_bytes.h"
 #include "support/private_desktop_session.h"
+#include "support/process_mappings.h"
+#include "support/random_secret.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -28,7 +30,8 @@ const std::string kSecondPassword = "second-Pa55word";
 std::string describe(AccountPasswords& passwords, const std::string& id)
 {
     try {
-        return passwords.password(id).value_or("-");
+        const auto password = passwords.password(id);
+        return password ? std::string(password->view()) : "-";
     } catch (const PasswordStoreError& error) {
         return std::string("error: ") + error.what();
     }
@@ -125,6 +128,36 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
         // Nothing went to a file: not the home folder, its settings or data, nor the run folder.
         EXPECT_EQ(test::filesHolding(session.folder(), kFirstPassword), std::vector<std::string>{});
     }
+}
+
+// What a core dump of the program would show of a password it keeps for the run: nothing,
+// while it is kept, after it was read back, and once it is forgotten.
+TEST(AccountPasswords, APasswordKeptInMemoryIsInNoMemoryACoreDumpHolds)
+{
+    if (const std::string why = test::memorySearchUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const test::PrivateDesktopSession session(test::PrivateDesktopSession::SecretService::Missing);
+    ASSERT_EQ(session.failure(), "");
+    const auto enter = [&session] { session.enterInThisProcess(); };
+    EXPECT_EQ(runOfTheProgram(enter,
+                              [](AccountPasswords& passwords) {
+                                  const text::SecretText password = test::randomSecret(32);
+                                  if (password.size() != 32)
+                                      return std::string("no random password");
+                                  const auto places = [&password] {
+                                      std::string found;
+                                      for (const std::string& place : test::placesOfEitherHalf(password.view()))
+                                          found += " " + place;
+                                      return found.empty() ? std::string(" none") : found;
+                                  };
+                                  passwords.setPassword("1", password.view());
+                                  std::string report = "kept:" + places();
+                                  const bool same = passwords.password("1") == password;
+                                  report += " read " + std::string(same ? "back:" : "wrong:") + places();
+                                  passwords.forget("1");
+                                  return report + " forgotten:" + places();
+                              }),
+              "kept: none read back: none forgotten: none/memory");
 }
 
 } // namespace

@@ -114,6 +114,9 @@ public:
     // The port with TLS from the first byte; 0 without TLS.
     std::uint16_t tlsPort() const noexcept { return tlsPort_; }
     const DovecotOptions& options() const noexcept { return options_; }
+    // The file the server reads the account's password from, as "USER:{PLAIN}PASSWORD" and a
+    // LF; the next login reads what a test writes there.
+    std::string passwordFile() const { return folder_.file("passwd"); }
     // The server's certificate (PEM); empty without TLS.
     std::string certificateFile() const { return options_.tls ? folder_.file("cert.pem") : std::string(); }
 

@@ -11,7 +11,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +227,27 @@ TEST_F(ImapCheckTest, RefusesAnUntrustedCertificateUnlessItsFingerprintIsGiven)
     EXPECT_THAT(run.out, HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
 }
 
+TEST_F(ImapCheckTest, ControlBytesOfAFromNameArePrintedEscaped)
+{
+    struct Case {
+        const char* encoded; // the byte in the From name's encoded word
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"=01", "\\x01"}, {"=07", "\\x07"}, {"=08", "\\x08"}, {"=0B", "\\x0B"}, {"=0C", "\\x0C"},
+        {"=1B", "\\x1B"}, {"=7F", "\\x7F"}, {"=09", "\\t"},   {"=0D", "\\r"},   {"=0A", "\\n"},
+    };
+    server.emplace();
+    for (const Case& c : cases)
+        server->addMessage("INBOX", mail("=?utf-8?Q?Ann" + std::string(c.encoded) + "Lee?= <ann@example.org>", "Hi"));
+    const ToolRun run = runTool({"imap-check", rules.path(), url()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (std::size_t n = std::size(cases); n > 0; --n)
+        expected += std::to_string(n) + "\tunknown\tAnn" + cases[n - 1].printed + "Lee\thi\t\n";
+    EXPECT_EQ(run.out, expected);
+}
+
 // The program itself reads the password from its standard input.
 TEST_F(ImapCheckTest, TheProgramReadsThePasswordFromItsInput)
 {
@@ -226,6 +259,140 @@ TEST_F(ImapCheckTest, TheProgramReadsThePasswordFromItsInput)
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_THAT(test::readFileBytes(output), HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
+}
+
+// One run of the program on a terminal of its own (a pseudo-terminal), as a user at it sees it.
+class TerminalRun {
+public:
+    explicit TerminalRun(const std::vector<std::string>& args)
+    {
+        pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            std::vector<char*> argv{const_cast<char*>(QUELLIX_RULES_BINARY)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::unsetenv("QUELLIX_IMAP_PASSWORD");
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~TerminalRun()
+    {
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (terminal_ >= 0)
+            ::close(terminal_);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Reads what the terminal shows until it shows `text` (true) or the program closed it or
+    // a minute passed (false).
+    bool waitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (shown_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !readSome(deadline))
+                return false;
+        }
+        return true;
+    }
+    // Reads to the end of the program, and how it ended (waitpid's status).
+    int waitForEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline && readSome(deadline)) {
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_)
+            status_ = status;
+        return status_;
+    }
+    void type(const std::string& keys)
+    {
+        ASSERT_EQ(::write(terminal_, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
+    // Whether the terminal echoes what is typed, as it stands now.
+    bool echoes() const
+    {
+        termios mode{};
+        EXPECT_EQ(::tcgetattr(terminal_, &mode), 0) << std::strerror(errno);
+        return (mode.c_lflag & ECHO) != 0;
+    }
+    const std::string& shown() const { return shown_; }
+
+private:
+    // False once the program closed the terminal or the deadline passed.
+    bool readSome(std::chrono::steady_clock::time_point deadline)
+    {
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waiting{terminal_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char bytes[512];
+        const ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+        if (got <= 0)
+            return false; // EIO: the program closed its end
+        shown_.append(bytes, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int terminal_ = -1;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string shown_;
+};
+
+TEST_F(ImapCheckTest, OnATerminalThePasswordIsAskedForAndNotEchoed)
+{
+    startServer();
+    TerminalRun run({"imap-check", rules.path(), url()});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echoes());
+    const std::string prompt = "Password for tester at 127.0.0.1: ";
+    ASSERT_TRUE(run.waitFor(prompt)) << run.shown();
+    EXPECT_FALSE(run.echoes());
+    run.type("secret\n");
+    const int status = run.waitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
+    EXPECT_THAT(run.shown(), HasSubstr("1\tnot-spam\tAnn Lee\tlunch\t"));
+    EXPECT_THAT(run.shown(), Not(HasSubstr("secret")));
+    EXPECT_TRUE(run.echoes());
+}
+
+TEST_F(ImapCheckTest, ATerminalInterruptedAtThePasswordEchoesAgain)
+{
+    startServer();
+    struct Case {
+        const char* what;
+        int signal;
+        std::function<void(TerminalRun&)> interrupt;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", SIGINT, [](TerminalRun& run) { run.type("sec\x03"); }},
+        {"SIGTERM", SIGTERM, [](TerminalRun& run) { ::kill(run.pid(), SIGTERM); }},
+        {"SIGHUP", SIGHUP, [](TerminalRun& run) { ::kill(run.pid(), SIGHUP); }},
+    };
+    for (const Case& c : cases) {
+        TerminalRun run({"imap-check", rules.path(), url()});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitFor("Password for ")) << c.what << ": " << run.shown();
+        c.interrupt(run);
+        const int status = run.waitForEnd();
+        // It dies of the signal, as it would have without restoring the terminal.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": " << status;
+        EXPECT_TRUE(run.echoes()) << c.what;
+        EXPECT_THAT(run.shown(), Not(HasSubstr("sec"))) << c.what;
+    }
+    // Nothing was sent: the program ended before its login.
+    EXPECT_EQ(server->clientCommands(), "");
 }
 
 TEST(ImapCheckCommandLine, MalformedCommandsAndAddressesAreUsageErrors)

@@ -44,6 +44,7 @@ TEST_F(RulesToolTest, ExportPrintsOneEscapedLinePerEntry)
                         {"exact\\one", true},
                         {"tab\there\r\nend", false},
                         {"caf\xE9 \xC3\xA9", true},
+                        {"erase\x1B[2K\x7F bell\x07", false},
                         {"", false}};
     writeRuleFile(list, folder.file("spam_list.dat"));
     const ToolRun run = runTool({"export", folder.file("spam_list.dat")});
@@ -52,6 +53,7 @@ TEST_F(RulesToolTest, ExportPrintsOneEscapedLinePerEntry)
                        "exact\texact\\\\one\n"
                        "contains\ttab\\there\\r\\nend\n"
                        "exact\tcaf\xE9 \xC3\xA9\n"
+                       "contains\terase\\x1B[2K\\x7F bell\\x07\n"
                        "contains\t\n");
 
     // Importing what was exported gives the same file, byte for byte.

@@ -459,7 +459,7 @@ TEST_F(AccountChecksTest, AMissingPasswordIsAskedByRunAndTheLoopStartNotAtTicks)
     ASSERT_TRUE(passesEnded());
     EXPECT_EQ(lastJudgedUid(), 1U);
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
-    EXPECT_EQ(passwords.password(accountId), server->options().password);
+    EXPECT_EQ(passwords.password(accountId).value_or(text::SecretText()).view(), server->options().password);
     clickRun();
     ASSERT_TRUE(passesEnded());
     EXPECT_EQ(prompts.asked, 2);

@@ -138,7 +138,8 @@ protected:
     static std::optional<std::string> keptPassword(const std::string& id)
     {
         mail::AccountPasswords later;
-        return later.password(id);
+        const auto password = later.password(id);
+        return password ? std::optional(std::string(password->view())) : std::nullopt;
     }
 
     quellix::test::TempFolder folder;
