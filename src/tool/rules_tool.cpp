@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
-    "standard input; --delete moves the spam to the Trash. QUELLIX_IMAP_FINGERPRINT accepts\n"
+    "standard input; --delete moves the spam to the Trash, only as long as the server still\n"
+    "shows it as judged (else it stays and the status is 2). QUELLIX_IMAP_FINGERPRINT accepts\n"
     "a server certificate the system does not trust, by its SHA-256 fingerprint.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
@@ -321,17 +322,19 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
     try {
         imap::ImapSession session(options);
         const checking::RuleMatcher matcher(lists);
-        std::vector<std::uint32_t> spam;
-        for (const imap::FetchedHeader& header : session.fetchHeaders(0)) {
+        std::vector<imap::FetchedHeader> spam;
+        for (imap::FetchedHeader& header : session.fetchHeaders(0)) {
             const std::string title = imap::titleFromSubject(header.subject);
             const std::string sender = imap::senderFromFrom(header.from);
             const auto verdict = matcher.classify(title, sender, !runCommand);
             printVerdict(out, std::to_string(header.uid), verdict, sender, title);
             if (verdict.isSpam)
-                spam.push_back(header.uid);
+                spam.push_back(std::move(header));
         }
         // What was judged is out before anything is moved.
         out.flush();
+        if (!session.answerTrouble().empty())
+            err << "quellix-rules: " << session.answerTrouble() << '\n';
         if (!deleteSpam)
             return;
         if (spam.empty()) {
@@ -339,8 +342,13 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
             return;
         }
         const imap::TrashMove moved = session.moveToTrash(spam);
-        err << "quellix-rules: moved " << spam.size() << (spam.size() == 1 ? " spam message" : " spam messages")
-            << " to \"" << text::escapeText(moved.trashMailbox) << "\"\n";
+        if (!moved.moved.empty())
+            err << "quellix-rules: moved " << moved.moved.size()
+                << (moved.moved.size() == 1 ? " spam message" : " spam messages") << " to \""
+                << text::escapeText(moved.trashMailbox) << "\"\n";
+        // Spam left in the mailbox is a failure of the command: it did not do what was asked.
+        if (!moved.kept.empty())
+            throw std::runtime_error(moved.whyKept);
     } catch (const imap::UntrustedCertificate& error) {
         // The session's messages name the server; this one also says how to accept it.
         throw std::runtime_error(std::string(error.what()) + " To accept this certificate, set " +

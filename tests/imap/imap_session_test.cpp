@@ -101,6 +101,17 @@ bool anyStartsWith(const std::vector<std::string>& commands, const std::string& 
                        [&](const std::string& command) { return command.starts_with(start); });
 }
 
+// The headers of the messages with these UIDs among those fetched, as a pass hands the spam it
+// judged to the move.
+std::vector<FetchedHeader> pick(const std::vector<FetchedHeader>& fetched, std::span<const std::uint32_t> uids)
+{
+    std::vector<FetchedHeader> picked;
+    for (const FetchedHeader& header : fetched)
+        if (std::find(uids.begin(), uids.end(), header.uid) != uids.end())
+            picked.push_back(header);
+    return picked;
+}
+
 // The error opening a session with `options` fails with; a session that opens fails the test.
 ImapError failureOf(const SessionOptions& options)
 {
@@ -400,7 +411,7 @@ TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
     EXPECT_EQ(session.trashMailbox(), "Bin");
 
     const std::array<std::uint32_t, 2> spam{2, 4};
-    const TrashMove moved = session.moveToTrash(spam);
+    const TrashMove moved = session.moveToTrash(pick(session.fetchHeaders(0), spam));
     EXPECT_TRUE(moved.usedMove);
     EXPECT_EQ(moved.trashMailbox, "Bin");
     EXPECT_EQ(server.messages("Bin"), sorted({inbox[1], inbox[3]}));
@@ -427,7 +438,7 @@ TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsTh
     EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
 
     const std::array<std::uint32_t, 1> spam{1};
-    EXPECT_EQ(opened.moveToTrash(spam).trashMailbox, "Corbeille \xC3\xA0 papier");
+    EXPECT_EQ(opened.moveToTrash(pick(opened.fetchHeaders(0), spam)).trashMailbox, "Corbeille \xC3\xA0 papier");
     EXPECT_EQ(server.messages("Corbeille &AOA- papier"), drafts);
     EXPECT_TRUE(server.messages("Entw&APw-rfe").empty());
 }
@@ -448,7 +459,7 @@ TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
     EXPECT_FALSE(session.hasMove());
 
     const std::array<std::uint32_t, 2> spam{1, 2};
-    const TrashMove moved = session.moveToTrash(spam);
+    const TrashMove moved = session.moveToTrash(pick(session.fetchHeaders(0), spam));
     EXPECT_FALSE(moved.usedMove);
     EXPECT_EQ(moved.trashMailbox, "Trash");
     const std::vector<std::string> trash = server.messages("Trash");
@@ -490,7 +501,7 @@ TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTak
             }
         }
         ImapSession session(optionsFor(server));
-        EXPECT_EQ(session.moveToTrash(spam).usedMove, !hideMove);
+        EXPECT_EQ(session.moveToTrash(pick(session.fetchHeaders(0), spam)).usedMove, !hideMove);
         EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
         EXPECT_EQ(server.messages("INBOX"), sorted(kept));
         for (const std::string& command : commandsOf(server.clientCommands()))
@@ -527,7 +538,7 @@ TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
     }
     ImapSession again(optionsFor(server));
     const std::array<std::uint32_t, 1> spam{1};
-    EXPECT_EQ(again.moveToTrash(spam).trashMailbox, "Trash");
+    EXPECT_EQ(again.moveToTrash(pick(again.fetchHeaders(0), spam)).trashMailbox, "Trash");
     EXPECT_EQ(server.messages("Trash"), inbox);
     const std::vector<std::string> commands = commandsOf(server.clientCommands());
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "CREATE Trash"), 1);
@@ -541,14 +552,15 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         inbox.push_back(message("message " + std::to_string(n)));
     server.addMessages("INBOX", inbox);
     ImapSession session(optionsFor(server));
-    ASSERT_EQ(session.fetchHeaders(0).size(), inbox.size());
+    const std::vector<FetchedHeader> fetched = session.fetchHeaders(0);
+    ASSERT_EQ(fetched.size(), inbox.size());
     const std::array<std::uint32_t, 3> first{1, 2, 3};
-    session.moveToTrash(first);
+    session.moveToTrash(pick(fetched, first));
 
     server.kill();
     const std::array<std::uint32_t, 3> second{4, 5, 6};
     try {
-        session.moveToTrash(second);
+        session.moveToTrash(pick(fetched, second));
         FAIL() << "a move over a dead connection succeeded";
     } catch (const ImapError& error) {
         EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
@@ -707,7 +719,7 @@ TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
     }
 }
 
-TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
+TEST_F(ImapSessionTest, TenThousandMessagesAllComeEachOnce)
 {
     DovecotServer server;
     std::vector<std::string> inbox;
