@@ -601,6 +601,11 @@ struct ImapSession::Connection {
     bool stillAsJudged(std::span<const std::uint32_t> batch,
                        const std::unordered_map<std::uint32_t, const FetchedHeader*>& judged)
     {
+        // Dovecot answers a FETCH from what it read of the mailbox before, even of one deleted
+        // and made anew since; only a NOOP makes it look, and tell.
+        check(command("NOOP"), ImapFailure::Protocol, "NOOP");
+        if (!changed.empty())
+            return false;
         std::unordered_map<std::uint32_t, bool> seen;
         for (const FetchedHeader& answer : fetchFields(batch, "to read the spam's headers again before moving it")) {
             const auto found = judged.find(answer.uid);

@@ -544,6 +544,110 @@ TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "CREATE Trash"), 1);
 }
 
+TEST_F(ImapSessionTest, AMailboxRemadeBetweenTheReadAndTheMoveHasNothingMoved)
+{
+    struct Case {
+        const char* what;
+        // Through Dovecot, as another client's DELETE and CREATE; else the mailbox's files
+        // removed and new ones put in their place.
+        bool throughDovecot;
+    };
+    const Case cases[] = {{"deleted and made again by another client", true},
+                          {"its files removed and others put in their place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotServer server;
+        const std::vector<std::string> judged = messages({"keep 1", "spam 2", "spam 3"});
+        const std::vector<std::string> remade = messages({"minutes 1", "contract 2", "salary 3"});
+        server.addMessages("Archive", judged);
+        SessionOptions options = optionsFor(server);
+        options.address.mailbox = "Archive";
+        ImapSession session(options);
+        const std::vector<FetchedHeader> fetched = session.fetchHeaders(0);
+        ASSERT_EQ(fetched.size(), 3u);
+
+        // The new mailbox's first messages take the same UIDs.
+        if (c.throughDovecot) {
+            server.remakeMailbox("Archive");
+            for (const std::string& text : remade)
+                server.deliverMessage("Archive", text);
+        } else {
+            server.removeMailbox("Archive");
+            server.addMessages("Archive", remade);
+        }
+        const std::array<std::uint32_t, 2> spam{2, 3};
+        try {
+            const TrashMove moved = session.moveToTrash(pick(fetched, spam));
+            EXPECT_TRUE(moved.moved.empty());
+            EXPECT_EQ(moved.kept, (std::vector<std::uint32_t>{2, 3}));
+            EXPECT_NE(moved.whyKept.find("2 judged spam messages"), std::string::npos) << moved.whyKept;
+            EXPECT_NE(moved.whyKept.find(serverName(server)), std::string::npos) << moved.whyKept;
+        } catch (const ImapError& error) {
+            // Dovecot may also end the session (BYE) on reading a mailbox whose files went.
+            EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        }
+        // Dovecot keeps what it was handed with LF line ends.
+        std::vector<std::string> kept = server.messages("Archive");
+        for (std::string& text : kept)
+            std::erase(text, '\r');
+        std::vector<std::string> expected = sorted(remade);
+        for (std::string& text : expected)
+            std::erase(text, '\r');
+        EXPECT_EQ(kept, expected);
+        EXPECT_TRUE(server.messages("Trash").empty());
+        EXPECT_FALSE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE"));
+
+        // A new session sees the new mailbox, under its own UIDVALIDITY.
+        ImapSession again(options);
+        EXPECT_NE(again.mailbox().uidValidity, session.mailbox().uidValidity);
+        EXPECT_EQ(again.fetchHeaders(0).at(0).subject, "salary 3");
+    }
+}
+
+TEST_F(ImapSessionTest, TheTrashIsNeverTheMailboxChecked)
+{
+    struct Case {
+        const char* what;
+        std::string flaggedTrash;
+        std::string mailbox;
+    };
+    const Case cases[] = {
+        {"the mailbox flagged \\Trash", "Bin", "Bin"},
+        {"the mailbox named Trash, where none is flagged", "", "Trash"},
+        {"INBOX flagged \\Trash", "INBOX", "INBOX"},
+        {"INBOX flagged \\Trash, named in other letters", "INBOX", "inbox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotOptions dovecot;
+        dovecot.flaggedTrash = c.flaggedTrash;
+        DovecotServer server(dovecot);
+        const std::vector<std::string> spam = messages({"spam"});
+        server.addMessages(c.mailbox == "inbox" ? "INBOX" : c.mailbox, spam);
+        SessionOptions options = optionsFor(server);
+        options.address.mailbox = c.mailbox;
+        const ImapError error = failureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
+        EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
+                  std::string::npos)
+            << error.what();
+        EXPECT_FALSE(anyStartsWith(commandsOf(server.clientCommands()), "SELECT")) << c.mailbox;
+    }
+
+    // A mailbox named Trash is checked where another is flagged \Trash, which gets the spam.
+    DovecotOptions flaggedBin;
+    flaggedBin.flaggedTrash = "Bin";
+    DovecotServer server(flaggedBin);
+    server.addMessages("Trash", messages({"spam"}));
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Trash";
+    ImapSession session(options);
+    EXPECT_EQ(session.trashMailbox(), "Bin");
+    const std::array<std::uint32_t, 1> uids{1};
+    EXPECT_EQ(session.moveToTrash(pick(session.fetchHeaders(0), uids)).moved, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(server.messages("Bin"), messages({"spam"}));
+}
+
 TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
 {
     DovecotServer server;
