@@ -140,13 +140,20 @@ protected:
         window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
         window->ruleBook().append(RuleListId::Friends, {{"Ann Lee", true}});
-        if (!withAccount)
-            return;
+        if (withAccount)
+            addAccount(security, "INBOX", withPassword);
+    }
+
+    // Keeps an account of the server's user for `mailbox` (its password too, unless
+    // `withPassword` is false) and makes it the test's account.
+    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true)
+    {
         imap::AccountAddress address;
         address.security = security;
         address.user = server->options().user;
         address.host = "127.0.0.1";
         address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
+        address.mailbox = mailbox;
         accountId = mail::AccountStore(settings).add(address, {}).id;
         if (withPassword)
             passwords.setPassword(accountId, server->options().password);
@@ -266,14 +273,7 @@ TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMove
     server->addMessage("Archive", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
     server->addMessage("Archive", mailFrom("Bob <bob@example.org>", "Free pills"));
     start(checking::kMillisecondsPerMinute, /*withAccount=*/false);
-    imap::AccountAddress address;
-    address.security = imap::Security::Plain;
-    address.user = server->options().user;
-    address.host = "127.0.0.1";
-    address.port = server->port();
-    address.mailbox = "Archive";
-    accountId = mail::AccountStore(settings).add(address, {}).id;
-    passwords.setPassword(accountId, server->options().password);
+    addAccount(imap::Security::Plain, "Archive");
 
     {
         // A box open meanwhile (another account's certificate, say) holds the judging up, and
@@ -312,14 +312,7 @@ TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
 {
     server->addMessage("Trash", mailFrom("Eve <eve@example.org>", "Cheap pills"));
     start(200, /*withAccount=*/false);
-    imap::AccountAddress address;
-    address.security = imap::Security::Plain;
-    address.user = server->options().user;
-    address.host = "127.0.0.1";
-    address.port = server->port();
-    address.mailbox = "Trash";
-    accountId = mail::AccountStore(settings).add(address, {}).id;
-    passwords.setPassword(accountId, server->options().password);
+    addAccount(imap::Security::Plain, "Trash");
     int passes = 0;
     QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
 
