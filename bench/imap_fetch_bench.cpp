@@ -2,7 +2,8 @@
 // The first pass over a large mailbox: our session (connect, log in, select, fetch the Subject
 // and From of every message, decode them to titles and senders) against Python's imaplib
 // doing connect, login, select and `UID FETCH 1:* (UID ENVELOPE)`, on the same Dovecot on
-// loopback in the same run. Needs root, as the test Dovecot does.
+// loopback in the same run. Needs root, as the test Dovecot does. With --memory, the peak
+// resident memory of our pass alone instead.
 #include "imap/header_text.h"
 #include "imap/imap_session.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +23,11 @@ namespace {
 
 using quellix::test::DovecotServer;
 
-// Mail as a mailbox of spam and friends holds it: a few relay lines, encoded words in a third
-// of the subjects and names, and a short body.
-std::vector<std::string> generatedMailbox(int count)
+// The n-th message of a mailbox of spam and friends: a few relay lines, encoded words in a
+// third of the subjects and names, and a short body.
+std::string generatedMessage(int n)
 {
-    std::vector<std::string> mailbox;
-    mailbox.reserve(static_cast<std::size_t>(count));
-    for (int n = 1; n <= count; ++n) {
+    {
         const std::string number = std::to_string(n);
         std::string subject;
         std::string from;
@@ -57,8 +57,16 @@ std::vector<std::string> generatedMailbox(int count)
         text += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
         for (int line = 0; line < 12; ++line)
             text += "This is line " + std::to_string(line) + " of the body of message " + number + ".\r\n";
-        mailbox.push_back(std::move(text));
+        return text;
     }
+}
+
+std::vector<std::string> generatedMailbox(int count)
+{
+    std::vector<std::string> mailbox;
+    mailbox.reserve(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n)
+        mailbox.push_back(generatedMessage(n));
     return mailbox;
 }
 
@@ -106,6 +114,55 @@ double pythonPass(const DovecotServer& server, std::size_t expected)
     return seconds;
 }
 
+// The peak resident memory of one whole pass (connect, fetch, decode and keep every title and
+// sender, as the window hands them to the judging), above what the process held before it:
+// the kernel's peak is reset just before the pass. The mailbox is written to the server one
+// message at a time, so that its text is not in this process's memory.
+int measureMemory(int count)
+{
+    DovecotServer server;
+    for (int n = 1; n <= count; ++n)
+        server.addMessage("INBOX", generatedMessage(n));
+    // Dovecot reads the mailbox once, so that the pass measured is one over a mailbox read before.
+    std::size_t judged = 0;
+    ourPass(server, judged);
+    const auto statusKb = [](const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(field + ":"))
+                return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10);
+        return 0ULL;
+    };
+    {
+        std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        if (clear == nullptr || std::fputs("5", clear) < 0) {
+            std::fprintf(stderr, "the peak resident memory cannot be reset here\n");
+            return 1;
+        }
+        std::fclose(clear);
+    }
+    const unsigned long long before = statusKb("VmRSS");
+    quellix::imap::SessionOptions options;
+    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    options.password = server.options().password;
+    std::vector<std::pair<std::string, std::string>> kept;
+    {
+        quellix::imap::ImapSession session(options);
+        for (const quellix::imap::FetchedHeader& header : session.fetchHeaders(0))
+            kept.emplace_back(quellix::imap::titleFromSubject(header.subject),
+                              quellix::imap::senderFromFrom(header.from));
+    }
+    const unsigned long long peak = statusKb("VmHWM");
+    if (kept.size() != static_cast<std::size_t>(count)) {
+        std::fprintf(stderr, "our pass read %zu of %d messages\n", kept.size(), count);
+        return 1;
+    }
+    std::printf("%d messages: resident before the pass %.1f MB, peak during it %.1f MB (%.1f MB for the pass)\n",
+                count, static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024,
+                static_cast<double>(peak - before) / 1024);
+    return 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -128,6 +185,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no Dovecot to measure against: %s\n", why.c_str());
         return 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "--memory")
+        return measureMemory(argc > 2 ? std::atoi(argv[2]) : 100000);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     const std::vector<std::string> mailbox = generatedMailbox(count);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace quellix::imap {
@@ -42,11 +43,7 @@ struct Freer {
     void operator()(T* object) const { Free(object); }
 };
 
-using SetPointer = std::unique_ptr<mailimap_set, Freer<mailimap_set, mailimap_set_free>>;
-using FetchTypePointer = std::unique_ptr<mailimap_fetch_type, Freer<mailimap_fetch_type, mailimap_fetch_type_free>>;
-using FieldsPointer = std::unique_ptr<mailimf_fields, Freer<mailimf_fields, mailimf_fields_free>>;
-using StorePointer =
-    std::unique_ptr<mailimap_store_att_flags, Freer<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
+using ResponsePointer = std::unique_ptr<mailimap_response, Freer<mailimap_response, mailimap_response_free>>;
 
 struct ListFreer {
     void (*free)(clist*);
@@ -58,6 +55,12 @@ struct ListFreer {
 };
 
 using ResultList = std::unique_ptr<clist, ListFreer>;
+
+// The first item of a list libetpan may leave out (NULL) when the server sent nothing for it.
+clistiter* firstItem(clist* list)
+{
+    return list != nullptr ? clist_begin(list) : nullptr;
+}
 
 // Errors after which the connection cannot carry another command: the stream broke or timed
 // out, the server said BYE, or its answer could not be read.
@@ -72,48 +75,115 @@ bool breaksConnection(int code)
 // command stays within the 8,192 bytes of a line every server has to take.
 constexpr std::size_t kRangesPerCommand = 300;
 
-// The UIDs as few ranges as they make, each once, in sets for one command each.
-std::vector<SetPointer> uidSets(std::span<const std::uint32_t> uids)
+// The UIDs, lowest first and each once, in batches for one command each: at most
+// ImapSession::kFetchBatch UIDs and kRangesPerCommand ranges of them.
+std::vector<std::vector<std::uint32_t>> uidBatches(std::vector<std::uint32_t> uids)
 {
-    std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::vector<SetPointer> sets;
-    std::size_t ranges = kRangesPerCommand;
-    for (std::size_t first = 0; first < sorted.size();) {
-        std::size_t last = first;
-        while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
-            ++last;
-        if (ranges == kRangesPerCommand) {
-            sets.emplace_back(mailimap_set_new_empty());
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    std::vector<std::vector<std::uint32_t>> batches;
+    std::size_t ranges = 0;
+    for (std::size_t n = 0; n < uids.size(); ++n) {
+        const bool newRange = n == 0 || uids[n] != uids[n - 1] + 1;
+        if (batches.empty() || batches.back().size() == ImapSession::kFetchBatch
+            || (newRange && ranges == kRangesPerCommand)) {
+            batches.emplace_back();
             ranges = 0;
         }
-        mailimap_set_add_interval(sets.back().get(), sorted[first], sorted[last]);
-        ++ranges;
-        first = last + 1;
+        if (newRange || batches.back().empty())
+            ++ranges;
+        batches.back().push_back(uids[n]);
     }
-    return sets;
+    return batches;
 }
 
-// The Subject and From fields' values of a header block as the server sent them.
-void readHeaderFields(const char* block, std::size_t length, FetchedHeader& header)
+// Sorted UIDs as IMAP's set of them, each run of UIDs one range: "2,5:7".
+std::string setText(std::span<const std::uint32_t> uids)
 {
-    std::size_t index = 0;
-    mailimf_fields* parsed = nullptr;
-    if (mailimf_optional_fields_parse(block, length, &index, &parsed) != MAILIMF_NO_ERROR)
-        return;
-    const FieldsPointer fields(parsed);
-    for (clistiter* item = clist_begin(fields->fld_list); item != nullptr; item = clist_next(item)) {
-        const auto* field = static_cast<mailimf_field*>(clist_content(item));
-        const mailimf_optional_field* optional = field->fld_data.fld_optional_field;
-        if (field->fld_type != MAILIMF_FIELD_OPTIONAL_FIELD || optional == nullptr)
-            continue;
-        // The first of each counts, as a mail program shows it.
-        if (text::equalsIgnoringAsciiCase(optional->fld_name, "Subject") && header.subject.empty())
-            header.subject = optional->fld_value;
-        else if (text::equalsIgnoringAsciiCase(optional->fld_name, "From") && header.from.empty())
-            header.from = optional->fld_value;
+    std::string text;
+    for (std::size_t first = 0; first < uids.size();) {
+        std::size_t last = first;
+        while (last + 1 < uids.size() && uids[last + 1] == uids[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(uids[first]);
+        if (last > first)
+            text += ':' + std::to_string(uids[last]);
+        first = last + 1;
     }
+    return text;
+}
+
+bool isBlank(char c) noexcept
+{
+    return c == ' ' || c == '\t';
+}
+
+// A mailbox name (in IMAP's form, so ASCII) as a command carries it: an atom when it is one,
+// else a quoted string; nothing for a name only a literal could carry.
+std::optional<std::string> astring(std::string_view name)
+{
+    const auto atomChar = [](char c) {
+        return c > 0x20 && c < 0x7F && std::strchr("(){%*\"\\", c) == nullptr;
+    };
+    if (!name.empty() && std::all_of(name.begin(), name.end(), atomChar))
+        return std::string(name);
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '\0' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) > 0x7F)
+            return std::nullopt;
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The Subject, From and Message-ID fields' values of a header block as the server sent them,
+// every byte kept: a NUL in a field is no end of its text. A field runs to the line break that
+// no blank follows; its value begins after the colon and the blanks there.
+void readHeaderFields(std::string_view block, FetchedHeader& header)
+{
+    for (std::size_t start = 0; start < block.size();) {
+        std::size_t lineEnd = block.find('\n', start);
+        while (lineEnd != std::string_view::npos && lineEnd + 1 < block.size() && isBlank(block[lineEnd + 1]))
+            lineEnd = block.find('\n', lineEnd + 1);
+        const std::size_t stop = lineEnd == std::string_view::npos ? block.size() : lineEnd;
+        std::string_view field = block.substr(start, stop - start);
+        start = stop + 1;
+        if (field.ends_with('\r'))
+            field.remove_suffix(1);
+        const std::size_t colon = field.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string_view name = field.substr(0, colon);
+        while (!name.empty() && isBlank(name.back()))
+            name.remove_suffix(1);
+        std::string_view value = field.substr(colon + 1);
+        while (!value.empty() && isBlank(value.front()))
+            value.remove_prefix(1);
+        std::string* target = text::equalsIgnoringAsciiCase(name, "Subject")      ? &header.subject
+                              : text::equalsIgnoringAsciiCase(name, "From")       ? &header.from
+                              : text::equalsIgnoringAsciiCase(name, "Message-ID") ? &header.messageId
+                                                                                  : nullptr;
+        // The first of each counts, as a mail program shows it.
+        if (target != nullptr && target->empty())
+            *target = value;
+    }
+}
+
+// Whether two answers for a message are the same message as far as judging and moving go.
+bool sameMessage(const FetchedHeader& a, const FetchedHeader& b)
+{
+    return a.uid == b.uid && a.size == b.size && a.subject == b.subject && a.from == b.from
+           && a.messageId == b.messageId;
+}
+
+// "1 spam message", "3 spam messages".
+std::string countOf(std::size_t count, const std::string& what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
 bool hasFlag(const mailimap_mailbox_list& mailbox, const char* flag)
@@ -386,6 +456,10 @@ struct ImapSession::Connection {
         if (!name)
             throw ImapError(ImapFailure::Mailbox, "The mailbox name \"" + address.mailbox +
                                                       "\" is not valid UTF-8, so it cannot be asked of " + server + ".");
+        imapName = *name;
+        trash = findTrash();
+        if (trash)
+            refuseAsTrash(*trash);
         check(mailimap_select(imap, name->c_str()), ImapFailure::Mailbox,
               "to open the mailbox \"" + address.mailbox + "\"");
         const mailimap_selection_info* selected = imap->imap_selection_info;
@@ -395,14 +469,101 @@ struct ImapSession::Connection {
         state = {selected->sel_uidvalidity, selected->sel_uidnext, selected->sel_exists};
     }
 
+    // The spam of the Trash would go back into the mailbox it came from, and be counted again
+    // at every pass: the Trash is never the checked mailbox.
+    void refuseAsTrash(const std::string& found) const
+    {
+        const bool same = text::equalsIgnoringAsciiCase(imapName, "INBOX")
+                              ? text::equalsIgnoringAsciiCase(found, "INBOX")
+                              : found == imapName;
+        if (same)
+            throw ImapError(ImapFailure::Mailbox,
+                            "The mailbox \"" + address.mailbox + "\" is the Trash of " + address.user + " on " +
+                                server + ", where the spam goes; Quellix does not check the Trash. Choose the "
+                                         "mailbox the mail arrives in, such as INBOX.");
+    }
+
+    // Sends `text` as one command and reads its whole answer, watching every untagged answer
+    // in it (watchAnswers); `ownExpunges` is how many messages the command itself removes.
+    // The code is libetpan's, for check().
+    int command(const std::string& text, std::size_t ownExpunges = 0)
+    {
+        int code = mailimap_send_current_tag(imap);
+        if (code != MAILIMAP_NO_ERROR)
+            return code;
+        if (mailstream_write(imap->imap_stream, text.data(), text.size()) < 0
+            || mailstream_write(imap->imap_stream, "\r\n", 2) < 0 || mailstream_flush(imap->imap_stream) == -1)
+            return MAILIMAP_ERROR_STREAM;
+        if (mailimap_read_line(imap) == nullptr)
+            return MAILIMAP_ERROR_STREAM;
+        mailimap_response* parsed = nullptr;
+        code = mailimap_parse_response(imap, &parsed);
+        if (code != MAILIMAP_NO_ERROR)
+            return code;
+        const ResponsePointer response(parsed);
+        watchAnswers(*response, ownExpunges);
+        const mailimap_response_done* done = response->rsp_resp_done;
+        if (done == nullptr || done->rsp_type != MAILIMAP_RESP_DONE_TYPE_TAGGED)
+            return MAILIMAP_ERROR_FATAL;
+        return done->rsp_data.rsp_tagged->rsp_cond_state->rsp_type == MAILIMAP_RESP_COND_STATE_OK
+                   ? MAILIMAP_NO_ERROR
+                   : MAILIMAP_ERROR_PROTOCOL;
+    }
+
+    // Notes the first sign in an answer that the selected mailbox may no longer hold the
+    // messages read: an untagged NO, BAD or BYE (Dovecot says NO when another client deleted
+    // the mailbox, and goes on answering from the new one made under its name).
+    void watchAnswers(const mailimap_response& response, std::size_t ownExpunges)
+    {
+        for (clistiter* item = firstItem(response.rsp_cont_req_or_resp_data_list); item != nullptr;
+             item = clist_next(item)) {
+            const auto* part = static_cast<mailimap_cont_req_or_resp_data*>(clist_content(item));
+            if (part->rsp_type != MAILIMAP_RESP_RESP_DATA || part->rsp_data.rsp_resp_data == nullptr)
+                continue;
+            const mailimap_response_data* data = part->rsp_data.rsp_resp_data;
+            const mailimap_resp_text* said = nullptr;
+            if (data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_STATE
+                && data->rsp_data.rsp_cond_state->rsp_type != MAILIMAP_RESP_COND_STATE_OK)
+                said = data->rsp_data.rsp_cond_state->rsp_text;
+            else if (data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_BYE)
+                said = data->rsp_data.rsp_bye->rsp_text;
+            else
+                continue;
+            const std::string words = said != nullptr && said->rsp_text != nullptr ? said->rsp_text : "";
+            noteChange(data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_BYE ? "BYE" : "an untagged NO",
+                       words);
+        }
+        watchSelection(ownExpunges);
+    }
+
+    // Notes a message expunged by someone else, or a new UIDVALIDITY, since the last command.
+    void watchSelection(std::size_t ownExpunges)
+    {
+        const clist* expunged =
+            imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
+        if (expunged != nullptr && static_cast<std::size_t>(clist_count(expunged)) > ownExpunges)
+            noteChange("EXPUNGE", "a message was removed by another client");
+        const mailimap_selection_info* selected = imap->imap_selection_info;
+        if (selected != nullptr && state.uidValidity != 0 && selected->sel_uidvalidity != state.uidValidity)
+            noteChange("UIDVALIDITY", "the mailbox's UIDVALIDITY is now " +
+                                          std::to_string(selected->sel_uidvalidity) + ", not " +
+                                          std::to_string(state.uidValidity));
+    }
+
+    void noteChange(const std::string& what, const std::string& words)
+    {
+        if (changed.empty())
+            changed = what + (words.empty() ? std::string() : ": " + words);
+    }
+
     // The mailbox flagged \Trash, else one named "Trash"; nothing when there is neither.
     std::optional<std::string> findTrash()
     {
-        clist* found = nullptr;
-        check(mailimap_list(imap, "", "*", &found), ImapFailure::Mailbox, "to list the mailboxes");
-        const ResultList mailboxes(found, ListFreer{mailimap_list_result_free});
+        check(command("LIST \"\" \"*\""), ImapFailure::Mailbox, "to list the mailboxes");
+        const ResultList mailboxes(imap->imap_response_info->rsp_mailbox_list, ListFreer{mailimap_list_result_free});
+        imap->imap_response_info->rsp_mailbox_list = nullptr;
         std::optional<std::string> named;
-        for (clistiter* item = clist_begin(mailboxes.get()); item != nullptr; item = clist_next(item)) {
+        for (clistiter* item = firstItem(mailboxes.get()); item != nullptr; item = clist_next(item)) {
             const auto* mailbox = static_cast<mailimap_mailbox_list*>(clist_content(item));
             if (!selectable(*mailbox))
                 continue;
@@ -412,6 +573,112 @@ struct ImapSession::Connection {
                 named = mailbox->mb_name;
         }
         return named;
+    }
+
+    // Every answer the server gave to one UID FETCH of the batch's fields, in the order sent
+    // (each UID as often as it came, asked for or not); the server's own FETCH of flags
+    // carries no fields and is left out.
+    std::vector<FetchedHeader> fetchFields(std::span<const std::uint32_t> batch, const std::string& what)
+    {
+        check(command("UID FETCH " + setText(batch) + " (UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (SUBJECT FROM "
+                                                        "MESSAGE-ID)]<0." +
+                      std::to_string(ImapSession::kFieldBytes) + ">)"),
+              ImapFailure::Protocol, what);
+        // Freed with the batch: one batch's answer is all a fetch holds of libetpan's at a time.
+        const ResultList messages(imap->imap_response_info->rsp_fetch_list, ListFreer{mailimap_fetch_list_free});
+        imap->imap_response_info->rsp_fetch_list = nullptr;
+        std::vector<FetchedHeader> answers;
+        answers.reserve(batch.size());
+        for (clistiter* item = firstItem(messages.get()); item != nullptr; item = clist_next(item)) {
+            const auto* message = static_cast<mailimap_msg_att*>(clist_content(item));
+            FetchedHeader header;
+            bool hasFields = false;
+            for (clistiter* part = clist_begin(message->att_list); part != nullptr; part = clist_next(part)) {
+                const auto* attribute = static_cast<mailimap_msg_att_item*>(clist_content(part));
+                if (attribute->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
+                    continue;
+                const mailimap_msg_att_static* value = attribute->att_data.att_static;
+                if (value->att_type == MAILIMAP_MSG_ATT_UID) {
+                    header.uid = value->att_data.att_uid;
+                } else if (value->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) {
+                    header.size = value->att_data.att_rfc822_size;
+                } else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION
+                           && value->att_data.att_body_section->sec_body_part != nullptr) {
+                    hasFields = true;
+                    readHeaderFields({value->att_data.att_body_section->sec_body_part,
+                                      value->att_data.att_body_section->sec_length},
+                                     header);
+                }
+            }
+            if (hasFields)
+                answers.push_back(std::move(header));
+        }
+        return answers;
+    }
+
+    // The UIDs above `aboveUid`, lowest first.
+    std::vector<std::uint32_t> uidsAbove(std::uint32_t aboveUid)
+    {
+        check(command("UID SEARCH UID " + std::to_string(aboveUid + 1) + ":*"), ImapFailure::Protocol,
+              "to list the messages");
+        const ResultList found(imap->imap_response_info->rsp_search_result, ListFreer{mailimap_search_result_free});
+        imap->imap_response_info->rsp_search_result = nullptr;
+        std::vector<std::uint32_t> uids;
+        for (clistiter* item = firstItem(found.get()); item != nullptr; item = clist_next(item)) {
+            const std::uint32_t uid = *static_cast<std::uint32_t*>(clist_content(item));
+            // "N:*" always takes in the highest message, even at or below N.
+            if (uid > aboveUid)
+                uids.push_back(uid);
+        }
+        std::sort(uids.begin(), uids.end());
+        uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        return uids;
+    }
+
+    // Whether every message of the batch is, as the server answers now, there once and exactly
+    // as judged, with no answer for any other UID.
+    bool stillAsJudged(std::span<const std::uint32_t> batch,
+                       const std::unordered_map<std::uint32_t, const FetchedHeader*>& judged)
+    {
+        // Dovecot answers a FETCH from what it read of the mailbox before, even of one deleted
+        // and made anew since; only a NOOP makes it look, and tell.
+        check(command("NOOP"), ImapFailure::Protocol, "NOOP");
+        if (!changed.empty())
+            return false;
+        std::unordered_map<std::uint32_t, bool> seen;
+        for (const FetchedHeader& answer : fetchFields(batch, "to read the spam's headers again before moving it")) {
+            const auto found = judged.find(answer.uid);
+            if (!std::binary_search(batch.begin(), batch.end(), answer.uid) || found == judged.end()
+                || !sameMessage(answer, *found->second) || !seen.emplace(answer.uid, true).second)
+                return false;
+        }
+        return seen.size() == batch.size();
+    }
+
+    // Moves one batch of checked messages; false when the server told of a change on the way
+    // and the batch was left where it was (copied, or also flagged \Deleted, at worst).
+    bool moveBatch(std::span<const std::uint32_t> batch, const std::string& trashAtom, const std::string& trashName)
+    {
+        const std::string set = setText(batch);
+        if (move) {
+            check(command("UID MOVE " + set + " " + trashAtom, batch.size()), ImapFailure::Protocol,
+                  "to move messages to \"" + trashName + "\"");
+            return true;
+        }
+        // Each step leaves every message somewhere: copied first, then marked, then removed
+        // from this mailbox by UID, so that no other message marked \Deleted goes with them;
+        // and none is marked or removed once the mailbox may hold other messages under them.
+        check(command("UID COPY " + set + " " + trashAtom), ImapFailure::Protocol,
+              "to copy messages to \"" + trashName + "\"");
+        if (!changed.empty())
+            return false;
+        check(command("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"), ImapFailure::Protocol,
+              "to mark the copied messages deleted");
+        if (!changed.empty())
+            return false;
+        if (uidplus)
+            check(command("UID EXPUNGE " + set, batch.size()), ImapFailure::Protocol, "to remove the copied messages");
+        return true;
     }
 
     AccountAddress address;
@@ -424,8 +691,15 @@ struct ImapSession::Connection {
     StreamGuard streamGuard;
     mailimap* imap;
     MailboxState state;
+    // The checked mailbox's name as IMAP carries it.
+    std::string imapName;
     // The Trash's name as IMAP carries it, once known.
     std::optional<std::string> trash;
+    // Why the mailbox may no longer hold the messages the last fetch read; empty while the
+    // server told of no change.
+    std::string changed;
+    // What the last fetch found wrong in the server's answers.
+    std::string answerTrouble;
     bool lost = false;
     bool idling = false;
     bool move = false;
@@ -464,53 +738,47 @@ std::vector<FetchedHeader> ImapSession::fetchHeaders(std::uint32_t aboveUid)
 {
     Connection& c = *connection_;
     c.requireOpen("reading messages");
+    c.changed.clear();
+    c.answerTrouble.clear();
     std::vector<FetchedHeader> headers;
     if (aboveUid == UINT32_MAX)
         return headers;
     const BrokenPipeGuard guard;
-
-    clist* names = clist_new();
-    for (const char* name : {"SUBJECT", "FROM"})
-        clist_append(names, strdup(name));
-    FetchTypePointer fetchType(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(fetchType.get(), mailimap_fetch_att_new_uid());
-    mailimap_fetch_type_new_fetch_att_list_add(
-        fetchType.get(), mailimap_fetch_att_new_body_peek_section(
-                             mailimap_section_new_header_fields(mailimap_header_list_new(names))));
-    // 0 stands for "*": every message from aboveUid + 1 on.
-    const SetPointer set(mailimap_set_new_interval(aboveUid + 1, 0));
-    clist* fetched = nullptr;
-    c.check(mailimap_uid_fetch(c.imap, set.get(), fetchType.get(), &fetched), ImapFailure::Protocol,
-            "to read the messages' headers");
-    const ResultList messages(fetched, ListFreer{mailimap_fetch_list_free});
-
-    headers.reserve(static_cast<std::size_t>(clist_count(messages.get())));
-    for (clistiter* item = clist_begin(messages.get()); item != nullptr; item = clist_next(item)) {
-        const auto* message = static_cast<mailimap_msg_att*>(clist_content(item));
-        FetchedHeader header;
-        bool hasFields = false;
-        for (clistiter* part = clist_begin(message->att_list); part != nullptr; part = clist_next(part)) {
-            const auto* attribute = static_cast<mailimap_msg_att_item*>(clist_content(part));
-            if (attribute->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
+    std::size_t unasked = 0;
+    std::size_t twice = 0;
+    for (const std::vector<std::uint32_t>& batch : uidBatches(c.uidsAbove(aboveUid))) {
+        // Each asked UID is judged once, as first answered: a server that answers for it
+        // again with other fields cannot have it judged twice.
+        std::unordered_map<std::uint32_t, std::size_t> answered;
+        for (FetchedHeader& answer : c.fetchFields(batch, "to read the messages' headers")) {
+            if (!std::binary_search(batch.begin(), batch.end(), answer.uid)) {
+                ++unasked;
                 continue;
-            const mailimap_msg_att_static* value = attribute->att_data.att_static;
-            if (value->att_type == MAILIMAP_MSG_ATT_UID) {
-                header.uid = value->att_data.att_uid;
-            } else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION
-                       && value->att_data.att_body_section->sec_body_part != nullptr) {
-                hasFields = true;
-                readHeaderFields(value->att_data.att_body_section->sec_body_part,
-                                 value->att_data.att_body_section->sec_length, header);
+            }
+            const auto [at, first] = answered.emplace(answer.uid, headers.size());
+            if (first) {
+                headers.push_back(std::move(answer));
+            } else if (!sameMessage(headers[at->second], answer) && !headers[at->second].answeredTwice) {
+                headers[at->second].answeredTwice = true;
+                ++twice;
             }
         }
-        // "N:*" always takes in the highest message, even at or below N; and a FETCH the server
-        // sends of its own accord (a flag changed elsewhere) carries no header fields.
-        if (hasFields && header.uid > aboveUid)
-            headers.push_back(std::move(header));
     }
+    if (unasked > 0)
+        c.answerTrouble += c.server + " sent the headers of " + countOf(unasked, "message") +
+                           " not asked for; they were not judged.";
+    if (twice > 0)
+        c.answerTrouble += std::string(c.answerTrouble.empty() ? "" : " ") + c.server + " answered twice, with other "
+                           "headers, for " + countOf(twice, "message") + "; each is judged as first answered and "
+                           "never moved.";
     std::sort(headers.begin(), headers.end(),
               [](const FetchedHeader& a, const FetchedHeader& b) { return a.uid > b.uid; });
     return headers;
+}
+
+const std::string& ImapSession::answerTrouble() const noexcept
+{
+    return connection_->answerTrouble;
 }
 
 std::string ImapSession::trashMailbox()
@@ -521,8 +789,10 @@ std::string ImapSession::trashMailbox()
         return mailboxNameFromImap(*c.trash);
     const BrokenPipeGuard guard;
     std::optional<std::string> found = c.findTrash();
-    if (!found) {
-        c.check(mailimap_create(c.imap, kTrashName), ImapFailure::Mailbox,
+    if (found) {
+        c.refuseAsTrash(*found);
+    } else {
+        c.check(c.command(std::string("CREATE ") + kTrashName), ImapFailure::Mailbox,
                 std::string("to create the mailbox \"") + kTrashName + "\"");
         found = kTrashName;
     }
@@ -530,31 +800,62 @@ std::string ImapSession::trashMailbox()
     return mailboxNameFromImap(*found);
 }
 
-TrashMove ImapSession::moveToTrash(std::span<const std::uint32_t> uids)
+TrashMove ImapSession::moveToTrash(std::span<const FetchedHeader> judged)
 {
     Connection& c = *connection_;
     c.requireOpen("moving messages to the Trash");
-    TrashMove result{trashMailbox(), c.move};
-    const std::string& trash = *c.trash;
+    TrashMove result{trashMailbox(), c.move, {}, {}, {}};
+    const std::optional<std::string> trashAtom = astring(*c.trash);
+    if (!trashAtom)
+        throw ImapError(ImapFailure::Mailbox, "The Trash \"" + result.trashMailbox + "\" of " + c.server +
+                                                  " has a name Quellix cannot send, so nothing was moved.");
     const BrokenPipeGuard guard;
-    const std::string where = "to move messages to \"" + result.trashMailbox + "\"";
-    for (const SetPointer& set : uidSets(uids)) {
-        if (c.move) {
-            c.check(mailimap_uid_move(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol, where);
+    std::unordered_map<std::uint32_t, const FetchedHeader*> byUid;
+    std::vector<std::uint32_t> answeredTwice;
+    for (const FetchedHeader& header : judged) {
+        if (header.answeredTwice)
+            answeredTwice.push_back(header.uid);
+        else
+            byUid.emplace(header.uid, &header);
+    }
+    std::vector<std::uint32_t> uids;
+    for (const auto& entry : byUid)
+        if (std::find(answeredTwice.begin(), answeredTwice.end(), entry.first) == answeredTwice.end())
+            uids.push_back(entry.first);
+
+    std::vector<std::uint32_t> notAsJudged;
+    std::vector<std::uint32_t> afterChange;
+    for (const std::vector<std::uint32_t>& batch : uidBatches(std::move(uids))) {
+        const bool checked = c.changed.empty() && c.stillAsJudged(batch, byUid);
+        if (checked && c.changed.empty() && c.moveBatch(batch, *trashAtom, result.trashMailbox)) {
+            result.moved.insert(result.moved.end(), batch.begin(), batch.end());
             continue;
         }
-        // Each step leaves every message somewhere: copied first, then marked, then removed
-        // from this mailbox by UID, so that no other message marked \Deleted goes with them.
-        c.check(mailimap_uid_copy(c.imap, set.get(), trash.c_str()), ImapFailure::Protocol,
-                "to copy messages to \"" + result.trashMailbox + "\"");
-        mailimap_flag_list* flags = mailimap_flag_list_new_empty();
-        mailimap_flag_list_add(flags, mailimap_flag_new_deleted());
-        const StorePointer deleted(mailimap_store_att_flags_new_add_flags_silent(flags));
-        c.check(mailimap_uid_store(c.imap, set.get(), deleted.get()), ImapFailure::Protocol,
-                "to mark the copied messages deleted");
-        if (c.uidplus)
-            c.check(mailimap_uid_expunge(c.imap, set.get()), ImapFailure::Protocol, "to remove the copied messages");
+        std::vector<std::uint32_t>& kept = c.changed.empty() ? notAsJudged : afterChange;
+        kept.insert(kept.end(), batch.begin(), batch.end());
     }
+
+    const std::string mailbox = "the mailbox \"" + c.address.mailbox + "\"";
+    std::vector<std::string> reasons;
+    if (!afterChange.empty())
+        reasons.push_back(c.server + " told of a change of " + mailbox + " after its messages were read (" +
+                          c.changed + "), so " + countOf(afterChange.size(), "judged spam message") +
+                          (afterChange.size() == 1 ? " was" : " were") +
+                          " not moved; the next check reads them again.");
+    if (!notAsJudged.empty())
+        reasons.push_back(countOf(notAsJudged.size(), "judged spam message") + " of " + mailbox +
+                          (notAsJudged.size() == 1 ? " was" : " were") + " not moved: " + c.server +
+                          " no longer shows them as they were read.");
+    if (!answeredTwice.empty())
+        reasons.push_back(countOf(answeredTwice.size(), "judged spam message") +
+                          (answeredTwice.size() == 1 ? " was" : " were") + " not moved: " + c.server +
+                          " answered twice for them, with other headers.");
+    for (const std::string& reason : reasons)
+        result.whyKept += (result.whyKept.empty() ? "" : " ") + reason;
+    for (const std::vector<std::uint32_t>* kept : {&afterChange, &notAsJudged, &answeredTwice})
+        result.kept.insert(result.kept.end(), kept->begin(), kept->end());
+    std::sort(result.kept.begin(), result.kept.end());
+    result.kept.erase(std::unique(result.kept.begin(), result.kept.end()), result.kept.end());
     return result;
 }
 
@@ -599,6 +900,7 @@ bool ImapSession::stopIdle()
     }
     const clist* expunged =
         c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
+    c.watchSelection(0);
     const bool changed = selected->sel_has_exists || selected->sel_has_recent
                          || selected->sel_exists != c.state.messageCount
                          || (expunged != nullptr && clist_count(expunged) > 0);

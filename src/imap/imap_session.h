@@ -70,16 +70,28 @@ struct MailboxState {
     std::uint32_t messageCount = 0;
 };
 
-// One message's header fields as the server sent them (not decoded); empty when absent.
+// One message's header fields as the server sent them (not decoded, every byte kept); empty
+// when absent.
 struct FetchedHeader {
     std::uint32_t uid = 0;
     std::string subject;
     std::string from;
+    // With the fields above, what a move reads again to know the message is still the one
+    // judged.
+    std::string messageId;
+    std::uint32_t size = 0;
+    // The server answered for this UID more than once, with other fields: it is judged as
+    // first answered, and never moved.
+    bool answeredTwice = false;
 };
 
 struct TrashMove {
     std::string trashMailbox;     // where the messages went
     bool usedMove = false;        // UID MOVE; otherwise UID COPY, \Deleted and UID EXPUNGE
+    std::vector<std::uint32_t> moved; // the UIDs that went to the Trash, lowest first
+    std::vector<std::uint32_t> kept;  // judged messages left in the mailbox, lowest first
+    // Why those were kept, in sentences for the user; empty when every one moved.
+    std::string whyKept;
 };
 
 // One logged-in connection to one mailbox, over libetpan. Every call blocks until the server
@@ -104,19 +116,40 @@ public:
     bool hasMove() const noexcept;
     bool hasIdle() const noexcept;
 
-    // Header fields of every message whose UID is above `aboveUid`, highest UID first.
+    // Header fields of every message whose UID is above `aboveUid`, highest UID first, each
+    // UID once. The UIDs are found first (UID SEARCH), then read in commands of at most
+    // kFetchBatch messages, the fields at most kFieldBytes of each header; an answer for a UID
+    // that was not asked for is left out (see answerTrouble()). From here on the session
+    // watches the server's answers for a change of the mailbox (see moveToTrash()).
     std::vector<FetchedHeader> fetchHeaders(std::uint32_t aboveUid);
 
+    // What the last fetchHeaders() found wrong in the server's answers (messages it sent
+    // unasked, UIDs it answered for twice with other fields), in sentences for the user;
+    // empty when nothing.
+    const std::string& answerTrouble() const noexcept;
+
     // The account's Trash: the mailbox flagged \Trash, else the one named "Trash", created
-    // when there is none. Mailbox names here are as the user reads them (UTF-8), the address's
+    // when there is none; never the checked mailbox (the session refuses to open that one when
+    // it is the Trash). Mailbox names here are as the user reads them (UTF-8), the address's
     // mailbox too; the session sends them in IMAP's own form.
     std::string trashMailbox();
 
-    // Moves exactly these messages of the selected mailbox to the Trash: UID MOVE where the
-    // server has MOVE, else UID COPY, then \Deleted and UID EXPUNGE of these UIDs only (never
-    // a plain EXPUNGE; a server without UIDPLUS keeps them flagged \Deleted). A connection
-    // lost on the way leaves each message in the mailbox, in the Trash, or in both.
-    TrashMove moveToTrash(std::span<const std::uint32_t> uids);
+    // Moves to the Trash those of the judged messages (as fetchHeaders() gave them) that are,
+    // at the moment of the move, still the messages judged. In commands of at most kFetchBatch
+    // messages, it reads their fields, Message-ID and size again and moves a batch only when
+    // each of its messages is there once, exactly as judged; and it moves nothing more once the
+    // server told of a change of the mailbox since the fetch (an untagged NO or BYE, a new
+    // UIDVALIDITY, a message expunged by someone else). A message answered for twice is never
+    // moved. What stays is named in the result, with the reason. The move is UID MOVE where
+    // the server has MOVE, else UID COPY, then \Deleted and UID EXPUNGE of these UIDs only
+    // (never a plain EXPUNGE; a server without UIDPLUS keeps them flagged \Deleted). A
+    // connection lost on the way leaves each message in the mailbox, in the Trash, or in both.
+    TrashMove moveToTrash(std::span<const FetchedHeader> judged);
+
+    // The most messages one FETCH or move command names, and how much of each header field
+    // is read: so that one answer stays within a few MiB however large the mailbox.
+    static constexpr std::size_t kFetchBatch = 1000;
+    static constexpr std::size_t kFieldBytes = 8192;
 
     // Waits for the server to report a change of the mailbox, with IDLE where the server has
     // it: startIdle() sends IDLE; idleSocket() becomes readable when the server says

@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -74,10 +75,10 @@ std::vector<checking::MailboxMessage> AccountWorker::fetchSince(const AccountPro
     uidValidity = session_->mailbox().uidValidity;
     // The UIDs of another UIDVALIDITY name other messages: all of them are new to the loop.
     const std::uint32_t aboveUid = uidValidity == since.uidValidity ? since.lastJudgedUid : 0;
-    const std::vector<imap::FetchedHeader> headers = session_->fetchHeaders(aboveUid);
+    fetched_ = session_->fetchHeaders(aboveUid);
     std::vector<checking::MailboxMessage> messages;
-    messages.reserve(headers.size());
-    for (const imap::FetchedHeader& header : headers)
+    messages.reserve(fetched_.size());
+    for (const imap::FetchedHeader& header : fetched_)
         messages.push_back({header.uid, imap::titleFromSubject(header.subject), imap::senderFromFrom(header.from)});
     return messages;
 }
@@ -90,7 +91,7 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
         stopIdle();
     const bool kept = session_ && sameSession(sessionOptions_, options);
     try {
-        FetchedMessages result{passId, 0, {}};
+        FetchedMessages result{passId, 0, {}, {}};
         if (!kept)
             connectSession(options);
         limitStep();
@@ -105,6 +106,7 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
             limitStep();
             result.messages = fetchSince(since, result.uidValidity);
         }
+        result.answerTrouble = session_->answerTrouble();
         emit fetched(result);
     } catch (const imap::ImapError& error) {
         reportFailure(passId, error);
@@ -113,6 +115,17 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
 
 void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids)
 {
+    std::vector<std::uint32_t> wanted = spamUids;
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<imap::FetchedHeader> spam;
+    spam.reserve(wanted.size());
+    for (imap::FetchedHeader& header : fetched_)
+        if (std::binary_search(wanted.begin(), wanted.end(), header.uid))
+            spam.push_back(std::move(header));
+    fetched_.clear();
+    // IDLE may have begun while the window judged; the move needs the session back.
+    if (idling_)
+        stopIdle();
     if (!session_) {
         // The session broke while the window judged: nothing moved.
         emit failed({passId, imap::ImapFailure::Lost, "The connection to the server was closed.", {}});
@@ -120,9 +133,16 @@ void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t
     }
     try {
         limitStep();
-        if (!spamUids.empty())
-            session_->moveToTrash(spamUids);
-        emit finished(passId, spamUids.size());
+        MovedSpam result{passId, 0, {}};
+        if (!spam.empty()) {
+            const imap::TrashMove moved = session_->moveToTrash(spam);
+            result.movedCount = moved.moved.size();
+            result.whyKept = moved.whyKept;
+        }
+        // The mailbox the session selected may no longer be the one of that name.
+        if (!result.whyKept.empty())
+            dropSession();
+        emit finished(result);
         startIdle();
     } catch (const imap::ImapError& error) {
         reportFailure(passId, error);

@@ -25,6 +25,17 @@ struct FetchedMessages {
     std::uint64_t passId = 0;
     std::uint32_t uidValidity = 0;
     std::vector<checking::MailboxMessage> messages;
+    // What was wrong in the server's answers (imap::ImapSession::answerTrouble()); empty when
+    // nothing.
+    std::string answerTrouble;
+};
+
+// What the last step of a pass did: how many spam messages went to the Trash, and why any
+// judged spam stayed in the mailbox (empty when none did).
+struct MovedSpam {
+    std::uint64_t passId = 0;
+    std::size_t movedCount = 0;
+    std::string whyKept;
 };
 
 // Why a pass over an account stopped. `fingerprint` is set for an untrusted certificate.
@@ -55,8 +66,10 @@ public:
     // stands for other options), and fetches the messages above `since.lastJudgedUid`, or
     // every message when the mailbox's UIDVALIDITY is not `since.uidValidity`.
     void fetch(std::uint64_t passId, const imap::SessionOptions& options, const AccountProgress& since);
-    // The pass's last step: moves `spamUids` to the Trash, then waits in IDLE again if the
-    // loop wants it.
+    // The pass's last step: moves to the Trash those of `spamUids` that the server still shows
+    // as they were fetched (imap::ImapSession::moveToTrash()), however long the window took to
+    // judge them, then waits in IDLE again if the loop wants it. When any spam stayed, the
+    // session is dropped: the next pass selects the mailbox anew.
     void finish(std::uint64_t passId, const std::vector<std::uint32_t>& spamUids);
     // Whether to wait in IDLE between passes.
     void watch(bool on);
@@ -68,7 +81,7 @@ public:
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
     void described(std::uint64_t testId, const std::string& description);
-    void finished(std::uint64_t passId, std::size_t movedCount);
+    void finished(const quellix::mail::MovedSpam& result);
     void failed(const quellix::mail::PassFailure& failure);
     // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass
     // will see what it is.
@@ -88,6 +101,8 @@ private:
     void reportFailure(std::uint64_t passId, const imap::ImapError& error);
 
     std::unique_ptr<imap::ImapSession> session_;
+    // The headers of the pass's fetch, as they were judged, for finish() to check again.
+    std::vector<imap::FetchedHeader> fetched_;
     imap::SessionOptions sessionOptions_;
     bool watching_ = false;
     bool idling_ = false;

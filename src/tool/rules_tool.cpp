@@ -45,9 +45,10 @@ constexpr const char* kUsage =
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
     "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
-    "to the Trash. QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system does\n"
-    "not trust, by its SHA-256 fingerprint. Each command to the server may take 30 s, the\n"
-    "whole run 30 minutes.\n";
+    "to the Trash, only as long as the server still shows it as judged (else it stays and\n"
+    "the status is 2). QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system\n"
+    "does not trust, by its SHA-256 fingerprint. Each command to the server may take 30 s,\n"
+    "the whole run 30 minutes.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
 constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
@@ -337,17 +338,19 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         imap::ImapSession session(options);
         session.setDeadline(deadline);
         const checking::RuleMatcher matcher(lists);
-        std::vector<std::uint32_t> spam;
-        for (const imap::FetchedHeader& header : session.fetchHeaders(0)) {
+        std::vector<imap::FetchedHeader> spam;
+        for (imap::FetchedHeader& header : session.fetchHeaders(0)) {
             const std::string title = imap::titleFromSubject(header.subject);
             const std::string sender = imap::senderFromFrom(header.from);
             const auto verdict = matcher.classify(title, sender, !runCommand);
             printVerdict(out, std::to_string(header.uid), verdict, sender, title);
             if (verdict.isSpam)
-                spam.push_back(header.uid);
+                spam.push_back(std::move(header));
         }
         // What was judged is out before anything is moved.
         out.flush();
+        if (!session.answerTrouble().empty())
+            err << "quellix-rules: " << session.answerTrouble() << '\n';
         if (!deleteSpam)
             return;
         if (spam.empty()) {
@@ -355,8 +358,13 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
             return;
         }
         const imap::TrashMove moved = session.moveToTrash(spam);
-        err << "quellix-rules: moved " << spam.size() << (spam.size() == 1 ? " spam message" : " spam messages")
-            << " to \"" << text::escapeControlText(moved.trashMailbox) << "\"\n";
+        if (!moved.moved.empty())
+            err << "quellix-rules: moved " << moved.moved.size()
+                << (moved.moved.size() == 1 ? " spam message" : " spam messages") << " to \""
+                << text::escapeControlText(moved.trashMailbox) << "\"\n";
+        // Spam left in the mailbox is a failure of the command: it did not do what was asked.
+        if (!moved.kept.empty())
+            throw std::runtime_error(moved.whyKept);
     } catch (const imap::UntrustedCertificate& error) {
         // The session's messages name the server; this one also says how to accept it.
         throw std::runtime_error(std::string(error.what()) + " To accept this certificate, set " +

@@ -41,6 +41,8 @@ struct AccountChecks::Account {
     std::optional<PassKind> waiting;
     // Where the running pass leaves the account once its spam is moved.
     std::optional<mail::AccountProgress> judged;
+    // What the running pass found wrong in the server's answers.
+    std::string answerTrouble;
     checking::AccountRetry retry;
     // Runs while the loop waits to try the failing account again.
     QTimer retryTimer;
@@ -126,10 +128,10 @@ void AccountChecks::refreshAccounts()
                     self->onFetched(id, result);
             });
         });
-        connect(&worker, &mail::AccountWorker::finished, this, [this, id](std::uint64_t passId, std::size_t moved) {
-            window_.gate().deliver([self = QPointer(this), id, passId, moved] {
+        connect(&worker, &mail::AccountWorker::finished, this, [this, id](const mail::MovedSpam& result) {
+            window_.gate().deliver([self = QPointer(this), id, result] {
                 if (self)
-                    self->onFinished(id, passId, moved);
+                    self->onFinished(id, result);
             });
         });
         connect(&worker, &mail::AccountWorker::failed, this, [this, id](const mail::PassFailure& failure) {
@@ -293,6 +295,7 @@ void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages
     for (const checking::MailboxMessage& message : result.messages)
         highest = std::max(highest, message.uid);
     account->judged = mail::AccountProgress{result.uidValidity, highest};
+    account->answerTrouble = result.answerTrouble;
 
     account->thread.post([worker = &account->thread.worker(), passId = result.passId, spam = judgement.spamUids] {
         worker->finish(passId, spam);
@@ -324,37 +327,57 @@ void AccountChecks::appendUnknown(const std::vector<checking::UnknownMessage>& u
     }
 }
 
-void AccountChecks::onFinished(const std::string& id, std::uint64_t passId, std::size_t movedCount)
+void AccountChecks::onFinished(const std::string& id, const mail::MovedSpam& result)
 {
-    Account* account = runningPass(id, passId);
+    Account* account = runningPass(id, result.passId);
     if (account == nullptr)
         return;
     checking::CheckPassOutcome problems;
     // Counted once moved: spam still in the mailbox is never counted.
-    if (movedCount > 0) {
+    if (result.movedCount > 0) {
         try {
-            checking::DayCounters(window_.settings(), window_.clock()).countDeletedSpam(movedCount);
+            checking::DayCounters(window_.settings(), window_.clock()).countDeletedSpam(result.movedCount);
         } catch (const IoError& error) {
             problems.countFailure = error.what();
         }
         window_.showDayCounts();
     }
     std::string report = problems.problemReport({});
-    if (account->judged) {
+    std::string trouble = account->answerTrouble;
+    if (!result.whyKept.empty())
+        trouble += (trouble.empty() ? "" : " ") + result.whyKept;
+    // Spam left in the mailbox is judged again by the next pass: the progress stays where the
+    // last pass that moved all its spam left it.
+    if (account->judged && result.whyKept.empty()) {
         try {
             mail::AccountStore(window_.settings()).saveProgress(id, *account->judged);
         } catch (const IoError& error) {
             report += (report.empty() ? "" : "\n") + std::string(error.what());
         }
     }
-    troubleView_->working(id, account->account.address, account->retry.passWorked());
+    if (trouble.empty()) {
+        troubleView_->working(id, account->account.address, account->retry.passWorked());
+    } else {
+        tellTrouble(*account, QString::fromStdString(trouble));
+        if (account->waiting == PassKind::Loop)
+            account->waiting.reset();
+    }
     const bool loopPass = account->running->kind == PassKind::Loop;
     endPass(*account);
     if (loopPass)
-        emit loopPassWorked(movedCount);
+        emit loopPassWorked(result.movedCount);
     emit passEnded(id);
     if (!report.empty())
         showErrorBox(&window_, QString::fromStdString(report));
+}
+
+void AccountChecks::tellTrouble(Account& account, const QString& reason)
+{
+    const checking::AccountRetry::Failure retry = account.retry.passFailed(std::chrono::minutes(loopMinutes_));
+    troubleView_->failing(account.account.id, account.account.address, reason, retry.tellNow);
+    if (loopOn_)
+        account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(
+            retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
 }
 
 bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailure& failure)
@@ -395,14 +418,10 @@ void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& fai
         emit passEnded(id);
         return;
     }
-    const checking::AccountRetry::Failure retry = account->retry.passFailed(std::chrono::minutes(loopMinutes_));
     QString reason = QString::fromStdString(failure.message);
     if (failure.failure == imap::ImapFailure::Certificate)
         reason = tr("%1 Press \"Run\" to see the certificate and accept it.").arg(reason);
-    troubleView_->failing(id, account->account.address, reason, retry.tellNow);
-    if (loopOn_)
-        account->retryTimer.start(static_cast<int>(std::min<std::int64_t>(
-            retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
+    tellTrouble(*account, reason);
     // A loop pass asked for meanwhile waits for the retry; "Run" asked for meanwhile tries now.
     if (account->waiting == PassKind::Loop)
         account->waiting.reset();
@@ -414,6 +433,7 @@ void AccountChecks::endPass(Account& account)
 {
     account.running.reset();
     account.judged.reset();
+    account.answerTrouble.clear();
     if (!account.waiting)
         return;
     const PassKind next = *account.waiting;

@@ -85,8 +85,11 @@ private:
     std::optional<text::SecretText> keptPassword(Account& account);
     void requestPass(Account& account, PassKind kind);
     void onFetched(const std::string& id, const mail::FetchedMessages& result);
-    void onFinished(const std::string& id, std::uint64_t passId, std::size_t movedCount);
+    void onFinished(const std::string& id, const mail::MovedSpam& result);
     void onFailed(const std::string& id, const mail::PassFailure& failure);
+    // Tells the account's trouble (once, as a failing account is told) and, while the loop
+    // runs, tries the account again after the wait for its next try.
+    void tellTrouble(Account& account, const QString& reason);
     void onMailboxChanged(const std::string& id);
     // Asks the user about an untrusted certificate seen by "Run"; true when it was accepted
     // and kept.

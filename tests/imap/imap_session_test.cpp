@@ -104,6 +104,17 @@ bool anyStartsWith(const std::vector<std::string>& commands, const std::string& 
                        [&](const std::string& command) { return command.starts_with(start); });
 }
 
+// The headers of the messages with these UIDs among those fetched, as a pass hands the spam it
+// judged to the move.
+std::vector<FetchedHeader> pick(const std::vector<FetchedHeader>& fetched, std::span<const std::uint32_t> uids)
+{
+    std::vector<FetchedHeader> picked;
+    for (const FetchedHeader& header : fetched)
+        if (std::find(uids.begin(), uids.end(), header.uid) != uids.end())
+            picked.push_back(header);
+    return picked;
+}
+
 // The error opening a session with `options` fails with; a session that opens fails the test.
 ImapError failureOf(const SessionOptions& options)
 {
@@ -403,7 +414,7 @@ TEST_F(ImapSessionTest, MoveGoesToTheMailboxFlaggedTrashNotTheOneNamedSo)
     EXPECT_EQ(session.trashMailbox(), "Bin");
 
     const std::array<std::uint32_t, 2> spam{2, 4};
-    const TrashMove moved = session.moveToTrash(spam);
+    const TrashMove moved = session.moveToTrash(pick(session.fetchHeaders(0), spam));
     EXPECT_TRUE(moved.usedMove);
     EXPECT_EQ(moved.trashMailbox, "Bin");
     EXPECT_EQ(server.messages("Bin"), sorted({inbox[1], inbox[3]}));
@@ -430,7 +441,7 @@ TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsTh
     EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
 
     const std::array<std::uint32_t, 1> spam{1};
-    EXPECT_EQ(opened.moveToTrash(spam).trashMailbox, "Corbeille \xC3\xA0 papier");
+    EXPECT_EQ(opened.moveToTrash(pick(opened.fetchHeaders(0), spam)).trashMailbox, "Corbeille \xC3\xA0 papier");
     EXPECT_EQ(server.messages("Corbeille &AOA- papier"), drafts);
     EXPECT_TRUE(server.messages("Entw&APw-rfe").empty());
 }
@@ -451,7 +462,7 @@ TEST_F(ImapSessionTest, WithoutMoveMessagesAreCopiedAndOnlyTheyAreExpunged)
     EXPECT_FALSE(session.hasMove());
 
     const std::array<std::uint32_t, 2> spam{1, 2};
-    const TrashMove moved = session.moveToTrash(spam);
+    const TrashMove moved = session.moveToTrash(pick(session.fetchHeaders(0), spam));
     EXPECT_FALSE(moved.usedMove);
     EXPECT_EQ(moved.trashMailbox, "Trash");
     const std::vector<std::string> trash = server.messages("Trash");
@@ -493,7 +504,7 @@ TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTak
             }
         }
         ImapSession session(optionsFor(server));
-        EXPECT_EQ(session.moveToTrash(spam).usedMove, !hideMove);
+        EXPECT_EQ(session.moveToTrash(pick(session.fetchHeaders(0), spam)).usedMove, !hideMove);
         EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
         EXPECT_EQ(server.messages("INBOX"), sorted(kept));
         for (const std::string& command : commandsOf(server.clientCommands()))
@@ -530,10 +541,114 @@ TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
     }
     ImapSession again(optionsFor(server));
     const std::array<std::uint32_t, 1> spam{1};
-    EXPECT_EQ(again.moveToTrash(spam).trashMailbox, "Trash");
+    EXPECT_EQ(again.moveToTrash(pick(again.fetchHeaders(0), spam)).trashMailbox, "Trash");
     EXPECT_EQ(server.messages("Trash"), inbox);
     const std::vector<std::string> commands = commandsOf(server.clientCommands());
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "CREATE Trash"), 1);
+}
+
+TEST_F(ImapSessionTest, AMailboxRemadeBetweenTheReadAndTheMoveHasNothingMoved)
+{
+    struct Case {
+        const char* what;
+        // Through Dovecot, as another client's DELETE and CREATE; else the mailbox's files
+        // removed and new ones put in their place.
+        bool throughDovecot;
+    };
+    const Case cases[] = {{"deleted and made again by another client", true},
+                          {"its files removed and others put in their place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotServer server;
+        const std::vector<std::string> judged = messages({"keep 1", "spam 2", "spam 3"});
+        const std::vector<std::string> remade = messages({"minutes 1", "contract 2", "salary 3"});
+        server.addMessages("Archive", judged);
+        SessionOptions options = optionsFor(server);
+        options.address.mailbox = "Archive";
+        ImapSession session(options);
+        const std::vector<FetchedHeader> fetched = session.fetchHeaders(0);
+        ASSERT_EQ(fetched.size(), 3u);
+
+        // The new mailbox's first messages take the same UIDs.
+        if (c.throughDovecot) {
+            server.remakeMailbox("Archive");
+            for (const std::string& text : remade)
+                server.deliverMessage("Archive", text);
+        } else {
+            server.removeMailbox("Archive");
+            server.addMessages("Archive", remade);
+        }
+        const std::array<std::uint32_t, 2> spam{2, 3};
+        try {
+            const TrashMove moved = session.moveToTrash(pick(fetched, spam));
+            EXPECT_TRUE(moved.moved.empty());
+            EXPECT_EQ(moved.kept, (std::vector<std::uint32_t>{2, 3}));
+            EXPECT_NE(moved.whyKept.find("2 judged spam messages"), std::string::npos) << moved.whyKept;
+            EXPECT_NE(moved.whyKept.find(serverName(server)), std::string::npos) << moved.whyKept;
+        } catch (const ImapError& error) {
+            // Dovecot may also end the session (BYE) on reading a mailbox whose files went.
+            EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        }
+        // Dovecot keeps what it was handed with LF line ends.
+        std::vector<std::string> kept = server.messages("Archive");
+        for (std::string& text : kept)
+            std::erase(text, '\r');
+        std::vector<std::string> expected = sorted(remade);
+        for (std::string& text : expected)
+            std::erase(text, '\r');
+        EXPECT_EQ(kept, expected);
+        EXPECT_TRUE(server.messages("Trash").empty());
+        EXPECT_FALSE(anyStartsWith(commandsOf(server.clientCommands()), "UID MOVE"));
+
+        // A new session sees the new mailbox, under its own UIDVALIDITY.
+        ImapSession again(options);
+        EXPECT_NE(again.mailbox().uidValidity, session.mailbox().uidValidity);
+        EXPECT_EQ(again.fetchHeaders(0).at(0).subject, "salary 3");
+    }
+}
+
+TEST_F(ImapSessionTest, TheTrashIsNeverTheMailboxChecked)
+{
+    struct Case {
+        const char* what;
+        std::string flaggedTrash;
+        std::string mailbox;
+    };
+    const Case cases[] = {
+        {"the mailbox flagged \\Trash", "Bin", "Bin"},
+        {"the mailbox named Trash, where none is flagged", "", "Trash"},
+        {"INBOX flagged \\Trash", "INBOX", "INBOX"},
+        {"INBOX flagged \\Trash, named in other letters", "INBOX", "inbox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovecotOptions dovecot;
+        dovecot.flaggedTrash = c.flaggedTrash;
+        DovecotServer server(dovecot);
+        const std::vector<std::string> spam = messages({"spam"});
+        server.addMessages(c.mailbox == "inbox" ? "INBOX" : c.mailbox, spam);
+        SessionOptions options = optionsFor(server);
+        options.address.mailbox = c.mailbox;
+        const ImapError error = failureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
+        EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
+                  std::string::npos)
+            << error.what();
+        EXPECT_FALSE(anyStartsWith(commandsOf(server.clientCommands()), "SELECT")) << c.mailbox;
+    }
+
+    // A mailbox named Trash is checked where another is flagged \Trash, which gets the spam.
+    DovecotOptions flaggedBin;
+    flaggedBin.flaggedTrash = "Bin";
+    DovecotServer server(flaggedBin);
+    server.addMessages("Trash", messages({"spam"}));
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Trash";
+    ImapSession session(options);
+    EXPECT_EQ(session.trashMailbox(), "Bin");
+    const std::array<std::uint32_t, 1> uids{1};
+    EXPECT_EQ(session.moveToTrash(pick(session.fetchHeaders(0), uids)).moved, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(server.messages("Bin"), messages({"spam"}));
 }
 
 TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
@@ -544,14 +659,15 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         inbox.push_back(message("message " + std::to_string(n)));
     server.addMessages("INBOX", inbox);
     ImapSession session(optionsFor(server));
-    ASSERT_EQ(session.fetchHeaders(0).size(), inbox.size());
+    const std::vector<FetchedHeader> fetched = session.fetchHeaders(0);
+    ASSERT_EQ(fetched.size(), inbox.size());
     const std::array<std::uint32_t, 3> first{1, 2, 3};
-    session.moveToTrash(first);
+    session.moveToTrash(pick(fetched, first));
 
     server.kill();
     const std::array<std::uint32_t, 3> second{4, 5, 6};
     try {
-        session.moveToTrash(second);
+        session.moveToTrash(pick(fetched, second));
         FAIL() << "a move over a dead connection succeeded";
     } catch (const ImapError& error) {
         EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
@@ -710,7 +826,7 @@ TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
     }
 }
 
-TEST_F(ImapSessionTest, TenThousandMessagesComeInOneFetch)
+TEST_F(ImapSessionTest, TenThousandMessagesAllComeEachOnce)
 {
     DovecotServer server;
     std::vector<std::string> inbox;

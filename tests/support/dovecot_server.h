@@ -154,6 +154,19 @@ public:
             throw std::runtime_error("doveadm save into " + mailbox + " failed: " + saved.text);
     }
 
+    // Deletes `mailbox` and makes it anew, empty, through Dovecot itself (doveadm mailbox
+    // delete and create), as another client's DELETE and CREATE do: sessions that have it
+    // selected are told at their next command. Named as for deliverMessage().
+    void remakeMailbox(const std::string& mailbox) const
+    {
+        for (const char* step : {"delete", "create"}) {
+            const CommandOutput done = commandOutput(
+                {kAdministration, "-c", folder_.file("dovecot.conf"), "mailbox", step, "-u", options_.user, mailbox});
+            if (done.exitCode != 0)
+                throw std::runtime_error(std::string("doveadm mailbox ") + step + " " + mailbox + " failed: " + done.text);
+        }
+    }
+
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
     {
         for (const std::string& raw : raws)

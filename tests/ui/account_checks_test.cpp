@@ -3,6 +3,7 @@
 // loopback: "Run", the loop with its progress, IDLE, a server that goes away, and the exit.
 #include "ui/account_checks.h"
 
+#include "browser/operation_gate.h"
 #include "checking/test_clock.h"
 #include "imap/account_address.h"
 #include "mail/account_passwords.h"
@@ -139,13 +140,20 @@ protected:
         window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
         window->ruleBook().append(RuleListId::Friends, {{"Ann Lee", true}});
-        if (!withAccount)
-            return;
+        if (withAccount)
+            addAccount(security, "INBOX", withPassword);
+    }
+
+    // Keeps an account of the server's user for `mailbox` (its password too, unless
+    // `withPassword` is false) and makes it the test's account.
+    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true)
+    {
         imap::AccountAddress address;
         address.security = security;
         address.user = server->options().user;
         address.host = "127.0.0.1";
         address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
+        address.mailbox = mailbox;
         accountId = mail::AccountStore(settings).add(address, {}).id;
         if (withPassword)
             passwords.setPassword(accountId, server->options().password);
@@ -183,8 +191,13 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& raw : server->messages(mailbox)) {
+            // Up to the line's end, CR LF as the test wrote it or LF as Dovecot keeps what it
+            // was handed.
             const std::size_t at = raw.find("Subject: ");
-            found.push_back(raw.substr(at + 9, raw.find("\r\n", at) - at - 9));
+            std::string subject = raw.substr(at + 9, raw.find('\n', at) - at - 9);
+            if (subject.ends_with('\r'))
+                subject.pop_back();
+            found.push_back(subject);
         }
         std::sort(found.begin(), found.end());
         return found;
@@ -252,6 +265,67 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     EXPECT_THAT(logLines(), SizeIs(4));
     EXPECT_EQ(window->statusText(1), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
+}
+
+TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMoved)
+{
+    server->addMessage("Archive", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    server->addMessage("Archive", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    server->addMessage("Archive", mailFrom("Bob <bob@example.org>", "Free pills"));
+    start(checking::kMillisecondsPerMinute, /*withAccount=*/false);
+    addAccount(imap::Security::Plain, "Archive");
+
+    {
+        // A box open meanwhile (another account's certificate, say) holds the judging up, and
+        // so the move; another mail program deletes the mailbox and makes it anew meanwhile.
+        const browser::OperationGate::Hold box(window->gate());
+        clickRun();
+        ASSERT_TRUE(test::runUntil([this] { return server->clientCommands().find("UID FETCH") != std::string::npos; },
+                                   60s));
+        test::runFor(300ms);
+        server->remakeMailbox("Archive");
+        for (const char* subject : {"Contract", "Minutes", "Salary"})
+            server->deliverMessage("Archive", mailFrom("Boss <boss@example.org>", subject));
+    }
+    ASSERT_TRUE(passesEnded());
+
+    EXPECT_THAT(subjects("Archive"), ElementsAre("Contract", "Minutes", "Salary"));
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    // What was judged is logged; nothing is counted, and the next pass judges the mailbox again.
+    EXPECT_THAT(logLines(), SizeIs(3));
+    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_FALSE(progress());
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("2 judged spam messages were not moved"));
+    EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(boxTexts(), IsEmpty());
+
+    // The next "Run" reads the new mailbox and keeps the wanted mail.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(subjects("Archive"), ElementsAre("Contract", "Minutes", "Salary"));
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(troublePanel(), "");
+}
+
+TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
+{
+    server->addMessage("Trash", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    start(200, /*withAccount=*/false);
+    addAccount(imap::Security::Plain, "Trash");
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([&passes] { return passes >= 3; }, 60s));
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("\"Trash\" is the Trash of tester"));
+    EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
 TEST_F(AccountChecksTest, ASessionTheServerDroppedBetweenTwoRunsIsMadeAnewUntold)
