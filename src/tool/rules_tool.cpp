@@ -350,7 +350,7 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
         // What was judged is out before anything is moved.
         out.flush();
         if (!session.answerTrouble().empty())
-            err << "quellix-rules: " << session.answerTrouble() << '\n';
+            err << "quellix-rules: " << text::escapeControlText(session.answerTrouble()) << '\n';
         if (!deleteSpam)
             return;
         if (spam.empty()) {

@@ -43,8 +43,9 @@ struct ScriptedCommand {
 // with the object, so no server outlives its test.
 //
 // `answer` is asked for every command but LOGOUT; standardReply() answers those a session
-// needs to open (CAPABILITY, LOGIN, SELECT, LIST, NOOP) for a mailbox of `exists` messages, so
-// a script handles only what it is about and passes the rest on.
+// needs to open (CAPABILITY, LOGIN, SELECT, LIST, NOOP) and the UID SEARCH that lists a
+// mailbox of `exists` messages, so a script handles only what it is about and passes the
+// rest on.
 class ScriptedImapServer {
 public:
     using Answer = std::function<ScriptedReply(const ScriptedCommand& command)>;
@@ -98,7 +99,8 @@ public:
     }
 
     // The answer a plain server gives to the commands that open a session on a mailbox of
-    // `exists` messages with the given UIDVALIDITY; BAD for anything else.
+    // `exists` messages with the given UIDVALIDITY, their UIDs 1 to `exists`, and to a UID
+    // SEARCH for all of them; BAD for anything else.
     static ScriptedReply standardReply(const ScriptedCommand& command, std::uint32_t exists = 0,
                                        std::uint32_t uidValidity = 7)
     {
@@ -118,6 +120,12 @@ public:
                     " OK listed\r\n"};
         if (verb == "NOOP")
             return {tag + " OK nothing\r\n"};
+        if (command.text.starts_with("UID SEARCH")) {
+            std::string found = "* SEARCH";
+            for (std::uint32_t uid = 1; uid <= exists; ++uid)
+                found += " " + std::to_string(uid);
+            return {found + "\r\n" + tag + " OK searched\r\n"};
+        }
         return {tag + " BAD not scripted\r\n"};
     }
 

@@ -148,8 +148,8 @@ TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
          "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n",
          0, "2", "1 message not asked for"},
         {"a NUL in a subject", {nul}, {nul}, {}, {nul}, {}, {},
-         "1\tnot-spam\tShop\t" + std::string("cheap\0 newsletter", 17) +
-             "\t Rule: not_spam_list=newsletter partial match\n",
+         // The whole title is judged, and printed with its NUL escaped.
+         "1\tnot-spam\tShop\tcheap\\x00 newsletter\t Rule: not_spam_list=newsletter partial match\n",
          0, "", "no spam to move"},
         {"INBOX flagged as the Trash", mailbox, mailbox, {}, mailbox, {}, inboxIsTrash, "", 2, "",
          "is the Trash of tester"},
