@@ -9,6 +9,7 @@
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
 #include "support/browser_host_stub.h"
+#include "support/cutting_relay.h"
 #include "support/dialog_answers.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
@@ -145,14 +146,16 @@ protected:
     }
 
     // Keeps an account of the server's user for `mailbox` (its password too, unless
-    // `withPassword` is false) and makes it the test's account.
-    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true)
+    // `withPassword` is false) and makes it the test's account; reached on `port` when it is
+    // given (a relay's), else on the server's port for the security.
+    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true,
+                    std::uint16_t port = 0)
     {
         imap::AccountAddress address;
         address.security = security;
         address.user = server->options().user;
         address.host = "127.0.0.1";
-        address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
+        address.port = port != 0 ? port : security == imap::Security::Tls ? server->tlsPort() : server->port();
         address.mailbox = mailbox;
         accountId = mail::AccountStore(settings).add(address, {}).id;
         if (withPassword)
@@ -506,6 +509,46 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
     EXPECT_EQ(window->statusText(1), "Current day: 1");
+}
+
+TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnceWithoutStallingTheWindow)
+{
+    // Subjects long enough that the cut falls inside the first message's literal.
+    const std::string lunch = "Lunch, " + std::string(200, 'x');
+    const std::string pills = "Cheap pills, " + std::string(200, 'x');
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", lunch));
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", pills));
+    const test::CuttingRelay relay(server->port(), "UID FETCH", 150);
+    start(200, /*withAccount=*/false);
+    addAccount(imap::Security::Plain, "INBOX", true, relay.port());
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+
+    startLoop(1);
+    QElapsedTimer sinceLastTurn;
+    qint64 longestStall = 0;
+    sinceLastTurn.start();
+    ASSERT_TRUE(test::runUntil(
+        [&] {
+            longestStall = std::max(longestStall, sinceLastTurn.restart());
+            return passes >= 3;
+        },
+        60s));
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    const std::string passed = relay.answer();
+    ASSERT_LT(passed.find("}\r\n") + 3, passed.size()) << "the cut fell before the first literal: " << passed;
+    EXPECT_GE(relay.cuts(), 3);
+    // A connection's timeout is 30 seconds: a worker that waited on it would hold the passes.
+    EXPECT_LT(longestStall, 5000);
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(boxTexts(), IsEmpty());
+    EXPECT_THAT(subjects("INBOX"), ElementsAre(pills, lunch));
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(lastJudgedUid(), 0U);
+    EXPECT_EQ(logText(), "");
 }
 
 TEST_F(AccountChecksTest, AMissingPasswordIsAskedByRunAndTheLoopStartNotAtTicks)
