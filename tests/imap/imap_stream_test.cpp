@@ -132,15 +132,18 @@ TEST(ImapStream, ConnectionCutAnywhereInDovecotsFetchAnswerIsLostAtOnceWithNothi
     const std::size_t taggedLine = answer.rfind("\r\n", answer.size() - 3) + 2;
     ASSERT_NE(answer.find('{'), std::string::npos) << answer;
     ASSERT_NE(answer.find(" OK ", taggedLine), std::string::npos) << answer;
+    // Dovecot's text after the tagged OK tells how long the command took: its length changes
+    // from one answer to the next, so no cut falls beyond the OK.
+    const std::size_t afterOk = answer.find(" OK ", taggedLine) + 4;
     std::vector<std::size_t> cuts = {
-        literalStart,       // right after the first {N} CR LF
-        literalStart + 40,  // inside the first literal
-        answer.size() / 2,  // mid-answer
-        taggedLine,         // just before the tagged OK
-        answer.size() - 1,  // before the answer's last LF
+        literalStart,      // right after the first {N} CR LF
+        literalStart + 40, // inside the first literal
+        afterOk / 2,       // mid-answer
+        taggedLine,        // just before the tagged OK
+        afterOk,           // inside the tagged OK's text
     };
     std::mt19937 draw(20261216);
-    std::uniform_int_distribution<std::size_t> anywhere(1, answer.size() - 1);
+    std::uniform_int_distribution<std::size_t> anywhere(1, afterOk);
     for (int n = 0; n < 5; ++n)
         cuts.push_back(anywhere(draw));
 
