@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,6 +184,22 @@ protected:
     void stopLoop() { test::toolButton(*window, "ToolButton12").click(); }
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
+    // Runs the window until `done`, for at most a minute: the longest wait between two turns of
+    // its event loop, or nothing when `done` did not come.
+    static std::optional<qint64> longestStallUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer sinceLastTurn;
+        qint64 longestStall = 0;
+        sinceLastTurn.start();
+        if (!test::runUntil(
+                [&] {
+                    longestStall = std::max(longestStall, sinceLastTurn.restart());
+                    return done();
+                },
+                60s))
+            return std::nullopt;
+        return longestStall;
+    }
 
     Rows paneRows() { return test::paneRows(*window); }
     std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
@@ -483,17 +500,10 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     server->kill();
     const int passesBefore = passes;
     // The window keeps turning while the account fails again and again.
-    QElapsedTimer sinceLastTurn;
-    qint64 longestStall = 0;
-    sinceLastTurn.start();
-    ASSERT_TRUE(test::runUntil(
-        [&] {
-            longestStall = std::max(longestStall, sinceLastTurn.restart());
-            return passes >= passesBefore + 4;
-        },
-        60s));
+    const auto longestStall = longestStallUntil([&] { return passes >= passesBefore + 4; });
+    ASSERT_TRUE(longestStall);
     // A connection's timeout is 30 seconds: a window that waited on it would stall that long.
-    EXPECT_LT(longestStall, 5000);
+    EXPECT_LT(*longestStall, 5000);
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
     EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
@@ -525,22 +535,15 @@ TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnce
     QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
 
     startLoop(1);
-    QElapsedTimer sinceLastTurn;
-    qint64 longestStall = 0;
-    sinceLastTurn.start();
-    ASSERT_TRUE(test::runUntil(
-        [&] {
-            longestStall = std::max(longestStall, sinceLastTurn.restart());
-            return passes >= 3;
-        },
-        60s));
+    const auto longestStall = longestStallUntil([&passes] { return passes >= 3; });
+    ASSERT_TRUE(longestStall);
     stopLoop();
     ASSERT_TRUE(passesEnded());
     const std::string passed = relay.answer();
     ASSERT_LT(passed.find("}\r\n") + 3, passed.size()) << "the cut fell before the first literal: " << passed;
     EXPECT_GE(relay.cuts(), 3);
     // A connection's timeout is 30 seconds: a worker that waited on it would hold the passes.
-    EXPECT_LT(longestStall, 5000);
+    EXPECT_LT(*longestStall, 5000);
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
     EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
