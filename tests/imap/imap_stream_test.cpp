@@ -1,54 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the session's stream holds a server to, against the scripted server's hostile answers:
-// the end of the connection anywhere, answers that drip, and answers past the bounds.
+// the end of the connection anywhere, answers that drip, and answers past the bounds; and the
+// end of the connection anywhere in a real Dovecot's answer, through a relay that cuts it.
 #include "imap/answer_bounds.h"
 #include "imap/imap_session.h"
 
+#include "support/bounded_call.h"
+#include "support/cutting_relay.h"
+#include "support/dovecot_server.h"
 #include "support/scripted_imap_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <optional>
+#include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace quellix::imap {
 namespace {
 
+using test::boundedCall;
 using test::ScriptedCommand;
 using test::ScriptedImapServer;
 using test::ScriptedReply;
 using Clock = std::chrono::steady_clock;
-
-// Runs `call` and gives how long it took; a call still going after `limit` is a hang, which
-// ends the test program, since a thread that spins cannot be stopped from outside.
-Clock::duration boundedCall(std::chrono::seconds limit, const std::function<void()>& call)
-{
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    bool done = false;
-    const Clock::time_point start = Clock::now();
-    std::thread worker([&] {
-        call();
-        const std::lock_guard lock(mutex);
-        done = true;
-        doneChanged.notify_one();
-    });
-    std::unique_lock lock(mutex);
-    if (!doneChanged.wait_for(lock, limit, [&] { return done; })) {
-        std::fprintf(stderr, "the call still runs after %lld s: it hangs\n", static_cast<long long>(limit.count()));
-        std::_Exit(1);
-    }
-    lock.unlock();
-    worker.join();
-    return Clock::now() - start;
-}
 
 SessionOptions optionsFor(const ScriptedImapServer& server, std::chrono::milliseconds timeout)
 {
@@ -121,6 +99,67 @@ TEST(ImapStream, ConnectionCutAnywhereInAFetchAnswerIsLostAtOnce)
         // At once, not after the 30 s of the timeout.
         EXPECT_LT(took, std::chrono::seconds(10));
     }
+}
+
+TEST(ImapStream, ConnectionCutAnywhereInDovecotsFetchAnswerIsLostAtOnceWithNothingMoved)
+{
+    if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    test::DovecotServer server;
+    // Subjects long enough for each literal to be cut in several places.
+    for (const char* subject : {"Cheap pills", "Lunch on Friday", "Free pills"})
+        server.addMessage("INBOX", "From: Sender <sender@example.org>\r\nSubject: " + std::string(subject) + ", " +
+                                       std::string(120, 'x') + "\r\nMessage-ID: <" + subject +
+                                       "@example.org>\r\n\r\nHello.\r\n");
+    const std::vector<std::string> mailbox = server.messages("INBOX");
+    const auto optionsThrough = [&](const test::CuttingRelay& relay) {
+        SessionOptions options;
+        options.address = {Security::Plain, "tester", "127.0.0.1", relay.port(), "INBOX"};
+        options.password = "secret";
+        options.timeout = std::chrono::seconds(30);
+        return options;
+    };
+
+    // The whole answer first, uncut, to choose the cuts in.
+    std::string answer;
+    {
+        const test::CuttingRelay relay(server.port(), "UID FETCH", test::CuttingRelay::kNever);
+        ImapSession session(optionsThrough(relay));
+        ASSERT_EQ(session.fetchHeaders(0).size(), 3u);
+        answer = relay.answer();
+    }
+    const std::size_t literalStart = answer.find("}\r\n") + 3;
+    const std::size_t taggedLine = answer.rfind("\r\n", answer.size() - 3) + 2;
+    ASSERT_NE(answer.find('{'), std::string::npos) << answer;
+    ASSERT_NE(answer.find(" OK ", taggedLine), std::string::npos) << answer;
+    // Dovecot's text after the tagged OK tells how long the command took: its length changes
+    // from one answer to the next, so no cut falls beyond the OK.
+    const std::size_t afterOk = answer.find(" OK ", taggedLine) + 4;
+    std::vector<std::size_t> cuts = {
+        literalStart,      // right after the first {N} CR LF
+        literalStart + 40, // inside the first literal
+        afterOk / 2,       // mid-answer
+        taggedLine,        // just before the tagged OK
+        afterOk,           // inside the tagged OK's text
+    };
+    std::mt19937 draw(20261216);
+    std::uniform_int_distribution<std::size_t> anywhere(1, afterOk);
+    for (int n = 0; n < 5; ++n)
+        cuts.push_back(anywhere(draw));
+
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(answer.size()) + " bytes");
+        const test::CuttingRelay relay(server.port(), "UID FETCH", cut);
+        ImapSession session(optionsThrough(relay));
+        ImapError error(ImapFailure::Protocol, "");
+        const auto took = boundedCall(std::chrono::seconds(60), [&] { error = fetchFailure(session); });
+        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
+        EXPECT_EQ(relay.cuts(), 1);
+        // At the end of the stream, not after the 30 s of the timeout.
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+    EXPECT_EQ(server.messages("INBOX"), mailbox);
+    EXPECT_TRUE(server.messages("Trash").empty());
 }
 
 TEST(ImapStream, AnswerThatDripsFailsAtTheCommandsTimeoutOrThePassDeadline)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quellix-rules imap-check against a real Dovecot on 127.0.0.1.
 #include "rules/rule_file.h"
+#include "support/bounded_call.h"
+#include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
 #include "support/file_bytes.h"
 #include "support/openssl_fingerprint.h"
@@ -126,6 +128,38 @@ TEST_F(ImapCheckTest, DeleteMovesExactlyTheSpamToTheTrash)
     EXPECT_EQ(again.out, "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\n"
                          "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n");
     EXPECT_EQ(server->messages("Trash").size(), 2u);
+}
+
+TEST_F(ImapCheckTest, DeleteOnAConnectionCutInTheFetchAnswerFailsAtOnceNamingTheServerAndMovesNothing)
+{
+    startServer();
+    const std::vector<std::string> mailbox = server->messages("INBOX");
+    std::string answer;
+    {
+        const test::CuttingRelay relay(server->port(), "UID FETCH", test::CuttingRelay::kNever);
+        const std::string through = "imap://tester@127.0.0.1:" + std::to_string(relay.port()) + "/INBOX";
+        ASSERT_EQ(runTool({"imap-check", rules.path(), through}).status, 0);
+        answer = relay.answer();
+    }
+    const std::size_t literalStart = answer.find("}\r\n") + 3;
+    ASSERT_LT(literalStart + 10, answer.size()) << answer;
+    // Inside the first literal, mid-answer, and just before the tagged OK.
+    for (const std::size_t cut : {literalStart + 10, answer.size() / 2, answer.rfind("\r\n", answer.size() - 3) + 2}) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(answer.size()) + " bytes");
+        const test::CuttingRelay relay(server->port(), "UID FETCH", cut);
+        const std::string relayName = "127.0.0.1:" + std::to_string(relay.port());
+        ToolRun run{};
+        const auto took = test::boundedCall(std::chrono::seconds(60), [&] {
+            run = runTool({"imap-check", "--delete", rules.path(), "imap://tester@" + relayName + "/INBOX"});
+        });
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(relayName));
+        EXPECT_EQ(relay.cuts(), 1);
+        // At the end of the stream, not after the session's 30 s timeout.
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+    EXPECT_EQ(server->messages("INBOX"), mailbox);
+    EXPECT_TRUE(server->messages("Trash").empty());
 }
 
 TEST_F(ImapCheckTest, TakesThePasswordFromTheEnvironmentElseTheFirstInputLine)

@@ -9,6 +9,7 @@
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
 #include "support/browser_host_stub.h"
+#include "support/cutting_relay.h"
 #include "support/dialog_answers.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,14 +147,16 @@ protected:
     }
 
     // Keeps an account of the server's user for `mailbox` (its password too, unless
-    // `withPassword` is false) and makes it the test's account.
-    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true)
+    // `withPassword` is false) and makes it the test's account; reached on `port` when it is
+    // given (a relay's), else on the server's port for the security.
+    void addAccount(imap::Security security, const std::string& mailbox, bool withPassword = true,
+                    std::uint16_t port = 0)
     {
         imap::AccountAddress address;
         address.security = security;
         address.user = server->options().user;
         address.host = "127.0.0.1";
-        address.port = security == imap::Security::Tls ? server->tlsPort() : server->port();
+        address.port = port != 0 ? port : security == imap::Security::Tls ? server->tlsPort() : server->port();
         address.mailbox = mailbox;
         accountId = mail::AccountStore(settings).add(address, {}).id;
         if (withPassword)
@@ -180,6 +184,22 @@ protected:
     void stopLoop() { test::toolButton(*window, "ToolButton12").click(); }
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
+    // Runs the window until `done`, for at most a minute: the longest wait between two turns of
+    // its event loop, or nothing when `done` did not come.
+    static std::optional<qint64> longestStallUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer sinceLastTurn;
+        qint64 longestStall = 0;
+        sinceLastTurn.start();
+        if (!test::runUntil(
+                [&] {
+                    longestStall = std::max(longestStall, sinceLastTurn.restart());
+                    return done();
+                },
+                60s))
+            return std::nullopt;
+        return longestStall;
+    }
 
     Rows paneRows() { return test::paneRows(*window); }
     std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
@@ -480,17 +500,10 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     server->kill();
     const int passesBefore = passes;
     // The window keeps turning while the account fails again and again.
-    QElapsedTimer sinceLastTurn;
-    qint64 longestStall = 0;
-    sinceLastTurn.start();
-    ASSERT_TRUE(test::runUntil(
-        [&] {
-            longestStall = std::max(longestStall, sinceLastTurn.restart());
-            return passes >= passesBefore + 4;
-        },
-        60s));
+    const auto longestStall = longestStallUntil([&] { return passes >= passesBefore + 4; });
+    ASSERT_TRUE(longestStall);
     // A connection's timeout is 30 seconds: a window that waited on it would stall that long.
-    EXPECT_LT(longestStall, 5000);
+    EXPECT_LT(*longestStall, 5000);
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
     EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
@@ -506,6 +519,39 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
     EXPECT_EQ(window->statusText(1), "Current day: 1");
+}
+
+TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnceWithoutStallingTheWindow)
+{
+    // Subjects long enough that the cut falls inside the first message's literal.
+    const std::string lunch = "Lunch, " + std::string(200, 'x');
+    const std::string pills = "Cheap pills, " + std::string(200, 'x');
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", lunch));
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", pills));
+    const test::CuttingRelay relay(server->port(), "UID FETCH", 150);
+    start(200, /*withAccount=*/false);
+    addAccount(imap::Security::Plain, "INBOX", true, relay.port());
+    int passes = 0;
+    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
+
+    startLoop(1);
+    const auto longestStall = longestStallUntil([&passes] { return passes >= 3; });
+    ASSERT_TRUE(longestStall);
+    stopLoop();
+    ASSERT_TRUE(passesEnded());
+    const std::string passed = relay.answer();
+    ASSERT_LT(passed.find("}\r\n") + 3, passed.size()) << "the cut fell before the first literal: " << passed;
+    EXPECT_GE(relay.cuts(), 3);
+    // A connection's timeout is 30 seconds: a worker that waited on it would hold the passes.
+    EXPECT_LT(*longestStall, 5000);
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(troublePanel().toStdString(), HasSubstr("tester on 127.0.0.1"));
+    EXPECT_THAT(boxTexts(), IsEmpty());
+    EXPECT_THAT(subjects("INBOX"), ElementsAre(pills, lunch));
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(lastJudgedUid(), 0U);
+    EXPECT_EQ(logText(), "");
 }
 
 TEST_F(AccountChecksTest, AMissingPasswordIsAskedByRunAndTheLoopStartNotAtTicks)

@@ -2,6 +2,7 @@
 #include "ui/accounts_dialog.h"
 
 #include "accounts_dialog_fixture.h"
+#include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
 #include "support/private_desktop_session.h"
 #include "support/silent_listener.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,6 +34,7 @@ using test_support::describedBySession;
 using test_support::fingerprintOf;
 using test_support::sessionFailure;
 using imap::Security;
+using ::testing::HasSubstr;
 
 // The test program runs in a desktop session of its own with a secret service.
 const test::EnteredDesktopSession desktopSession{test::PrivateDesktopSession::SecretService::Running};
@@ -249,6 +252,26 @@ TEST_F(AccountsDialogOnDovecotTest, AFailedTestShowsTheSessionsMessageInABox)
     EXPECT_EQ(boxes[0].text, withFullStop(QString::fromStdString(sessionFailure(options))));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(shownResult(), "Not connected.");
+}
+
+TEST_F(AccountsDialogOnDovecotTest, ATestWhoseConnectionIsCutInsideTheListAnswerFailsAtOnceInABox)
+{
+    test::DovecotServer server;
+    const test::CuttingRelay relay(server.port(), "LIST", 20);
+    fill({Security::Plain, "127.0.0.1", relay.port(), "tester", "secret", "INBOX"});
+    QElapsedTimer testing;
+    testing.start();
+    testAndWait();
+    // At the end of the stream, not after the session's 30 s timeout.
+    EXPECT_LT(testing.elapsed(), 10000);
+    EXPECT_EQ(relay.cuts(), 1);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr("127.0.0.1:" + std::to_string(relay.port())));
+    EXPECT_EQ(shownResult(), "Not connected.");
+    EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(AccountsDialogOnDovecotTest, AStoredAccountWithoutAPasswordAsksForItOnceAndKeepsItWhenItLogsIn)
