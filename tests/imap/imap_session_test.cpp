@@ -4,6 +4,7 @@
 #include "imap/header_text.h"
 
 #include "support/dovecot_server.h"
+#include "support/loopback_listener.h"
 #include "support/openssl_fingerprint.h"
 #include "support/process_mappings.h"
 #include "support/random_secret.h"
@@ -968,16 +969,9 @@ class StartTlsInjector {
 public:
     StartTlsInjector()
     {
-        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listening_, 1) != 0
-            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no listening socket");
-        port_ = ntohs(address.sin_port);
+        const test::LoopbackListener listener = test::listenOnLoopback("STARTTLS injector", 1);
+        listening_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     StartTlsInjector(const StartTlsInjector&) = delete;

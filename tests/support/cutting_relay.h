@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -36,16 +38,11 @@ public:
 
     CuttingRelay(std::uint16_t target, std::string trigger, std::size_t cut,
                  std::chrono::milliseconds idle = std::chrono::seconds(20))
-        : target_(target), trigger_(std::move(trigger)), cut_(cut), idle_(idle),
-          listening_(::socket(AF_INET, SOCK_STREAM, 0))
+        : target_(target), trigger_(std::move(trigger)), cut_(cut), idle_(idle)
     {
-        sockaddr_in address = loopback(0);
-        socklen_t length = sizeof address;
-        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listening_, 4) != 0
-            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no cutting relay on loopback");
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = listenOnLoopback("cutting relay");
+        listening_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
 
@@ -192,7 +189,7 @@ private:
     std::string trigger_;
     std::size_t cut_;
     std::chrono::milliseconds idle_;
-    int listening_;
+    int listening_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> cuts_{0};

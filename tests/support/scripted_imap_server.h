@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/loopback_listener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,17 +53,11 @@ public:
     static constexpr const char* kCapabilities = "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+";
 
     explicit ScriptedImapServer(Answer answer, std::chrono::milliseconds idle = std::chrono::seconds(20))
-        : answer_(std::move(answer)), idle_(idle), listening_(::socket(AF_INET, SOCK_STREAM, 0))
+        : answer_(std::move(answer)), idle_(idle)
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listening_, 4) != 0
-            || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no scripted IMAP server on loopback");
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = listenOnLoopback("scripted IMAP server");
+        listening_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
 
@@ -227,7 +221,7 @@ private:
 
     Answer answer_;
     std::chrono::milliseconds idle_;
-    int listening_;
+    int listening_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     // The connection being served, for the destructor to cut.

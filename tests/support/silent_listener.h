@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "support/loopback_listener.h"
+
 #include <unistd.h>
 
 #include <cstdint>
-#include <stdexcept>
 
 namespace quellix::test {
 
@@ -15,16 +13,11 @@ namespace quellix::test {
 // greeting ever comes, so a session to it waits until its timeout or until it is broken off.
 class SilentListener {
 public:
-    SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    SilentListener()
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(socket_, 4) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no silent listener on loopback");
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = listenOnLoopback("silent listener");
+        socket_ = listener.socket;
+        port_ = listener.port;
     }
     ~SilentListener()
     {
@@ -37,7 +30,7 @@ public:
     std::uint16_t port() const { return port_; }
 
 private:
-    int socket_;
+    int socket_ = -1;
     std::uint16_t port_ = 0;
 };
 
