@@ -138,6 +138,7 @@ protected:
         boxes.clear();
         dialog = std::make_unique<IntervalDialog>(settings);
         accounts = std::make_unique<AccountChecks>(*window, passwords, millisecondsPerMinute);
+        QObject::connect(accounts.get(), &AccountChecks::passEnded, [this] { ++passes; });
         commands = std::make_unique<CheckCommands>(*window, *dialog, millisecondsPerMinute, &page, accounts.get());
         window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
@@ -236,6 +237,8 @@ protected:
     std::unique_ptr<AccountChecks> accounts;
     std::unique_ptr<CheckCommands> commands;
     std::string accountId;
+    // How many passes over the account have ended since start().
+    int passes = 0;
 };
 
 // Two spam messages, one from a friend, two unknown; UIDs 1 to 5 in this order.
@@ -333,11 +336,9 @@ TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
     server->addMessage("Trash", mailFrom("Eve <eve@example.org>", "Cheap pills"));
     start(200, /*withAccount=*/false);
     addAccount(imap::Security::Plain, "Trash");
-    int passes = 0;
-    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
 
     startLoop(1);
-    ASSERT_TRUE(test::runUntil([&passes] { return passes >= 3; }, 60s));
+    ASSERT_TRUE(test::runUntil([this] { return passes >= 3; }, 60s));
     stopLoop();
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
@@ -492,8 +493,6 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
 {
     server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
     start(200); // a loop minute of 0.2 s: the waits between tries are 0.2, 0.4, 0.8 … s
-    int passes = 0;
-    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
     startLoop(1);
     ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 1; }, 60s));
 
@@ -531,11 +530,9 @@ TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnce
     const test::CuttingRelay relay(server->port(), "UID FETCH", 150);
     start(200, /*withAccount=*/false);
     addAccount(imap::Security::Plain, "INBOX", true, relay.port());
-    int passes = 0;
-    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
 
     startLoop(1);
-    const auto longestStall = longestStallUntil([&passes] { return passes >= 3; });
+    const auto longestStall = longestStallUntil([this] { return passes >= 3; });
     ASSERT_TRUE(longestStall);
     stopLoop();
     ASSERT_TRUE(passesEnded());
@@ -598,12 +595,10 @@ TEST_F(AccountChecksTest, AnUntrustedCertificateIsAskedAboutByRunAndToldOnceByTh
         questions.push_back(question.text);
         return trust;
     });
-    int passes = 0;
-    QObject::connect(accounts.get(), &AccountChecks::passEnded, [&passes] { ++passes; });
 
     // The loop asks nothing: the certificate is told once, as a failure is, and "Run" asks.
     startLoop(1);
-    ASSERT_TRUE(test::runUntil([&passes] { return passes >= 3; }, 60s));
+    ASSERT_TRUE(test::runUntil([this] { return passes >= 3; }, 60s));
     stopLoop();
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(questions, IsEmpty());
