@@ -2,14 +2,12 @@
 #pragma once
 
 #include "support/command_output.h"
+#include "support/loopback_port.h"
 #include "support/temp_folder.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quellix::test {
@@ -167,6 +166,26 @@ public:
         }
     }
 
+    // Every message of `mailbox` as Dovecot numbers it for its clients: the UID and the Subject
+    // header, in the order of the UIDs. Named as for deliverMessage().
+    std::vector<std::pair<std::uint32_t, std::string>> uidsAndSubjects(const std::string& mailbox) const
+    {
+        const CommandOutput fetched = commandOutput({kAdministration, "-c", folder_.file("dovecot.conf"), "-f", "tab",
+                                                     "fetch", "-u", options_.user, "uid hdr.subject", "mailbox", mailbox});
+        if (fetched.exitCode != 0)
+            throw std::runtime_error("doveadm fetch from " + mailbox + " failed: " + fetched.text);
+        std::vector<std::pair<std::uint32_t, std::string>> messages;
+        std::istringstream lines(fetched.text);
+        std::string line;
+        std::getline(lines, line); // the names of the columns
+        while (std::getline(lines, line)) {
+            const std::size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1));
+        }
+        return messages;
+    }
+
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
     {
         for (const std::string& raw : raws)
@@ -284,35 +303,6 @@ private:
         return bytes.str();
     }
 
-    static std::uint16_t freeLoopbackPort()
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            if (probe >= 0)
-                ::close(probe);
-            throw std::runtime_error("no free loopback port");
-        }
-        ::close(probe);
-        return ntohs(address.sin_port);
-    }
-
-    static bool accepts(std::uint16_t port)
-    {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
-        return connected;
-    }
-
     void waitUntilListening()
     {
         // Starting takes well under a second; the bound only ends a wait for a server that
@@ -323,7 +313,7 @@ private:
                 master_ = -1;
                 throw std::runtime_error("Dovecot ended at its start:\n" + log());
             }
-            if (accepts(port_) && (tlsPort_ == 0 || accepts(tlsPort_)))
+            if (acceptsOnLoopback(port_) && (tlsPort_ == 0 || acceptsOnLoopback(tlsPort_)))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
