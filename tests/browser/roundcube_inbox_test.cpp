@@ -2,10 +2,13 @@
 // A real Roundcube in front of a real Dovecot, signed in to through the program's browser in
 // the real engine: the inbox it shows holds exactly the messages the server has.
 #include "browser/web_browser.h"
+#include "support/child_process.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
 #include "support/page_loads.h"
+#include "support/process_status.h"
 #include "support/roundcube_server.h"
+#include "support/temp_folder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,14 +20,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quellix::browser {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::IsEmpty;
 using test::DovecotServer;
 using test::RoundcubeOptions;
 using test::RoundcubeServer;
@@ -71,17 +78,73 @@ std::string rowId(std::uint32_t uid)
                           .toStdString();
 }
 
-class RoundcubeInboxTest : public ::testing::Test {
+// Skips where no Roundcube can run, except in CI, which installs it: there its absence fails.
+class RoundcubeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = DovecotServer::unavailable(); !why.empty())
-            GTEST_SKIP() << "no Dovecot to test against: " << why;
         if (const std::string why = RoundcubeServer::unavailable(); !why.empty()) {
             if (RoundcubeServer::requiredHere())
                 FAIL() << "scripts/install-deps installs Roundcube for CI, yet " << why;
             GTEST_SKIP() << "no Roundcube to test against: " << why;
         }
+    }
+};
+
+// The processes of `group` that still run (collected or not: with `zombies`, also those that
+// ended and wait to be collected), as "pid state".
+std::vector<std::string> processesOf(pid_t group, bool zombies)
+{
+    std::vector<std::string> found;
+    for (const test::ProcessStatus& process : test::processesInGroup(group))
+        if (zombies || process.state != 'Z')
+            found.push_back(std::to_string(process.pid) + " " + process.state);
+    return found;
+}
+
+TEST_F(RoundcubeTest, StoppedTheServerLeavesNoProcessOfIt)
+{
+    pid_t group = -1;
+    {
+        // It answers its start page without reaching the IMAP server.
+        RoundcubeServer webmail(test::freeLoopbackPort());
+        group = webmail.processGroup();
+        // The supervisor, PHP's server and its four workers.
+        EXPECT_EQ(processesOf(group, true).size(), 6u) << ::testing::PrintToString(processesOf(group, true));
+    }
+    EXPECT_THAT(processesOf(group, true), IsEmpty());
+}
+
+TEST_F(RoundcubeTest, TheServerEndsWithTheProcessThatStartedIt)
+{
+    // The child's server folder goes into this one, which outlives the child.
+    test::TempFolder scratch;
+    const std::string reported = test::reportFromChild([&scratch] {
+        ::setenv("TMPDIR", scratch.path().c_str(), 1);
+        // Never destroyed: the child ends with the server still up, as a test process that
+        // crashes does.
+        const auto* webmail = new RoundcubeServer(test::freeLoopbackPort());
+        return std::to_string(webmail->processGroup());
+    });
+    const pid_t group = std::atoi(reported.c_str());
+    ASSERT_GT(group, 0) << reported;
+    // The supervisor itself is left for the system to collect, which a container's first
+    // process may never do: ended counts as gone.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!processesOf(group, false).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_THAT(processesOf(group, false), IsEmpty());
+}
+
+class RoundcubeInboxTest : public RoundcubeTest {
+protected:
+    void SetUp() override
+    {
+        RoundcubeTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        if (const std::string why = DovecotServer::unavailable(); !why.empty())
+            GTEST_SKIP() << "no Dovecot to test against: " << why;
     }
 
     // Runs `script` in the page's own world, where Roundcube's scripts run, and gives its value.

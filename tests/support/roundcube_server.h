@@ -114,6 +114,8 @@ public:
     // The webmail's start page, which shows the login form.
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     const RoundcubeOptions& options() const noexcept { return options_; }
+    // The process group (and session) every process of the server runs in; -1 once stopped.
+    pid_t processGroup() const noexcept { return supervisor_; }
 
     // PHP's server log and Roundcube's own error log, for a failure message.
     std::string log() const
@@ -234,6 +236,12 @@ private:
     [[noreturn]] static void supervise(char* const* argv, char* const* envp, int logFile)
     {
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        // Nothing of the test process stays open in the server: a pipe the test reads to its
+        // end (its runner's output among them) would otherwise wait for the server too.
+        ::dup2(logFile, STDOUT_FILENO);
+        ::dup2(logFile, STDERR_FILENO);
+        ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        ::close_range(3, ~0U, 0);
         ::signal(SIGCHLD, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
         sigset_t awaited;
@@ -247,10 +255,6 @@ private:
             ::_exit(1);
         if (server == 0) {
             ::sigprocmask(SIG_SETMASK, &before, nullptr);
-            ::dup2(logFile, STDOUT_FILENO);
-            ::dup2(logFile, STDERR_FILENO);
-            const int nothing = ::open("/dev/null", O_RDONLY);
-            ::dup2(nothing, STDIN_FILENO);
             ::execve(argv[0], argv, envp);
             ::_exit(127);
         }
