@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/command_output.h"
+#include "support/file_contents.h"
 #include "support/loopback_port.h"
 #include "support/temp_folder.h"
 
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <span>
 #include <stdexcept>
@@ -86,21 +86,14 @@ public:
         makeOwnedFolder(folder_.file("home"));
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
-        writeFile(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
-        // A port found free can be taken by another test before Dovecot binds it; then Dovecot
-        // ends at once and new ports are tried.
-        for (int attempt = 1;; ++attempt) {
-            port_ = freeLoopbackPort();
-            tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
-            writeFile(folder_.file("dovecot.conf"), configuration());
-            try {
-                start();
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 3 || log().find("Address already in use") == std::string::npos)
-                    throw;
-            }
-        }
+        writeFileContents(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
+        startOnFreePorts(
+            [this] {
+                port_ = freeLoopbackPort();
+                tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
+                writeFileContents(folder_.file("dovecot.conf"), configuration());
+            },
+            [this] { start(); }, [this] { return log(); });
     }
 
     DovecotServer(const DovecotServer&) = delete;
@@ -132,7 +125,7 @@ public:
             std::to_string(1000000000 + nextMessage_) + ".M" + std::to_string(nextMessage_) + "P1.quellix";
         ++nextMessage_;
         const std::string written = folder + "/tmp/" + name;
-        writeFile(written, raw);
+        writeFileContents(written, raw);
         if (::chown(written.c_str(), mailUid_, mailGid_) != 0)
             throw std::runtime_error("chown " + written);
         const std::string placed = maildirFlags.empty() ? folder + "/new/" + name
@@ -146,7 +139,7 @@ public:
     void deliverMessage(const std::string& mailbox, std::string_view raw) const
     {
         const std::string file = folder_.file("delivered.eml");
-        writeFile(file, raw);
+        writeFileContents(file, raw);
         const CommandOutput saved = commandOutput(
             {kAdministration, "-c", folder_.file("dovecot.conf"), "save", "-u", options_.user, "-m", mailbox}, file);
         if (saved.exitCode != 0)
@@ -201,7 +194,7 @@ public:
         for (const char* part : {"/cur", "/new"}) {
             std::error_code missing;
             for (const auto& entry : std::filesystem::directory_iterator(folder + part, missing))
-                texts.push_back(readFile(entry.path().string()));
+                texts.push_back(fileContents(entry.path().string()));
         }
         std::sort(texts.begin(), texts.end());
         return texts;
@@ -225,12 +218,12 @@ public:
         std::sort(logs.begin(), logs.end());
         std::string commands;
         for (const std::string& log : logs)
-            commands += readFile(log);
+            commands += fileContents(log);
         return commands;
     }
 
     // The server's own log, for a failure message.
-    std::string log() const { return readFile(folder_.file("dovecot.log")); }
+    std::string log() const { return fileContents(folder_.file("dovecot.log")); }
 
     // Starts the server again after stop() or kill(), on the same ports with the same mail.
     void start()
@@ -284,24 +277,6 @@ public:
 private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
     static constexpr const char* kAdministration = "/usr/bin/doveadm";
-
-    // The fixture throws rather than failing a test, so that a benchmark program without
-    // GoogleTest can run the server too.
-    static void writeFile(const std::string& path, std::string_view bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.good())
-            throw std::runtime_error("could not write " + path);
-    }
-
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
 
     void waitUntilListening()
     {

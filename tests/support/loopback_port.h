@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace quellix::test {
 
@@ -42,6 +44,25 @@ inline bool acceptsOnLoopback(std::uint16_t port)
     const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(socket);
     return connected;
+}
+
+// Starts a server on loopback ports found free: `takePorts` picks them (and writes them where
+// the server reads them), `start` starts it and throws std::runtime_error when it does not come
+// up. A port found free can be taken by another test before the server binds it; then the
+// server ends at once, saying so in its `log`, and new ports are tried, three times in all.
+inline void startOnFreePorts(const std::function<void()>& takePorts, const std::function<void()>& start,
+                             const std::function<std::string()>& log)
+{
+    for (int attempt = 1;; ++attempt) {
+        takePorts();
+        try {
+            start();
+            return;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3 || log().find("Address already in use") == std::string::npos)
+                throw;
+        }
+    }
 }
 
 } // namespace quellix::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/command_output.h"
+#include "support/file_contents.h"
 #include "support/loopback_port.h"
 #include "support/random_secret.h"
 #include "support/temp_folder.h"
@@ -23,8 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,20 +89,13 @@ public:
         std::filesystem::create_directories(folder_.file("logs"));
         std::filesystem::create_symlink(kDefaults, folder_.file("config/defaults.inc.php"));
         makeDatabase();
-        // A port found free can be taken by another test before PHP binds it; then PHP ends at
-        // once and new ports are tried.
-        for (int attempt = 1;; ++attempt) {
-            port_ = freeLoopbackPort();
-            // Nothing listens there: mail sent from the webmail fails at once.
-            writeFile(folder_.file("config/config.inc.php"), configuration(imapPort, freeLoopbackPort()));
-            try {
-                start();
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 3 || log().find("Address already in use") == std::string::npos)
-                    throw;
-            }
-        }
+        startOnFreePorts(
+            [&] {
+                port_ = freeLoopbackPort();
+                // Nothing listens there: mail sent from the webmail fails at once.
+                writeFileContents(folder_.file("config/config.inc.php"), configuration(imapPort, freeLoopbackPort()));
+            },
+            [this] { start(); }, [this] { return log(); });
     }
 
     RoundcubeServer(const RoundcubeServer&) = delete;
@@ -120,7 +112,7 @@ public:
     // PHP's server log and Roundcube's own error log, for a failure message.
     std::string log() const
     {
-        return readFile(folder_.file("php.log")) + readFile(folder_.file("logs/errors.log"));
+        return fileContents(folder_.file("php.log")) + fileContents(folder_.file("logs/errors.log"));
     }
 
 private:
@@ -128,22 +120,6 @@ private:
     static constexpr const char* kPublicFolder = "/var/lib/roundcube/public_html";
     static constexpr const char* kDefaults = "/etc/roundcube/defaults.inc.php";
     static constexpr const char* kSchema = "/usr/share/roundcube/SQL/sqlite.initial.sql";
-
-    static void writeFile(const std::string& path, std::string_view bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.good())
-            throw std::runtime_error("could not write " + path);
-    }
-
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
 
     // `text` as a single-quoted PHP string.
     static std::string phpString(std::string_view text)
