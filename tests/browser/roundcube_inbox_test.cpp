@@ -91,8 +91,8 @@ protected:
     }
 };
 
-// The processes of `group` that still run (collected or not: with `zombies`, also those that
-// ended and wait to be collected), as "pid state".
+// The processes of `group` that still run and, with `zombies`, also those that ended but were
+// not collected yet, as "pid state".
 std::vector<std::string> processesOf(pid_t group, bool zombies)
 {
     std::vector<std::string> found;
