@@ -2,14 +2,13 @@
 #pragma once
 
 #include "support/command_output.h"
+#include "support/file_contents.h"
+#include "support/loopback_port.h"
 #include "support/temp_folder.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +18,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quellix::test {
@@ -87,21 +86,14 @@ public:
         makeOwnedFolder(folder_.file("home"));
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
-        writeFile(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
-        // A port found free can be taken by another test before Dovecot binds it; then Dovecot
-        // ends at once and new ports are tried.
-        for (int attempt = 1;; ++attempt) {
-            port_ = freeLoopbackPort();
-            tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
-            writeFile(folder_.file("dovecot.conf"), configuration());
-            try {
-                start();
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 3 || log().find("Address already in use") == std::string::npos)
-                    throw;
-            }
-        }
+        writeFileContents(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
+        startOnFreePorts(
+            [this] {
+                port_ = freeLoopbackPort();
+                tlsPort_ = options_.tls ? freeLoopbackPort() : 0;
+                writeFileContents(folder_.file("dovecot.conf"), configuration());
+            },
+            [this] { start(); }, [this] { return log(); });
     }
 
     DovecotServer(const DovecotServer&) = delete;
@@ -133,7 +125,7 @@ public:
             std::to_string(1000000000 + nextMessage_) + ".M" + std::to_string(nextMessage_) + "P1.quellix";
         ++nextMessage_;
         const std::string written = folder + "/tmp/" + name;
-        writeFile(written, raw);
+        writeFileContents(written, raw);
         if (::chown(written.c_str(), mailUid_, mailGid_) != 0)
             throw std::runtime_error("chown " + written);
         const std::string placed = maildirFlags.empty() ? folder + "/new/" + name
@@ -147,7 +139,7 @@ public:
     void deliverMessage(const std::string& mailbox, std::string_view raw) const
     {
         const std::string file = folder_.file("delivered.eml");
-        writeFile(file, raw);
+        writeFileContents(file, raw);
         const CommandOutput saved = commandOutput(
             {kAdministration, "-c", folder_.file("dovecot.conf"), "save", "-u", options_.user, "-m", mailbox}, file);
         if (saved.exitCode != 0)
@@ -167,6 +159,26 @@ public:
         }
     }
 
+    // Every message of `mailbox` as Dovecot numbers it for its clients: the UID and the Subject
+    // header, in the order of the UIDs. Named as for deliverMessage().
+    std::vector<std::pair<std::uint32_t, std::string>> uidsAndSubjects(const std::string& mailbox) const
+    {
+        const CommandOutput fetched = commandOutput({kAdministration, "-c", folder_.file("dovecot.conf"), "-f", "tab",
+                                                     "fetch", "-u", options_.user, "uid hdr.subject", "mailbox", mailbox});
+        if (fetched.exitCode != 0)
+            throw std::runtime_error("doveadm fetch from " + mailbox + " failed: " + fetched.text);
+        std::vector<std::pair<std::uint32_t, std::string>> messages;
+        std::istringstream lines(fetched.text);
+        std::string line;
+        std::getline(lines, line); // the names of the columns
+        while (std::getline(lines, line)) {
+            const std::size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1));
+        }
+        return messages;
+    }
+
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
     {
         for (const std::string& raw : raws)
@@ -182,7 +194,7 @@ public:
         for (const char* part : {"/cur", "/new"}) {
             std::error_code missing;
             for (const auto& entry : std::filesystem::directory_iterator(folder + part, missing))
-                texts.push_back(readFile(entry.path().string()));
+                texts.push_back(fileContents(entry.path().string()));
         }
         std::sort(texts.begin(), texts.end());
         return texts;
@@ -206,12 +218,12 @@ public:
         std::sort(logs.begin(), logs.end());
         std::string commands;
         for (const std::string& log : logs)
-            commands += readFile(log);
+            commands += fileContents(log);
         return commands;
     }
 
     // The server's own log, for a failure message.
-    std::string log() const { return readFile(folder_.file("dovecot.log")); }
+    std::string log() const { return fileContents(folder_.file("dovecot.log")); }
 
     // Starts the server again after stop() or kill(), on the same ports with the same mail.
     void start()
@@ -266,53 +278,6 @@ private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
     static constexpr const char* kAdministration = "/usr/bin/doveadm";
 
-    // The fixture throws rather than failing a test, so that a benchmark program without
-    // GoogleTest can run the server too.
-    static void writeFile(const std::string& path, std::string_view bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.good())
-            throw std::runtime_error("could not write " + path);
-    }
-
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    static std::uint16_t freeLoopbackPort()
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            if (probe >= 0)
-                ::close(probe);
-            throw std::runtime_error("no free loopback port");
-        }
-        ::close(probe);
-        return ntohs(address.sin_port);
-    }
-
-    static bool accepts(std::uint16_t port)
-    {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
-        return connected;
-    }
-
     void waitUntilListening()
     {
         // Starting takes well under a second; the bound only ends a wait for a server that
@@ -323,7 +288,7 @@ private:
                 master_ = -1;
                 throw std::runtime_error("Dovecot ended at its start:\n" + log());
             }
-            if (accepts(port_) && (tlsPort_ == 0 || accepts(tlsPort_)))
+            if (acceptsOnLoopback(port_) && (tlsPort_ == 0 || acceptsOnLoopback(tlsPort_)))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/file_contents.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,10 +16,7 @@ namespace quellix::test {
 // The file's bytes, or an empty string when it cannot be opened.
 inline std::string readFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return fileContents(path);
 }
 
 inline void writeFileBytes(const std::string& path, std::string_view bytes)

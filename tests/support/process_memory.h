@@ -5,6 +5,7 @@
 // read from /proc: what a long run reports as it goes. Measurement only; tests never assert
 // on the figures.
 #include "support/file_bytes.h"
+#include "support/process_status.h"
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -58,22 +59,6 @@ inline std::optional<std::uint64_t> fieldKb(std::string_view text, std::string_v
     return std::nullopt;
 }
 
-// The parent in /proc/PID/stat, which is "pid (comm) state ppid ...": the name may hold
-// blanks and parentheses of its own, so the fields are counted from the last ')'.
-inline std::optional<pid_t> parentOf(pid_t pid)
-{
-    const std::string stat = readFileBytes("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size())
-        return std::nullopt;
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    long parent = 0;
-    if (!(rest >> state >> parent))
-        return std::nullopt;
-    return static_cast<pid_t>(parent);
-}
-
 } // namespace process_memory_detail
 
 // Memory figures of one process; nullopt when it is gone (or not readable).
@@ -86,7 +71,8 @@ inline std::optional<ProcessMemory> processMemory(pid_t pid)
         return std::nullopt;
     ProcessMemory memory;
     memory.pid = pid;
-    memory.parent = parentOf(pid).value_or(0);
+    if (const auto status = processStatus(pid))
+        memory.parent = status->parent;
     memory.residentKb = *resident;
     memory.proportionalKb = fieldKb(readFileBytes(folder + "smaps_rollup"), "Pss").value_or(0);
     // The command line: arguments each ended by a NUL.
@@ -109,15 +95,8 @@ inline std::optional<ProcessMemory> processMemory(pid_t pid)
 inline std::vector<ProcessMemory> descendantsOf(pid_t root)
 {
     std::multimap<pid_t, pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        pid_t pid = 0;
-        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-        if (error != std::errc() || end != name.data() + name.size())
-            continue;
-        if (const auto parent = process_memory_detail::parentOf(pid))
-            children.emplace(*parent, pid);
-    }
+    for (const ProcessStatus& status : allProcesses())
+        children.emplace(status.parent, status.pid);
     std::vector<ProcessMemory> found;
     std::vector<pid_t> waiting{root};
     while (!waiting.empty()) {

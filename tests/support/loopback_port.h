@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace quellix::test {
+
+// A TCP port on 127.0.0.1 that nothing listens on at this moment (the kernel's pick for port 0).
+// Another process may take it before a server binds it, so a server started on it is retried on
+// a new one when the port turns out taken.
+inline std::uint16_t freeLoopbackPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (probe >= 0)
+            ::close(probe);
+        throw std::runtime_error("no free loopback port");
+    }
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Whether something accepts connections on 127.0.0.1:`port`.
+inline bool acceptsOnLoopback(std::uint16_t port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
+
+// Starts a server on loopback ports found free: `takePorts` picks them (and writes them where
+// the server reads them), `start` starts it and throws std::runtime_error when it does not come
+// up. A port found free can be taken by another test before the server binds it; then the
+// server ends at once, saying so in its `log`, and new ports are tried, three times in all.
+inline void startOnFreePorts(const std::function<void()>& takePorts, const std::function<void()>& start,
+                             const std::function<std::string()>& log)
+{
+    for (int attempt = 1;; ++attempt) {
+        takePorts();
+        try {
+            start();
+            return;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3 || log().find("Address already in use") == std::string::npos)
+                throw;
+        }
+    }
+}
+
+} // namespace quellix::test
