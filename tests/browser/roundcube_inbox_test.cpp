@@ -242,8 +242,10 @@ TEST_P(RoundcubeSkinTest, SignedInTheInboxListsTheDeliveredMessagesNewestFirst)
     ASSERT_EQ(numbered.size(), kDelivered.size());
     std::reverse(numbered.begin(), numbered.end());
     for (const auto& [uid, subject] : numbered) {
+        // clang 14 does not let a lambda capture a structured binding.
+        const std::string& wanted = subject;
         const auto message = std::find_if(kDelivered.begin(), kDelivered.end(),
-                                          [&](const Delivered& delivered) { return delivered.subject == subject; });
+                                          [&wanted](const Delivered& delivered) { return delivered.subject == wanted; });
         ASSERT_NE(message, kDelivered.end()) << subject;
         expected.push_back({rowId(uid), message->subject, message->shownSender});
     }
