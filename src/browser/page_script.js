@@ -11,14 +11,15 @@
 //                 end tag, text escaped (& < > and the no-break space), the contents of SCRIPT
 //                 and STYLE as they are, comments kept, and one CR LF at the end;
 // { op: 'click', id }  clicks the element with that id; false when there is none;
-// { op: 'tick', ticks: [{ id, row }], press }  ticks each box whose row (the nearest TR around
-//                 it) reads exactly `row` in the form above, and unticks every other box the
-//                 page holds, in its open shadow roots and in its frames of the same origin
-//                 too; then, when a box is ticked and nothing else could go with the delete,
+// { op: 'tick', ticks: [{ id, row }], press, messageIdPrefix }  ticks each box whose row (the
+//                 nearest TR around it) reads exactly `row` in the form above, and unticks
+//                 every other box the page holds, in its open shadow roots and in its frames
+//                 of the same origin too; then, when a box is ticked and nothing else could go with the delete,
 //                 clicks the element with the id `press`. Answers each box's state, the boxes
 //                 that stayed ticked though not asked for, the fields of the delete's form that
 //                 select messages not asked for, the frames and controls of that form that
-//                 cannot be looked into, and whether it pressed.
+//                 cannot be looked into, and whether it pressed. A field selects a message
+//                 when it names its element id: `messageIdPrefix` (any case) and a number.
 (function (request) {
     'use strict';
 
@@ -40,14 +41,20 @@
     var XHTML = 'http://www.w3.org/1999/xhtml';
     // Elements that may hold a document of their own.
     var FRAME_OWNERS = new Set(['iframe', 'frame', 'object', 'embed']);
-    // A message's element id as the check names its boxes: "folderviewmsg" and its number.
-    var MESSAGE_ID = /folderviewmsg(\d+)/gi;
+    // A message's element id as the check names its boxes: the message id prefix the request
+    // brings, in any case, and the message's number.
+    var MESSAGE_ID = request.op === 'tick' ? messageIdPattern(String(request.messageIdPrefix)) : null;
     // What stands between the items of a list a field may carry.
     var LIST_SEPARATORS = /[\s,;]+/;
     // Buttons submit nothing unless pressed.
     var BUTTON_TYPES = new Set(['button', 'submit', 'reset', 'image']);
     // The longest address of a frame named in the answer.
     var NAMED_ADDRESS = 100;
+
+    // The prefix is matched as the text it is, whatever characters it holds.
+    function messageIdPattern(prefix) {
+        return new RegExp(prefix.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '(\\d+)', 'gi');
+    }
 
     // Only the ASCII letters change: a tag name keeps every other character as it is.
     function upperAscii(name) {
@@ -204,9 +211,8 @@
     // The numbers of the messages `text` names by their element ids.
     function messageNumbers(text) {
         var numbers = [];
-        var found = String(text).match(MESSAGE_ID) || [];
-        for (var f = 0; f < found.length; ++f)
-            numbers.push(Number(found[f].replace(/\D+/g, '')));
+        for (var found of String(text).matchAll(MESSAGE_ID))
+            numbers.push(Number(found[1]));
         return numbers;
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/web_browser.h"
 
+#include "mailpage/inbox_layout.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 
@@ -287,7 +288,8 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     const QVariantMap answer =
         callPage({{QStringLiteral("op"), QStringLiteral("tick")},
                   {QStringLiteral("ticks"), ticks},
-                  {QStringLiteral("press"), fromUtf8(button)}})
+                  {QStringLiteral("press"), fromUtf8(button)},
+                  {QStringLiteral("messageIdPrefix"), fromUtf8(mailpage::classicLayout().messageIdPrefix)}})
             .toMap();
     const QVariantList states = answer.value(QStringLiteral("states")).toList();
     // No answer at all: the document went away, and what it had ticked went with it.

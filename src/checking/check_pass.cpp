@@ -39,12 +39,13 @@ bool rowNamesMessage(std::string_view row, const std::string& title, const std::
 }
 
 // One line of the report for the messages left alone for `reason`, or nothing.
-std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& messages, TickState reason)
+std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& messages, TickState reason,
+                                         const mailpage::InboxLayout& layout)
 {
     std::vector<std::string> ids;
     for (const LeftAloneMessage& message : messages) {
         if (message.reason == reason)
-            ids.push_back(checkboxId(message.position));
+            ids.push_back(layout.checkboxId(message.position));
     }
     if (ids.empty())
         return std::nullopt;
@@ -73,11 +74,6 @@ std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& me
 
 } // namespace
 
-std::string checkboxId(std::size_t position)
-{
-    return "folderviewmsg" + std::to_string(position) + "checkbox";
-}
-
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts)
 {
@@ -85,6 +81,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     const std::vector<mailpage::SenderInRow> senders = mailpage::extractSendersInRows(pageText);
     const RuleMatcher matcher(lists);
     CheckPassOutcome outcome;
+    outcome.layout = &parts.layout;
     std::vector<LogEntry> decisions;
     std::vector<std::string> unknownSenders;
     std::vector<std::string> unknownTitles;
@@ -122,7 +119,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
             outcome.leftAlone.push_back({n, TickState::OtherRow});
             continue;
         }
-        requests.push_back({checkboxId(n), std::string(row)});
+        requests.push_back({parts.layout.checkboxId(n), std::string(row)});
         requestedPositions.push_back(n);
     }
 
@@ -138,7 +135,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 
     if (!requests.empty()) {
         try {
-            const TickReport report = parts.page.tickAndPress(requests, "deletetop");
+            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId);
             if (report.states.size() != requests.size())
                 throw std::runtime_error("the page did not answer for every box");
             for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -184,7 +181,7 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
         lines.push_back("Ticking the spam failed (" + *stoppedBy + "): nothing was counted as deleted.");
     for (const TickState reason :
          {TickState::Missing, TickState::NotACheckbox, TickState::OtherRow, TickState::NotTicked}) {
-        if (auto line = leftAloneLine(leftAlone, reason))
+        if (auto line = leftAloneLine(leftAlone, reason, *layout))
             lines.push_back(std::move(*line));
     }
     if (!strayTicked.empty())

@@ -4,6 +4,7 @@
 #include "checking/day_counters.h"
 #include "checking/inbox_controls.h"
 #include "checking/spam_log.h"
+#include "mailpage/inbox_layout.h"
 #include "rules/rule_lists.h"
 
 #include <cstddef>
@@ -34,6 +35,8 @@ struct CheckPassParts {
     DayCounters& counters;
     // Called after the check's deleted spam was counted, so the status bar follows.
     std::function<void()> countChanged;
+    // How the page names its message boxes and its delete control.
+    const mailpage::InboxLayout& layout = mailpage::classicLayout();
 };
 
 // A spam message logged but not ticked, counted or deleted, and why: its box is missing, is
@@ -67,6 +70,8 @@ struct CheckPassOutcome {
     std::optional<std::string> logFailure;
     // Why the count of deleted spam could not be saved.
     std::optional<std::string> countFailure;
+    // The layout of the page checked, whose box ids the report names.
+    const mailpage::InboxLayout* layout = &mailpage::classicLayout();
 
     // The text for the user naming every problem of the check, one per line; empty when there
     // was none. `logPath` names the log file.
@@ -90,8 +95,5 @@ struct CheckPassOutcome {
 // the log and the counters are never thrown.
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts);
-
-// The id of the checkbox of the message at `position`: "folderviewmsg" + N + "checkbox".
-std::string checkboxId(std::size_t position);
 
 } // namespace quellix::checking

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailpage/inbox_layout.h"
 #include "mailpage/marker_search.h"
 #include "text/ascii_case.h"
 #include "text/byte_search.h"
@@ -11,12 +12,13 @@
 
 // The anchors that name messages, as extractTitles and extractShownTitles both find them: an
 // anchor runs from "<A" (upper-case A only) to "</A>", and "id" (any case), one further
-// character and "folderviewmsg" (exact) inside one of its tags name a message.
+// character and the layout's message id prefix, "folderviewmsg" (exact), inside one of its
+// tags name a message.
 namespace quellix::mailpage::detail {
 
 inline constexpr std::string_view kAnchorStart = "<A";
 inline constexpr std::string_view kAnchorEnd = "</A>";
-inline constexpr std::string_view kMessageIdValue = "folderviewmsg";
+inline constexpr std::string_view kMessageIdValue = classicLayout().messageIdPrefix;
 // "id", the one character not examined (the equals sign of an unquoted id), the value.
 inline constexpr std::size_t kIdValueOffset = 3;
 inline constexpr std::size_t kMessageIdLength = kIdValueOffset + kMessageIdValue.size();

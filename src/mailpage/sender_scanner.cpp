@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "mailpage/inbox_layout.h"
 #include "mailpage/marker_search.h"
 #include "mailpage/page_scanners.h"
 #include "mailpage/scan_budget.h"
@@ -11,15 +12,17 @@ namespace quellix::mailpage {
 
 namespace {
 
-constexpr std::string_view rowStart = "<tr";
-constexpr std::string_view rowEnd = "</tr>";
-constexpr std::string_view cellStart = "<td>";
-constexpr std::string_view cellEnd = "</td>";
-// The class attribute of a message row stands first and unquoted, after "<tr" and one more
-// character.
-constexpr std::size_t rowClassOffset = 4;
-constexpr std::string_view newMessageClass = "class=msgnew";
-constexpr std::string_view readMessageClass = "class=msgold";
+constexpr std::string_view rowStart = classicLayout().messageRowStart;
+constexpr std::string_view rowEnd = classicLayout().messageRowEnd;
+constexpr std::string_view cellStart = classicLayout().senderCellStart;
+constexpr std::string_view cellEnd = classicLayout().senderCellEnd;
+// The class attribute of a message row stands first and unquoted, after the row's start
+// marker and one more character.
+constexpr std::size_t rowClassOffset = rowStart.size() + 1;
+constexpr std::string_view newMessageClass = classicLayout().newMessageRowClass;
+constexpr std::string_view readMessageClass = classicLayout().readMessageRowClass;
+// Both classes are compared over the same length.
+static_assert(newMessageClass.size() == readMessageClass.size());
 
 bool isMessageRow(std::string_view page, std::size_t start) noexcept
 {

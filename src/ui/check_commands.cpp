@@ -161,7 +161,7 @@ CheckCommands::CheckResult CheckCommands::checkPage(const std::string& pageText,
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
-    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
+    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }, layout_};
     const checking::CheckPassOutcome outcome =
         checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
     if (outcome.deletePressed)
@@ -318,7 +318,7 @@ void CheckCommands::stopLoop()
 void CheckCommands::refreshPage()
 {
     try {
-        if (pages_.clickElementById("checkmailbutton"))
+        if (pages_.clickElementById(layout_.checkMailControlId))
             awaitPageLoad();
     } catch (const browser::BrowserError&) {
         // A page without the button, or one that fails to press it, is left as it is.
@@ -359,7 +359,7 @@ void CheckCommands::onLoopTick()
         return;
     try {
         // Without a press the timer keeps its interval and tries again at the next tick.
-        if (!pages_.clickElementById("checkmailbutton")) {
+        if (!pages_.clickElementById(layout_.checkMailControlId)) {
             // Signed out, or on another page: the user is told once, not at every tick.
             loopStatusView_.show(loopStatus_, loopStatus_.pressMissed());
             return;

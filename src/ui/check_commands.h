@@ -3,6 +3,7 @@
 
 #include "checking/check_loop.h"
 #include "checking/loop_status.h"
+#include "mailpage/inbox_layout.h"
 #include "ui/loop_status_view.h"
 #include "ui/unread_list_refusal.h"
 
@@ -92,6 +93,8 @@ private:
     MainWindow& window_;
     IntervalDialog& dialog_;
     browser::BrowserHost& pages_;
+    // How the page names its controls and message boxes.
+    const mailpage::InboxLayout& layout_ = mailpage::classicLayout();
     int millisecondsPerMinute_;
     QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
