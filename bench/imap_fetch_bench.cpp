@@ -27,38 +27,36 @@ using quellix::test::DovecotServer;
 // third of the subjects and names, and a short body.
 std::string generatedMessage(int n)
 {
-    {
-        const std::string number = std::to_string(n);
-        std::string subject;
-        std::string from;
-        switch (n % 3) {
-        case 0:
-            subject = "Your invoice " + number + " is ready";
-            from = "Billing Team <billing" + number + "@example.org>";
-            break;
-        case 1:
-            subject = "=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=";
-            from = "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>";
-            break;
-        default:
-            subject = "=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=";
-            from = "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>";
-            break;
-        }
-        std::string text;
-        text += "Return-Path: <bounce" + number + "@example.org>\r\n";
-        text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
-                "id " + number + "\r\n\tfor <tester@example.net>; Tue, 15 Dec 2026 10:00:00 +0000\r\n";
-        text += "Date: Tue, 15 Dec 2026 10:00:00 +0000\r\n";
-        text += "From: " + from + "\r\n";
-        text += "To: Tester <tester@example.net>\r\n";
-        text += "Subject: " + subject + "\r\n";
-        text += "Message-ID: <" + number + ".bench@example.org>\r\n";
-        text += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
-        for (int line = 0; line < 12; ++line)
-            text += "This is line " + std::to_string(line) + " of the body of message " + number + ".\r\n";
-        return text;
+    const std::string number = std::to_string(n);
+    std::string subject;
+    std::string from;
+    switch (n % 3) {
+    case 0:
+        subject = "Your invoice " + number + " is ready";
+        from = "Billing Team <billing" + number + "@example.org>";
+        break;
+    case 1:
+        subject = "=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=";
+        from = "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>";
+        break;
+    default:
+        subject = "=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=";
+        from = "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>";
+        break;
     }
+    std::string text;
+    text += "Return-Path: <bounce" + number + "@example.org>\r\n";
+    text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
+            "id " + number + "\r\n\tfor <tester@example.net>; Tue, 15 Dec 2026 10:00:00 +0000\r\n";
+    text += "Date: Tue, 15 Dec 2026 10:00:00 +0000\r\n";
+    text += "From: " + from + "\r\n";
+    text += "To: Tester <tester@example.net>\r\n";
+    text += "Subject: " + subject + "\r\n";
+    text += "Message-ID: <" + number + ".bench@example.org>\r\n";
+    text += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+    for (int line = 0; line < 12; ++line)
+        text += "This is line " + std::to_string(line) + " of the body of message " + number + ".\r\n";
+    return text;
 }
 
 std::vector<std::string> generatedMailbox(int count)

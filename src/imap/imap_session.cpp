@@ -636,7 +636,7 @@ struct ImapSession::Connection {
     }
 
     // Whether every message of the batch is, as the server answers now, there once and exactly
-    // as judged, with no answer for any other UID.
+    // as judged, with no answer for any other UID, and the server told of no change meanwhile.
     bool stillAsJudged(std::span<const std::uint32_t> batch,
                        const std::unordered_map<std::uint32_t, const FetchedHeader*>& judged)
     {
@@ -652,7 +652,7 @@ struct ImapSession::Connection {
                 || !sameMessage(answer, *found->second) || !seen.emplace(answer.uid, true).second)
                 return false;
         }
-        return seen.size() == batch.size();
+        return changed.empty() && seen.size() == batch.size();
     }
 
     // Moves one batch of checked messages; false when the server told of a change on the way
@@ -818,16 +818,16 @@ TrashMove ImapSession::moveToTrash(std::span<const FetchedHeader> judged)
         else
             byUid.emplace(header.uid, &header);
     }
+    for (const std::uint32_t uid : answeredTwice)
+        byUid.erase(uid);
     std::vector<std::uint32_t> uids;
     for (const auto& entry : byUid)
-        if (std::find(answeredTwice.begin(), answeredTwice.end(), entry.first) == answeredTwice.end())
-            uids.push_back(entry.first);
+        uids.push_back(entry.first);
 
     std::vector<std::uint32_t> notAsJudged;
     std::vector<std::uint32_t> afterChange;
     for (const std::vector<std::uint32_t>& batch : uidBatches(std::move(uids))) {
-        const bool checked = c.changed.empty() && c.stillAsJudged(batch, byUid);
-        if (checked && c.changed.empty() && c.moveBatch(batch, *trashAtom, result.trashMailbox)) {
+        if (c.changed.empty() && c.stillAsJudged(batch, byUid) && c.moveBatch(batch, *trashAtom, result.trashMailbox)) {
             result.moved.insert(result.moved.end(), batch.begin(), batch.end());
             continue;
         }
