@@ -46,12 +46,11 @@ void AccountWorker::connectSession(const imap::SessionOptions& options)
 {
     dropSession();
     sessionOptions_ = options;
-    imap::SessionOptions breakable = options;
     // From the TCP connection on, the exit can break off any call of this session, the TLS
-    // handshake and the login included.
-    breakable.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
+    // handshake and the login included. (sameSession() does not look at it.)
+    sessionOptions_.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
     try {
-        session_ = std::make_unique<imap::ImapSession>(breakable);
+        session_ = std::make_unique<imap::ImapSession>(sessionOptions_);
     } catch (const imap::ImapError&) {
         // The failed session closed its socket, whose number another file may take next.
         breaker_->setSocket(-1);

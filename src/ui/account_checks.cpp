@@ -262,7 +262,7 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
                                                   .progress(account.account.id)
                                                   .value_or(mail::AccountProgress{});
     account.running = Account::Pass{++lastPassId_, kind};
-    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options, since] {
+    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options = std::move(options), since] {
         worker->fetch(passId, options, since);
     });
 }
