@@ -67,10 +67,11 @@ std::optional<text::SecretText> AccountPasswords::password(const std::string& ac
     switch (job.error()) {
     case QKeychain::NoError: {
         // The copy shares its bytes with the job's own, which the wipe clears too.
-        QByteArray kept = job.binaryData();
-        inMemory_[accountId] = std::string_view(kept.constData(), static_cast<std::size_t>(kept.size()));
-        wipeShared(kept);
-        return inMemory_[accountId];
+        QByteArray given = job.binaryData();
+        const text::SecretText& kept = inMemory_[accountId] =
+            std::string_view(given.constData(), static_cast<std::size_t>(given.size()));
+        wipeShared(given);
+        return kept;
     }
     case QKeychain::EntryNotFound:
         return std::nullopt;

@@ -46,12 +46,11 @@ void AccountWorker::connectSession(const imap::SessionOptions& options)
 {
     dropSession();
     sessionOptions_ = options;
-    imap::SessionOptions breakable = options;
     // From the TCP connection on, the exit can break off any call of this session, the TLS
-    // handshake and the login included.
-    breakable.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
+    // handshake and the login included. (sameSession() does not look at it.)
+    sessionOptions_.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
     try {
-        session_ = std::make_unique<imap::ImapSession>(breakable);
+        session_ = std::make_unique<imap::ImapSession>(sessionOptions_);
     } catch (const imap::ImapError&) {
         // The failed session closed its socket, whose number another file may take next.
         breaker_->setSocket(-1);
@@ -75,7 +74,7 @@ std::vector<checking::MailboxMessage> AccountWorker::fetchSince(const AccountPro
     uidValidity = session_->mailbox().uidValidity;
     // The UIDs of another UIDVALIDITY name other messages: all of them are new to the loop.
     const std::uint32_t aboveUid = uidValidity == since.uidValidity ? since.lastJudgedUid : 0;
-    fetched_ = session_->fetchHeaders(aboveUid);
+    fetched_ = sessionForStep().fetchHeaders(aboveUid);
     std::vector<checking::MailboxMessage> messages;
     messages.reserve(fetched_.size());
     for (const imap::FetchedHeader& header : fetched_)
@@ -94,7 +93,6 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
         FetchedMessages result{passId, 0, {}, {}};
         if (!kept)
             connectSession(options);
-        limitStep();
         try {
             result.messages = fetchSince(since, result.uidValidity);
         } catch (const imap::ImapError& error) {
@@ -103,7 +101,6 @@ void AccountWorker::fetch(std::uint64_t passId, const imap::SessionOptions& opti
             if (!kept || error.failure() != imap::ImapFailure::Lost)
                 throw;
             connectSession(options);
-            limitStep();
             result.messages = fetchSince(since, result.uidValidity);
         }
         result.answerTrouble = session_->answerTrouble();
@@ -132,10 +129,9 @@ void AccountWorker::finish(std::uint64_t passId, const std::vector<std::uint32_t
         return;
     }
     try {
-        limitStep();
         MovedSpam result{passId, 0, {}};
         if (!spam.empty()) {
-            const imap::TrashMove moved = session_->moveToTrash(spam);
+            const imap::TrashMove moved = sessionForStep().moveToTrash(spam);
             result.movedCount = moved.moved.size();
             result.whyKept = moved.whyKept;
         }
@@ -155,8 +151,7 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
         return;
     try {
         connectSession(options);
-        limitStep();
-        const std::string description = session_->describe();
+        const std::string description = sessionForStep().describe();
         // A test leaves no session behind: the next pass connects with what was stored.
         dropSession();
         emit described(testId, description);
@@ -165,9 +160,10 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
     }
 }
 
-void AccountWorker::limitStep()
+imap::ImapSession& AccountWorker::sessionForStep()
 {
     session_->setDeadline(std::chrono::steady_clock::now() + kStepLimit);
+    return *session_;
 }
 
 void AccountWorker::reportFailure(std::uint64_t passId, const imap::ImapError& error)
@@ -194,8 +190,7 @@ void AccountWorker::startIdle()
     if (!watching_ || idling_ || !session_ || !session_->hasIdle())
         return;
     try {
-        limitStep();
-        session_->startIdle();
+        sessionForStep().startIdle();
     } catch (const imap::ImapError&) {
         // The next pass, from the loop's timer, makes a new connection.
         dropSession();
@@ -214,8 +209,7 @@ bool AccountWorker::stopIdle()
     idleRenewal_.stop();
     idling_ = false;
     try {
-        limitStep();
-        return session_->stopIdle();
+        return sessionForStep().stopIdle();
     } catch (const imap::ImapError&) {
         dropSession();
         return true;

@@ -90,8 +90,10 @@ signals:
 private:
     std::vector<checking::MailboxMessage> fetchSince(const AccountProgress& since, std::uint32_t& uidValidity);
     void connectSession(const imap::SessionOptions& options);
-    // Gives the step about to talk with the server its deadline (kStepLimit from now).
-    void limitStep();
+    // The session, for the step about to talk with the server (the fetch, the moves, the
+    // start or end of an IDLE, a test): each such call goes through here, which gives the step
+    // its deadline, kStepLimit from now.
+    imap::ImapSession& sessionForStep();
     void dropSession();
     void startIdle();
     // Ends IDLE; true when the server told of a change meanwhile or the session broke.

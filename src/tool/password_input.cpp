@@ -6,6 +6,7 @@
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <termios.h>
@@ -42,22 +43,39 @@ void writeAll(int descriptor, std::string_view text)
     }
 }
 
-std::optional<text::SecretText> readLine(int descriptor)
+// The line up to its LF, taken from `nextByte` (a byte, or nothing at the end of the input)
+// a byte at a time; nothing when the input ends before any byte.
+template <typename NextByte>
+std::optional<text::SecretText> readLine(NextByte nextByte)
 {
     text::SecretText line;
+    for (std::optional<char> c = nextByte(); c; c = nextByte()) {
+        if (*c == '\n')
+            return line;
+        line.push_back(*c);
+    }
+    if (line.empty())
+        return std::nullopt;
+    return line;
+}
+
+std::optional<char> nextByte(int descriptor)
+{
     for (;;) {
         char c = 0;
         const ssize_t got = ::read(descriptor, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw std::runtime_error(std::string("the standard input could not be read: ") + std::strerror(errno));
-        if (got == 0 && line.empty())
+        if (got > 0)
+            return c;
+        if (got == 0)
             return std::nullopt;
-        if (got == 0 || c == '\n')
-            return line;
-        line.push_back(c);
+        if (errno != EINTR)
+            throw std::runtime_error(std::string("the standard input could not be read: ") + std::strerror(errno));
     }
+}
+
+std::optional<text::SecretText> readLine(int descriptor)
+{
+    return readLine([descriptor] { return nextByte(descriptor); });
 }
 
 // Echo off while the line is typed, and on again however the reading ends.
@@ -120,15 +138,12 @@ std::optional<text::SecretText> readPasswordLine(int descriptor, std::string_vie
 
 std::optional<text::SecretText> readPasswordLine(std::istream& in)
 {
-    text::SecretText line;
-    for (char c = 0; in.get(c);) {
-        if (c == '\n')
-            return line;
-        line.push_back(c);
-    }
-    if (line.empty())
+    return readLine([&in]() -> std::optional<char> {
+        char c = 0;
+        if (in.get(c))
+            return c;
         return std::nullopt;
-    return line;
+    });
 }
 
 } // namespace quellix::tool

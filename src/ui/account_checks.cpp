@@ -262,7 +262,7 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
                                                   .progress(account.account.id)
                                                   .value_or(mail::AccountProgress{});
     account.running = Account::Pass{++lastPassId_, kind};
-    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options, since] {
+    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options = std::move(options), since] {
         worker->fetch(passId, options, since);
     });
 }
@@ -355,13 +355,10 @@ void AccountChecks::onFinished(const std::string& id, const mail::MovedSpam& res
             report += (report.empty() ? "" : "\n") + std::string(error.what());
         }
     }
-    if (trouble.empty()) {
+    if (trouble.empty())
         troubleView_->working(id, account->account.address, account->retry.passWorked());
-    } else {
+    else
         tellTrouble(*account, QString::fromStdString(trouble));
-        if (account->waiting == PassKind::Loop)
-            account->waiting.reset();
-    }
     const bool loopPass = account->running->kind == PassKind::Loop;
     endPass(*account);
     if (loopPass)
@@ -378,6 +375,9 @@ void AccountChecks::tellTrouble(Account& account, const QString& reason)
     if (loopOn_)
         account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(
             retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
+    // A loop pass asked for meanwhile waits for the retry; "Run" asked for meanwhile tries now.
+    if (account.waiting == PassKind::Loop)
+        account.waiting.reset();
 }
 
 bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailure& failure)
@@ -422,9 +422,6 @@ void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& fai
     if (failure.failure == imap::ImapFailure::Certificate)
         reason = tr("%1 Press \"Run\" to see the certificate and accept it.").arg(reason);
     tellTrouble(*account, reason);
-    // A loop pass asked for meanwhile waits for the retry; "Run" asked for meanwhile tries now.
-    if (account->waiting == PassKind::Loop)
-        account->waiting.reset();
     endPass(*account);
     emit passEnded(id);
 }

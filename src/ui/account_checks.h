@@ -88,7 +88,8 @@ private:
     void onFinished(const std::string& id, const mail::MovedSpam& result);
     void onFailed(const std::string& id, const mail::PassFailure& failure);
     // Tells the account's trouble (once, as a failing account is told) and, while the loop
-    // runs, tries the account again after the wait for its next try.
+    // runs, tries the account again after the wait for its next try, which a loop pass asked
+    // for meanwhile waits for too.
     void tellTrouble(Account& account, const QString& reason);
     void onMailboxChanged(const std::string& id);
     // Asks the user about an untrusted certificate seen by "Run"; true when it was accepted

@@ -3,6 +3,8 @@
 
 #include "mail/account_thread.h"
 
+#include <utility>
+
 namespace quellix::ui {
 
 AccountTestRun::AccountTestRun(QObject* parent) : QObject(parent) {}
@@ -12,7 +14,7 @@ AccountTestRun::~AccountTestRun()
     cancel();
 }
 
-void AccountTestRun::start(const imap::SessionOptions& options)
+void AccountTestRun::start(imap::SessionOptions options)
 {
     if (running_)
         return;
@@ -26,7 +28,9 @@ void AccountTestRun::start(const imap::SessionOptions& options)
         });
     }
     running_ = true;
-    thread_->post([worker = &thread_->worker(), testId = ++lastTestId_, options] { worker->describe(testId, options); });
+    thread_->post([worker = &thread_->worker(), testId = ++lastTestId_, options = std::move(options)] {
+        worker->describe(testId, options);
+    });
 }
 
 void AccountTestRun::end(std::uint64_t testId, const AccountTestOutcome& outcome)

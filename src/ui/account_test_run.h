@@ -41,7 +41,7 @@ public:
 
     bool running() const { return running_; }
     // Starts the connection; does nothing while one runs.
-    void start(const imap::SessionOptions& options);
+    void start(imap::SessionOptions options);
     // Breaks off the connection under way, whatever the server does or does not answer, and
     // returns within a few seconds; finished() does not come for it.
     void cancel();

@@ -281,11 +281,10 @@ void AccountsDialog::save()
         showErrorBox(this, QString::fromUtf8(error.what()));
         return;
     }
-    const std::optional<text::SecretText> password = passwordField_->text().isEmpty()
-                                                         ? promptedPassword_
-                                                         : std::optional(mail::secretFromQString(passwordField_->text()));
-    if (password)
-        keepPassword(account->id, *password);
+    if (!passwordField_->text().isEmpty())
+        keepPassword(account->id, mail::secretFromQString(passwordField_->text()));
+    else if (promptedPassword_)
+        keepPassword(account->id, *promptedPassword_);
     showAccounts(account->id);
 }
 
@@ -361,7 +360,7 @@ void AccountsDialog::test()
     options.acceptedFingerprint = account->acceptedFingerprint;
     setBusy(true);
     resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(account->address.host)));
-    testRun_.start(options);
+    testRun_.start(std::move(options));
 }
 
 void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
