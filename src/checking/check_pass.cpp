@@ -144,7 +144,8 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 
     if (!requests.empty()) {
         try {
-            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId);
+            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId,
+                                                              parts.layout.messageIdPrefix);
             if (report.states.size() != requests.size())
                 throw std::runtime_error("the page did not answer for every box");
             for (std::size_t i = 0; i < requests.size(); ++i) {
