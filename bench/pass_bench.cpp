@@ -10,6 +10,7 @@
 #include "browser/web_browser.h"
 #include "checking/check_pass.h"
 #include "checking/classification.h"
+#include "mailpage/inbox_layout.h"
 #include "mailpage/page_scanners.h"
 
 #include <QApplication>
@@ -57,10 +58,10 @@ public:
     {
         return timed([&] { return engine_.clickElementById(id); });
     }
-    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
-                                      std::string_view button) override
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
+                                      std::string_view messageIdPrefix) override
     {
-        return timed([&] { return engine_.tickAndPress(requests, button); });
+        return timed([&] { return engine_.tickAndPress(requests, button, messageIdPrefix); });
     }
     std::chrono::duration<double> spent{};
 
@@ -195,11 +196,11 @@ BENCHMARK(scanAndJudge)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Ticks that cost nothing and keep what the pass asked for.
 class RecordedTicks : public NoClicks {
 public:
-    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
-                                      std::string_view button) override
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
+                                      std::string_view messageIdPrefix) override
     {
         asked.assign(requests.begin(), requests.end());
-        return NoClicks::tickAndPress(requests, button);
+        return NoClicks::tickAndPress(requests, button, messageIdPrefix);
     }
     std::vector<checking::TickRequest> asked;
 };
@@ -209,8 +210,10 @@ void tickTheSpam(benchmark::State& state)
 {
     RecordedTicks recorded;
     setting->pass(recorded, setting->pageText());
+    const mailpage::InboxLayout& layout = mailpage::classicLayout();
     for (auto _ : state)
-        benchmark::DoNotOptimize(setting->browser().tickAndPress(recorded.asked, "deletetop"));
+        benchmark::DoNotOptimize(
+            setting->browser().tickAndPress(recorded.asked, layout.deleteControlId, layout.messageIdPrefix));
     state.counters["boxes"] = static_cast<double>(recorded.asked.size());
 }
 BENCHMARK(tickTheSpam)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -34,10 +34,11 @@ struct PageSnapshot {
 
 // What the program needs of the embedded browser; every operation acts on the top-level
 // document, never on a frame's (but for the ticking, which also unticks the boxes of the
-// frames it can read, so that the delete takes nothing from them). Each one is synchronous to its caller: it returns when the
-// engine has answered (or a bound has passed), and an event that arrives meanwhile is
-// handled after the operation. The controls a check works (ticking the spam, clicking an
-// element by its id) are the browser's too; their failures are BrowserErrors.
+// frames it can read, so that the delete takes nothing from them). Each one is synchronous
+// to its caller: it returns when the engine has answered (or a bound has passed), and an
+// event that arrives meanwhile is handled after the operation. The controls a check works
+// (ticking the spam, clicking an element by its id) are the browser's too; their failures are
+// BrowserErrors.
 class BrowserHost : public checking::InboxControls {
 public:
     // The live top-level document in the form the page scanners read (tag names in upper

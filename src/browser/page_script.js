@@ -15,11 +15,12 @@
 //                 nearest TR around it) reads exactly `row` in the form above, and unticks
 //                 every other box the page holds, in its open shadow roots and in its frames
 //                 of the same origin too; then, when a box is ticked and nothing else could go
-//                 with the delete, clicks the element with the id `press`. Answers each box's state, the boxes
-//                 that stayed ticked though not asked for, the fields of the delete's form that
-//                 select messages not asked for, the frames and controls of that form that
-//                 cannot be looked into, and whether it pressed. A field selects a message
-//                 when it names its element id: `messageIdPrefix` (any case) and a number.
+//                 with the delete, clicks the element with the id `press`. Answers each box's
+//                 state, the boxes that stayed ticked though not asked for, the fields of the
+//                 delete's form that select messages not asked for, the frames and controls
+//                 of that form that cannot be looked into, and whether it pressed. A field
+//                 selects a message when it names its element id: `messageIdPrefix` (any
+//                 case) and a number.
 (function (request) {
     'use strict';
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/web_browser.h"
 
-#include "mailpage/inbox_layout.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 
@@ -277,7 +276,7 @@ bool WebBrowser::clickElementById(std::string_view id)
 }
 
 checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequest> requests,
-                                              std::string_view button)
+                                              std::string_view button, std::string_view messageIdPrefix)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
@@ -289,7 +288,7 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
         callPage({{QStringLiteral("op"), QStringLiteral("tick")},
                   {QStringLiteral("ticks"), ticks},
                   {QStringLiteral("press"), fromUtf8(button)},
-                  {QStringLiteral("messageIdPrefix"), fromUtf8(mailpage::classicLayout().messageIdPrefix)}})
+                  {QStringLiteral("messageIdPrefix"), fromUtf8(messageIdPrefix)}})
             .toMap();
     const QVariantList states = answer.value(QStringLiteral("states")).toList();
     // No answer at all: the document went away, and what it had ticked went with it.

@@ -46,8 +46,8 @@ public:
     std::string documentUrl() override;
     PageSnapshot snapshot() override;
     bool clickElementById(std::string_view id) override;
-    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
-                                      std::string_view button) override;
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
+                                      std::string_view messageIdPrefix) override;
     bool isBusy() const override { return busy_; }
     void navigate(std::string_view address) override;
     void loadDocumentFromFile(const std::string& path) override;

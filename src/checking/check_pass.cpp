@@ -72,6 +72,15 @@ std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& me
     return std::nullopt;
 }
 
+// The line of the report for what kept the check from pressing delete, naming `parts`; none
+// when there are none.
+void addUnpressedLine(std::vector<std::string>& lines, std::string_view what, const std::vector<std::string>& parts)
+{
+    if (!parts.empty())
+        lines.push_back(std::string(what) + " (" + quotedList(parts) +
+                        "): the check pressed nothing, so nothing was deleted.");
+}
+
 } // namespace
 
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
@@ -135,7 +144,8 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 
     if (!requests.empty()) {
         try {
-            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId);
+            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId,
+                                                              parts.layout.messageIdPrefix);
             if (report.states.size() != requests.size())
                 throw std::runtime_error("the page did not answer for every box");
             for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -184,15 +194,10 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
         if (auto line = leftAloneLine(leftAlone, reason, *layout))
             lines.push_back(std::move(*line));
     }
-    if (!strayTicked.empty())
-        lines.push_back("The page kept boxes ticked that the check did not tick (" + quotedList(strayTicked) +
-                        "): the check pressed nothing, so nothing was deleted.");
-    if (!straySelections.empty())
-        lines.push_back("The page's delete form holds fields that select messages the check did not tick (" +
-                        quotedList(straySelections) + "): the check pressed nothing, so nothing was deleted.");
-    if (!unseenParts.empty())
-        lines.push_back("The page's delete form holds frames or controls the check cannot look into (" +
-                        quotedList(unseenParts) + "): the check pressed nothing, so nothing was deleted.");
+    addUnpressedLine(lines, "The page kept boxes ticked that the check did not tick", strayTicked);
+    addUnpressedLine(lines, "The page's delete form holds fields that select messages the check did not tick",
+                  straySelections);
+    addUnpressedLine(lines, "The page's delete form holds frames or controls the check cannot look into", unseenParts);
     if (logFailure)
         lines.push_back("The log file \"" + std::string(logPath) + "\" could not be written (" + *logFailure +
                         "): it holds none of this check's decisions.");

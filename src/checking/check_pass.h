@@ -89,10 +89,10 @@ struct CheckPassOutcome {
 // spam is ticked in one call into the page, which also unticks every box the check did not
 // tick and then presses the delete button, only when that takes exactly the spam ticked (no
 // other box stayed ticked, no field of the form selects another message, and the form holds
-// no frame or control that cannot be looked into). Once
-// it was pressed, the ticked spam is added to today's count in one write. The log is written
-// once, before the page is touched. Problems are reported in the outcome: failures of the page,
-// the log and the counters are never thrown.
+// no frame or control that cannot be looked into). Once it was pressed, the ticked spam is
+// added to today's count in one write. The log is written once, before the page is touched.
+// Problems are reported in the outcome: failures of the page, the log and the counters are
+// never thrown.
 CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
                               CheckPassParts& parts);
 

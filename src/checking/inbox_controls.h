@@ -54,8 +54,10 @@ public:
     // roots and its frames of the same origin too). Then, when one of them is ticked, no other
     // box stayed ticked, no field of the delete's form selects another message and the form
     // holds nothing that cannot be looked into, presses the element with the id `button`, so
-    // the press takes exactly the requested messages.
-    virtual TickReport tickAndPress(std::span<const TickRequest> requests, std::string_view button) = 0;
+    // the press takes exactly the requested messages. A field names a message by its element
+    // id: `messageIdPrefix` (any case) and the message's number.
+    virtual TickReport tickAndPress(std::span<const TickRequest> requests, std::string_view button,
+                                    std::string_view messageIdPrefix) = 0;
 
     // Clicks the element with this id; false when the page has none.
     virtual bool clickElementById(std::string_view id) = 0;

@@ -278,7 +278,10 @@ TEST_F(CheckPassTest, AMissingCheckboxIsLoggedButNeitherTickedNorCounted)
 class AnsweringPage : public test::BrowserHostStub {
 public:
     TickReport answer;
-    TickReport tickAndPress(std::span<const TickRequest>, std::string_view) override { return answer; }
+    TickReport tickAndPress(std::span<const TickRequest>, std::string_view, std::string_view) override
+    {
+        return answer;
+    }
 };
 
 TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)

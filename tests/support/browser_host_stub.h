@@ -30,8 +30,8 @@ public:
     // Every box found is clicked once and kept ticked; rows are not compared, and no other
     // box is ticked. The button is clicked when a box is ticked; a failed click of it is no
     // answer of the page, so it only leaves the button unpressed.
-    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests,
-                                      std::string_view button) override
+    checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
+                                      std::string_view) override
     {
         checking::TickReport report;
         for (const checking::TickRequest& request : requests)
