@@ -8,6 +8,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,17 +103,26 @@ bool isUsersOwnLink(const struct stat& link, const std::string& folder)
     return (holder.st_uid == user || holder.st_uid == 0) && (!othersMayWrite || (holder.st_mode & S_ISVTX) != 0);
 }
 
+// The end of a chain of symbolic links: its name, and what lstat saw there (nullopt when
+// nothing is there yet). Never a link.
+struct LinkEnd {
+    std::string path;
+    std::optional<struct stat> info;
+};
+
 // The name a read or write really uses: the end of the chain of symbolic links that starts
 // at `path`, or `path` itself when it is no link. A file kept elsewhere and linked to (say in
 // a folder of dotfiles) is then read and replaced where it is, and the link stays. The end
 // may name no file yet. A link that is not the user's own to follow is refused.
-std::string endOfLinks(const std::string& path)
+LinkEnd endOfLinks(const std::string& path)
 {
     std::string current = path;
     for (int followed = 0;; ++followed) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
+        if (::lstat(current.c_str(), &info) != 0)
+            return {current, std::nullopt};
+        if (!S_ISLNK(info.st_mode))
+            return {current, info};
         if (!isUsersOwnLink(info, folderOf(current)))
             throwLinkOthersControl();
         if (followed == kMostLinks)
@@ -158,7 +168,7 @@ int writeAll(int fd, std::string_view bytes)
 
 std::optional<ReadResult> readWholeFile(const std::string& linkOrPath, ReadAccess access)
 {
-    const std::string path = endOfLinks(linkOrPath);
+    const std::string path = endOfLinks(linkOrPath).path;
     // Opened without blocking, so that a FIFO at the name cannot hold the program up until
     // someone writes to it, and without making a terminal the program's own; what was opened
     // is looked at before a byte is read. Not through a link: one put at the end of the chain
@@ -202,24 +212,22 @@ std::optional<ReadResult> readWholeFile(const std::string& linkOrPath, ReadAcces
 void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes,
                            const WriteOptions& options)
 {
+    // What is at the end of the links was looked at without following, so the new file never
+    // takes the mode and owner of whatever a link put there since leads to; the rename
+    // replaces such a link itself and writes nothing where it leads.
+    const LinkEnd end = endOfLinks(linkOrPath);
+    const std::string& path = end.path;
     // The temporary file is made beside the file it replaces, so that the rename stays
     // within one folder and one file system.
-    const std::string path = endOfLinks(linkOrPath);
     const std::string folder = folderOf(path);
-    // Looked at without following: a link put at the end of the chain since it was looked at
-    // is refused as the chain's links would be, and the new file never takes the mode and
-    // owner of whatever such a link leads to.
-    struct stat existing {};
-    const bool exists = ::lstat(path.c_str(), &existing) == 0;
-    if (exists && S_ISLNK(existing.st_mode))
-        throwLinkOthersControl();
-    if (exists)
-        refuseUnlessRegular(existing.st_mode);
+    const std::optional<struct stat>& existing = end.info;
+    if (existing)
+        refuseUnlessRegular(existing->st_mode);
     // Replacing by rename needs no write access to the file itself; a file the user may
     // not write must still refuse the write, as it would if it were rewritten in place.
-    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (existing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         throwFileError(errno);
-    const mode_t mode = exists ? (existing.st_mode & 07777) : (options.newFileMode & ~currentUmask());
+    const mode_t mode = existing ? (existing->st_mode & 07777) : (options.newFileMode & ~currentUmask());
 
     std::string temporary = folder + "/" + temporaryNameTemplate(nameOf(path));
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -229,8 +237,8 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
     // The new file takes the old one's place, so it keeps its owner too: a copy run by root
     // must not leave the user a file they can no longer write. Only root may give a file
     // away, and not being allowed to is no reason to fail the write.
-    if (exists) {
-        [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
+    if (existing) {
+        [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
     int error = ::fchmod(fd.get(), mode) == 0 ? 0 : errno;
     if (error == 0)

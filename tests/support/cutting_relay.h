@@ -3,8 +3,6 @@
 
 #include "support/loopback_listener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -71,15 +69,6 @@ public:
     int cuts() const { return cuts_; }
 
 private:
-    static sockaddr_in loopback(std::uint16_t port)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        return address;
-    }
-
     // False once the peer is gone.
     static bool sendAll(int socket, std::string_view bytes)
     {
@@ -107,7 +96,7 @@ private:
             ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
             if (server >= 0)
                 ::setsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-            const sockaddr_in address = loopback(target_);
+            const sockaddr_in address = loopbackAddress(target_);
             if (server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
                 relay(client, server);
             if (server >= 0)

@@ -140,10 +140,7 @@ public:
     {
         const std::string file = folder_.file("delivered.eml");
         writeFileContents(file, raw);
-        const CommandOutput saved = commandOutput(
-            {kAdministration, "-c", folder_.file("dovecot.conf"), "save", "-u", options_.user, "-m", mailbox}, file);
-        if (saved.exitCode != 0)
-            throw std::runtime_error("doveadm save into " + mailbox + " failed: " + saved.text);
+        administer("save into " + mailbox, {"save", "-u", options_.user, "-m", mailbox}, file);
     }
 
     // Deletes `mailbox` and makes it anew, empty, through Dovecot itself (doveadm mailbox
@@ -151,24 +148,18 @@ public:
     // selected are told at their next command. Named as for deliverMessage().
     void remakeMailbox(const std::string& mailbox) const
     {
-        for (const char* step : {"delete", "create"}) {
-            const CommandOutput done = commandOutput(
-                {kAdministration, "-c", folder_.file("dovecot.conf"), "mailbox", step, "-u", options_.user, mailbox});
-            if (done.exitCode != 0)
-                throw std::runtime_error(std::string("doveadm mailbox ") + step + " " + mailbox + " failed: " + done.text);
-        }
+        for (const char* step : {"delete", "create"})
+            administer(std::string("mailbox ") + step + " " + mailbox, {"mailbox", step, "-u", options_.user, mailbox});
     }
 
     // Every message of `mailbox` as Dovecot numbers it for its clients: the UID and the Subject
     // header, in the order of the UIDs. Named as for deliverMessage().
     std::vector<std::pair<std::uint32_t, std::string>> uidsAndSubjects(const std::string& mailbox) const
     {
-        const CommandOutput fetched = commandOutput({kAdministration, "-c", folder_.file("dovecot.conf"), "-f", "tab",
-                                                     "fetch", "-u", options_.user, "uid hdr.subject", "mailbox", mailbox});
-        if (fetched.exitCode != 0)
-            throw std::runtime_error("doveadm fetch from " + mailbox + " failed: " + fetched.text);
+        const std::string fetched = administer(
+            "fetch from " + mailbox, {"-f", "tab", "fetch", "-u", options_.user, "uid hdr.subject", "mailbox", mailbox});
         std::vector<std::pair<std::uint32_t, std::string>> messages;
-        std::istringstream lines(fetched.text);
+        std::istringstream lines(fetched);
         std::string line;
         std::getline(lines, line); // the names of the columns
         while (std::getline(lines, line)) {
@@ -277,6 +268,18 @@ public:
 private:
     static constexpr const char* kProgram = "/usr/sbin/dovecot";
     static constexpr const char* kAdministration = "/usr/bin/doveadm";
+
+    // Runs doveadm on this server with `arguments` (and `inputFile` as its input) and gives
+    // what it printed; throws, naming `what` it was to do, when it fails.
+    std::string administer(const std::string& what, std::vector<std::string> arguments,
+                           const std::string& inputFile = {}) const
+    {
+        arguments.insert(arguments.begin(), {kAdministration, "-c", folder_.file("dovecot.conf")});
+        const CommandOutput done = commandOutput(arguments, inputFile);
+        if (done.exitCode != 0)
+            throw std::runtime_error("doveadm " + what + " failed: " + done.text);
+        return done.text;
+    }
 
     void waitUntilListening()
     {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +19,14 @@ inline std::string readFileBytes(const std::string& path)
     return fileContents(path);
 }
 
+// Makes `bytes` the whole of the file at `path`; a failure fails the test and it goes on.
 inline void writeFileBytes(const std::string& path, std::string_view bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << path;
+    try {
+        writeFileContents(path, bytes);
+    } catch (const std::runtime_error& error) {
+        ADD_FAILURE() << error.what();
+    }
 }
 
 // The lines of a text whose lines end in CR LF, as the log writes them; a last line

@@ -12,6 +12,17 @@
 
 namespace quellix::test {
 
+// 127.0.0.1:`port`, where a test's servers listen and its clients connect; port 0 lets the
+// kernel choose a free one at bind().
+inline sockaddr_in loopbackAddress(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
 // A TCP socket listening on 127.0.0.1 at a port the kernel chose: a test's servers listen
 // there only.
 struct LoopbackListener {
@@ -23,9 +34,7 @@ struct LoopbackListener {
 inline LoopbackListener listenOnLoopback(const std::string& what, int backlog = 4)
 {
     LoopbackListener listener{::socket(AF_INET, SOCK_STREAM, 0), 0};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
     if (listener.socket < 0 || ::bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(listener.socket, backlog) != 0
