@@ -2,11 +2,16 @@
 #pragma once
 
 #include "checking/inbox_controls.h"
+#include "mailpage/layout_row.h"
+#include "mailpage/site_layout.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellix::browser {
 
@@ -32,6 +37,20 @@ struct PageSnapshot {
     }
 };
 
+// The top-level document read through the site layouts the program knows.
+struct LayoutPageRead {
+    enum class State {
+        Unrecognised, // no layout's inbox or sign-in page
+        Inbox,        // `layout`'s inbox; `rows` are its messages
+        SignedOut,    // `layout`'s site asks the user to sign in
+    };
+    State state = State::Unrecognised;
+    std::size_t layout = 0;    // index into the layouts asked, when recognised
+    bool listBusy = false;     // the inbox's list is still being loaded
+    std::vector<mailpage::LayoutRow> rows; // the shown rows, in page order
+    std::optional<std::string> url; // none when no HTML document is loaded
+};
+
 // What the program needs of the embedded browser; every operation acts on the top-level
 // document, never on a frame's (but for the ticking, which also unticks the boxes of the
 // frames it can read, so that the delete takes nothing from them). Each one is synchronous
@@ -52,6 +71,10 @@ public:
 
     // Text and address read at once, so the page cannot change between the two.
     virtual PageSnapshot snapshot() = 0;
+
+    // Recognises the document by the first of `layouts` whose inbox (or, failing that, whose
+    // sign-in page) it is, and reads that inbox's rows, address and state at once.
+    virtual LayoutPageRead readThroughLayouts(std::span<const mailpage::SiteLayout> layouts) = 0;
 
     // True while a page is loading.
     virtual bool isBusy() const = 0;

@@ -307,6 +307,28 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     return report;
 }
 
+// Not read yet: the page script learns site layouts next.
+LayoutPageRead WebBrowser::readThroughLayouts(std::span<const mailpage::SiteLayout>)
+{
+    return {};
+}
+
+bool WebBrowser::clickFirstMatch(std::string_view)
+{
+    throw BrowserError("The browser cannot click by selector yet");
+}
+
+checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLayout&,
+                                                         std::span<const checking::RowSelectRequest>)
+{
+    throw BrowserError("The browser cannot select rows yet");
+}
+
+void WebBrowser::setWatchedLayouts(std::vector<mailpage::SiteLayout> layouts)
+{
+    watchedLayouts_ = std::move(layouts);
+}
+
 void WebBrowser::navigate(std::string_view address)
 {
     const QString text = fromUtf8(address).trimmed();

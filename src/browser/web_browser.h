@@ -45,7 +45,11 @@ public:
     std::string documentText() override;
     std::string documentUrl() override;
     PageSnapshot snapshot() override;
+    LayoutPageRead readThroughLayouts(std::span<const mailpage::SiteLayout> layouts) override;
     bool clickElementById(std::string_view id) override;
+    bool clickFirstMatch(std::string_view selector) override;
+    checking::RowSelectReport selectRowsAndPress(const mailpage::SiteLayout& layout,
+                                                 std::span<const checking::RowSelectRequest> requests) override;
     checking::TickReport tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
                                       std::string_view messageIdPrefix) override;
     bool isBusy() const override { return busy_; }
@@ -55,6 +59,11 @@ public:
     void goForward() override;
     void stop() override;
 
+    // The layouts whose lists are watched: after each load, when one of them whose site
+    // changes its list in place recognises the page, listSettled follows every change of the
+    // list once it is ready again.
+    void setWatchedLayouts(std::vector<mailpage::SiteLayout> layouts);
+
     std::chrono::milliseconds answerBound() const { return answerBound_; }
     void setAnswerBound(std::chrono::milliseconds bound) { answerBound_ = bound; }
 
@@ -62,6 +71,9 @@ signals:
     // A top-level document finished loading (frames are not reported); emitted through the
     // operation gate, so never in the middle of an operation.
     void documentComplete(const QString& url);
+    // The list of a watched layout's inbox is ready after a change (its first filling after a
+    // load included); emitted through the operation gate, like documentComplete.
+    void listSettled(const QString& url);
 
 private:
     struct PageAnswer {
@@ -80,6 +92,7 @@ private:
 
     OperationGate& gate_;
     std::chrono::milliseconds answerBound_{10000};
+    std::vector<mailpage::SiteLayout> watchedLayouts_;
     QString pageScript_;
     bool busy_ = false;
     bool hasDocument_ = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailpage/site_layout.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,37 @@ struct TickReport {
     std::vector<std::string> unseenParts;
 };
 
+// One message row a check on a site layout wants selected: its identity and the title and
+// sender judged, in the form the layout's reading gave them.
+struct RowSelectRequest {
+    std::string identity;
+    std::string title;
+    std::string sender;
+};
+
+// What became of one requested row.
+enum class RowSelectState {
+    Selected,
+    Missing,     // no shown row has the identity, or more than one has it
+    Changed,     // the row no longer shows the title and sender judged
+    NotSelected, // the page would not select the row
+};
+
+struct RowSelectReport {
+    std::vector<RowSelectState> states; // one per request, in order
+    // Shown rows the page kept selected that the check did not ask for (their identities, or
+    // their titles where they have none).
+    std::vector<std::string> straySelected;
+    // The delete control was found and pressed.
+    bool pressed = false;
+    // Why delete was not pressed although every row was selected, such as "the page has no
+    // delete control"; empty otherwise.
+    std::string notPressedBecause;
+    // The requested rows the page removed or hid after the press (their identities): the
+    // only ones deleted.
+    std::vector<std::string> removed;
+};
+
 // The buttons and boxes of the inbox page that a check works. Each call is one round trip to
 // the page, and throws std::runtime_error when the page did not answer.
 class InboxControls {
@@ -59,8 +92,20 @@ public:
     virtual TickReport tickAndPress(std::span<const TickRequest> requests, std::string_view button,
                                     std::string_view messageIdPrefix) = 0;
 
+    // On a page read through `layout`: clears the page's selection, selects exactly the
+    // requested rows by identity, and checks that the shown selected rows are exactly those
+    // and that each still shows the title and sender judged (its texts read again, not its
+    // markup). Only then presses the layout's delete control, and reports which of the rows
+    // the page removed or hid. Anything else (a row gone or changed, a selection the page
+    // keeps elsewhere) clears the selection again and presses nothing. Selecting never opens
+    // a message.
+    virtual RowSelectReport selectRowsAndPress(const mailpage::SiteLayout& layout,
+                                               std::span<const RowSelectRequest> requests) = 0;
+
     // Clicks the element with this id; false when the page has none.
     virtual bool clickElementById(std::string_view id) = 0;
+    // Clicks the first element the selector matches; false when it matches none.
+    virtual bool clickFirstMatch(std::string_view selector) = 0;
 };
 
 } // namespace quellix::checking

@@ -27,6 +27,16 @@ public:
         }
     }
     bool clickElementById(std::string_view) override { return false; }
+    bool clickFirstMatch(std::string_view) override { return false; }
+    // No layout knows the empty page, and no row is there to select.
+    browser::LayoutPageRead readThroughLayouts(std::span<const mailpage::SiteLayout>) override { return {}; }
+    checking::RowSelectReport selectRowsAndPress(const mailpage::SiteLayout&,
+                                                 std::span<const checking::RowSelectRequest> requests) override
+    {
+        checking::RowSelectReport report;
+        report.states.assign(requests.size(), checking::RowSelectState::Missing);
+        return report;
+    }
     // Every box found is clicked once and kept ticked; rows are not compared, and no other
     // box is ticked. The button is clicked when a box is ticked; a failed click of it is no
     // answer of the page, so it only leaves the button unpressed.
