@@ -23,7 +23,7 @@ struct SiteLayout {
     // The file's name without ".json": how the user and the rules tool name the layout.
     std::string name;
     // What the user is shown, such as "Roundcube (elastic skin)".
-    std::string title;
+    std::string caption;
 
     // The page is this site's inbox when each of these selectors matches an element.
     std::vector<std::string> inboxPage;
