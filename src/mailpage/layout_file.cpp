@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <utility>

@@ -255,12 +255,19 @@ void writeLayout(const std::string& path, const std::string& caption)
     writeFileBytes(path, fileText(with("caption", "\"" + caption + "\"")));
 }
 
-TEST(LoadLayoutFolders, TheUsersFolderComesFirstAndReplacesAShippedLayoutOfItsName)
+// A shipped folder and a user's, made in `root`, in the order the program passes them.
+std::vector<std::string> shippedAndUserFolders(const TempFolder& root)
 {
-    const TempFolder root;
     const std::vector<std::string> folders{root.file("shipped"), root.file("user")};
     for (const std::string& folder : folders)
         std::filesystem::create_directory(folder);
+    return folders;
+}
+
+TEST(LoadLayoutFolders, TheUsersFolderComesFirstAndReplacesAShippedLayoutOfItsName)
+{
+    const TempFolder root;
+    const std::vector<std::string> folders = shippedAndUserFolders(root);
     writeLayout(folders[0] + "/alpha.json", "shipped alpha");
     writeLayout(folders[0] + "/beta.json", "shipped beta");
     writeLayout(folders[0] + "/gamma.json", "shipped gamma");
@@ -279,9 +286,7 @@ TEST(LoadLayoutFolders, TheUsersFolderComesFirstAndReplacesAShippedLayoutOfItsNa
 TEST(LoadLayoutFolders, ADamagedUserCopyLeavesTheShippedLayoutOfItsNameInUse)
 {
     const TempFolder root;
-    const std::vector<std::string> folders{root.file("shipped"), root.file("user")};
-    for (const std::string& folder : folders)
-        std::filesystem::create_directory(folder);
+    const std::vector<std::string> folders = shippedAndUserFolders(root);
     writeLayout(folders[0] + "/beta.json", "shipped beta");
     writeFileBytes(folders[1] + "/beta.json", fileText(without("delete")));
 
