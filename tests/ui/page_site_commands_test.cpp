@@ -190,7 +190,9 @@ TEST_F(PageSiteCommandsTest, TheDialogTellsWhatRecognisesThePageShown)
 
 TEST_F(PageSiteCommandsTest, SavePageWritesThePageTextExactly)
 {
-    page.text = std::string("<BODY>caf\xc3\xa9 \x01\r\n\0tail", 22) + "\r\n";
+    static constexpr char kBytes[] = "<BODY>caf\xc3\xa9 \x01\r\n\0tail\r\n";
+    const std::string bytes(kBytes, sizeof kBytes - 1);
+    page.text = bytes;
     QFileDialog& dialog = commands->saveDialog();
     QString offered;
     const std::string path = folder.file("saved.txt");
@@ -208,7 +210,7 @@ TEST_F(PageSiteCommandsTest, SavePageWritesThePageTextExactly)
         item("savePageForTesting").trigger();
     }
     EXPECT_EQ(offered, "inbox-page.txt");
-    EXPECT_EQ(test::readFileBytes(path), std::string("<BODY>caf\xc3\xa9 \x01\r\n\0tail", 22) + "\r\n");
+    EXPECT_EQ(test::readFileBytes(path), bytes);
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 
     // A write that fails (the disk full): the error box, and the file it would replace as it was.
