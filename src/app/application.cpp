@@ -23,6 +23,7 @@
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/page_info_commands.h"
+#include "ui/page_site_commands.h"
 #include "ui/rule_edit_commands.h"
 #include "ui/shell_commands.h"
 
@@ -109,6 +110,7 @@ int runQuellix(int argc, char** argv)
     ui::AddFilterDialog addFilterDialog;
     const ui::RuleEditCommands ruleEditCommands(window, addDialog, editDialog, addFilterDialog);
     const ui::PageInfoCommands pageInfoCommands(window);
+    const ui::PageSiteCommands pageSiteCommands(window);
     // The mail accounts: nothing is read from the secret service before an account needs it.
     mail::AccountPasswords accountPasswords;
     // Made before the check commands that use them and gone after them; at exit the accounts'
