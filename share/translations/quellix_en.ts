@@ -111,6 +111,10 @@
         <source>Other users may write in the program folder &quot;%1&quot;, where they could change your rule lists or read your log. Quellix keeps your files in &quot;%2&quot; instead and leaves those in &quot;%1&quot; as they are: move your lists over once you have checked them, or make the program folder yours alone.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Quellix left out these layout files, which it cannot read; pages of their sites are not checked:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AboutBox</name>
