@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inbox_page_generator.h"
 
+#include "text/html_text.h"
+
 #include <algorithm>
 #include <array>
 #include <random>
@@ -33,22 +35,6 @@ std::string capitalized(std::string_view word)
     std::string text(word);
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
-}
-
-// `text` as HTML text or a quoted attribute value.
-std::string escapedHtml(std::string_view text)
-{
-    std::string escaped;
-    for (const char ch : text) {
-        switch (ch) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += ch;
-        }
-    }
-    return escaped;
 }
 
 // What the elastic page's script does for the gestures a check makes, as Roundcube's list
@@ -119,7 +105,7 @@ std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& me
         // Newest first, as the list shows them.
         const std::size_t index = messages.size() - 1 - n;
         const std::string uid = std::to_string(index + 1);
-        const std::string sender = escapedHtml(messages[index].sender);
+        const std::string sender = text::escapeHtml(messages[index].sender);
         std::string address = messages[index].sender;
         for (char& ch : address)
             ch = ch == ' ' ? '.' : static_cast<char>(ch | 0x20);
@@ -130,7 +116,7 @@ std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& me
                 "<span class=\"date skip-on-drag\">2026-12-" + std::to_string(1 + n % 28) + " 09:30</span>"
                 "<span class=\"size skip-on-drag\">" + std::to_string(2 + n % 90) + " KB</span>"
                 "<span class=\"subject\"><span class=\"msgicon status\"></span><a href=\"./?_task=mail&amp;_mbox=INBOX&amp;_uid=" +
-                uid + "&amp;_action=show\" tabindex=\"-1\"><span>" + escapedHtml(messages[index].title) +
+                uid + "&amp;_action=show\" tabindex=\"-1\"><span>" + text::escapeHtml(messages[index].title) +
                 "</span></a></span></td><td class=\"flags\"><span class=\"flag\"><span class=\"unflagged\" "
                 "title=\"Not Flagged\"></span></span><span class=\"attachment\">&nbsp;</span></td></tr>\n";
     }
