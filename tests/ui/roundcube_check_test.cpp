@@ -9,7 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/roundcube_check_run.h"
 
-#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 #include <gmock/gmock.h>
@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellix::ui {
@@ -198,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RoundcubeSkinCheckTest : public RoundcubeCheckTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    // Selects the row of the message with `uid` as a user's click does, in the page's own
-    // world: elastic's checkbox, larry's Control-click on the subject.
+    // Selects the row with the id `rowId` as a user's click does, in the page's own world:
+    // elastic's checkbox, larry's Control-click on the subject; true when the page shows it
+    // selected.
     bool selectAsUser(RoundcubeCheckRun& check, const std::string& rowId)
     {
         const QString row = QStringLiteral("document.getElementById('%1')").arg(QString::fromStdString(rowId));
