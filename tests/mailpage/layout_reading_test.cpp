@@ -53,34 +53,6 @@ TEST(LayoutReadingTest, TheShippedRoundcubeLayoutsUseOnlyUnderstoodSelectors)
         EXPECT_EQ(selectorProblem(test::roundcubeLayout(skin)), std::nullopt) << skinName(skin);
 }
 
-// The tests' copies of the Roundcube layouts say what the shipped files say.
-TEST(LayoutReadingTest, TheTestsRoundcubeLayoutsAreTheShippedOnes)
-{
-    for (const RoundcubeSkin skin : kSkins) {
-        const SiteLayout layout = test::roundcubeLayout(skin);
-        const auto file = nlohmann::json::parse(test::readFileBytes(
-            std::string(QUELLIX_TEST_FIXTURES) + "/../../../share/quellix/layouts/" + layout.name + ".json"));
-        EXPECT_EQ(file.at("caption"), layout.caption);
-        EXPECT_EQ(file.at("inbox").get<std::vector<std::string>>(), layout.inboxPage);
-        EXPECT_EQ(file.at("signedOut").get<std::vector<std::string>>(), layout.signedOutPage);
-        EXPECT_EQ(file.at("list"), layout.list);
-        EXPECT_EQ(file.at("rows"), layout.rows);
-        EXPECT_EQ(file.at("identity"), layout.identityAttribute);
-        EXPECT_EQ(file.at("title"), layout.titleText);
-        EXPECT_EQ(file.at("sender"), layout.senderText);
-        EXPECT_EQ(file.at("senderAddress").at("element"), layout.senderAddress);
-        EXPECT_EQ(file.at("senderAddress").at("attribute"), layout.senderAddressAttribute);
-        EXPECT_EQ(file.at("select").at("gesture"),
-                  layout.selectGesture == SelectGesture::Click ? "click" : "control-click");
-        EXPECT_EQ(file.at("select").at("target"), layout.selectTarget);
-        EXPECT_EQ(file.at("selected"), layout.selectedRow);
-        EXPECT_EQ(file.at("delete"), layout.deleteControl);
-        EXPECT_EQ(file.at("checkMail"), layout.checkMailControl);
-        EXPECT_EQ(file.at("busy"), layout.listBusy);
-        EXPECT_EQ(file.at("changesInPlace"), layout.changesInPlace);
-    }
-}
-
 TEST(LayoutReadingTest, ALayoutsSelectorProblemNamesItsKey)
 {
     struct Case {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailpage/layout_file.h"
 #include "mailpage/site_layout.h"
+#include "support/file_bytes.h"
 
 #include <cstddef>
 #include <string>
@@ -14,34 +16,12 @@ namespace quellix::test {
 
 enum class RoundcubeSkin { Elastic, Larry };
 
-// The layouts as share/quellix/layouts/roundcube-elastic.json and roundcube-larry.json
-// describe them.
+// The layout shipped for the skin, as share/quellix/layouts holds it (the including target
+// defines QUELLIX_SHIPPED_LAYOUTS as that folder).
 inline mailpage::SiteLayout roundcubeLayout(RoundcubeSkin skin)
 {
-    const bool elastic = skin == RoundcubeSkin::Elastic;
-    const std::string folder = elastic ? "skins/elastic/" : "skins/larry/";
-    mailpage::SiteLayout layout;
-    layout.name = elastic ? "roundcube-elastic" : "roundcube-larry";
-    layout.caption = elastic ? "Roundcube (elastic skin)" : "Roundcube (larry skin)";
-    // larry marks no task on its body.
-    layout.inboxPage = {elastic ? "body.task-mail table#messagelist" : "table#messagelist",
-                        "link[href*=\"" + folder + "\"]"};
-    layout.signedOutPage = {"#rcmloginuser", "link[href*=\"" + folder + "\"]"};
-    layout.list = "table#messagelist";
-    layout.rows = "table#messagelist > tbody > tr.message";
-    layout.identityAttribute = "id";
-    layout.titleText = elastic ? "td.subject span.subject a[href*=\"_uid=\"] > span" : "td.subject a[href*=\"_uid=\"] > span";
-    layout.senderText = "span.rcmContactAddress";
-    layout.senderAddress = "span.rcmContactAddress";
-    layout.senderAddressAttribute = "title";
-    layout.selectGesture = elastic ? mailpage::SelectGesture::Click : mailpage::SelectGesture::ControlClick;
-    layout.selectTarget = elastic ? "td.selection > input" : "td.subject";
-    layout.selectedRow = ".selected";
-    layout.deleteControl = "a[onclick*=\"command('delete'\"]";
-    layout.checkMailControl = "a[onclick*=\"command('checkmail'\"]";
-    layout.listBusy = "#messagestack .loading";
-    layout.changesInPlace = true;
-    return layout;
+    const std::string name = skin == RoundcubeSkin::Elastic ? "roundcube-elastic" : "roundcube-larry";
+    return mailpage::parseLayoutFile(readFileBytes(std::string(QUELLIX_SHIPPED_LAYOUTS) + "/" + name + ".json"), name);
 }
 
 // Text as the text form writes it between tags: & < > and the no-break space escaped.
