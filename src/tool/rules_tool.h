@@ -22,8 +22,8 @@ namespace quellix::tool {
 //                                           mailbox, newest first; --delete moves the spam
 //                                           to the Trash
 //   --help, --version                       to `out`
-// `args` excludes the program name. Returns the exit status: 0; 1 when scan or check finds a
-// page that is no inbox it knows (said on `err`); or 2 after an error written to `err` (with
+// `args` excludes the program name. Returns the exit status: 0; 1 when scan or check, without
+// --layout, finds a page that is no inbox it knows (said on `err`); or 2 after an error written to `err` (with
 // the usage for a malformed command line, which names the argument at fault). scan and check
 // read a page through the first of `layoutSource`'s layouts whose inbox it is (or the one
 // --layout names), else with the classic scanners; the layouts are asked for only then.
