@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 namespace quellix::mailpage {
 namespace {
@@ -279,7 +280,7 @@ namespace {
 
 bool passes(const PageTree& tree, std::size_t element, const auto& test)
 {
-    using Op = std::remove_cvref_t<decltype(test)>::Operator;
+    using Op = typename std::remove_cvref_t<decltype(test)>::Operator;
     const std::optional<std::string_view> value = tree.attribute(element, test.name);
     if (!value)
         return false;

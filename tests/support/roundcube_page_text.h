@@ -3,7 +3,7 @@
 
 #include "mailpage/layout_file.h"
 #include "mailpage/site_layout.h"
-#include "support/file_bytes.h"
+#include "support/file_contents.h"
 
 #include <cstddef>
 #include <string>
@@ -21,7 +21,7 @@ enum class RoundcubeSkin { Elastic, Larry };
 inline mailpage::SiteLayout roundcubeLayout(RoundcubeSkin skin)
 {
     const std::string name = skin == RoundcubeSkin::Elastic ? "roundcube-elastic" : "roundcube-larry";
-    return mailpage::parseLayoutFile(readFileBytes(std::string(QUELLIX_SHIPPED_LAYOUTS) + "/" + name + ".json"), name);
+    return mailpage::parseLayoutFile(fileContents(std::string(QUELLIX_SHIPPED_LAYOUTS) + "/" + name + ".json"), name);
 }
 
 // Text as the text form writes it between tags: & < > and the no-break space escaped.
