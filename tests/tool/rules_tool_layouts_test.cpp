@@ -4,6 +4,7 @@
 #include "tool/rules_tool.h"
 
 #include "rules/rule_file.h"
+#include "support/command_output.h"
 #include "support/file_bytes.h"
 #include "support/inbox_page_text.h"
 #include "support/roundcube_page_text.h"
@@ -13,10 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace quellix::tool {
@@ -251,20 +250,12 @@ TEST(ToolLayoutFoldersTest, TheProgramReadsTheLayoutFilesQuellixLayoutsNames)
     test::writeFileBytes(root.file("page.txt"),
                          "<BODY><UL id=mail><LI data-id=1><I>Ann</I> <B>Hello</B></LI><LI data-id=2><B>Spam</B></LI>"
                          "</UL></BODY>\r\n");
-    const std::string command = "QUELLIX_LAYOUTS='" + root.file("nothing") + ":" + root.file("mine") + "' " +
-                                QUELLIX_RULES_BINARY + " scan titles '" + root.file("page.txt") + "' 2>'" +
-                                root.file("err") + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(out, "hello\nspam\n");
-    const std::string err = test::readFileBytes(root.file("err"));
-    EXPECT_TRUE(err.starts_with("quellix-rules: " + root.file("mine/broken.json") + ": ")) << err;
+    const test::ScopedEnvironment named(kLayoutsVariable, (root.file("nothing") + ":" + root.file("mine")).c_str());
+    const test::CommandOutput run = test::commandOutput({QUELLIX_RULES_BINARY, "scan", "titles", root.file("page.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.text;
+    // The damaged file is named first, on the standard error; the titles follow.
+    EXPECT_TRUE(run.text.starts_with("quellix-rules: " + root.file("mine/broken.json") + ": ")) << run.text;
+    EXPECT_TRUE(run.text.ends_with("\nhello\nspam\n")) << run.text;
 }
 
 } // namespace
