@@ -635,9 +635,16 @@
             if (named.length === 1 && states[s] === 'selected')
                 selectedNow.add(named[0]);
         }
+        // A row asked for that is selected but no longer reads as judged is told by its state.
+        var asked = new Set();
+        wanted.forEach(function (want) {
+            if (String(want.identity) !== '')
+                asked.add(String(want.identity));
+        });
         var stray = [];
         rows.forEach(function (row) {
-            if (isSelected(row, layout) && !selectedNow.has(row)) {
+            if (isSelected(row, layout) && !selectedNow.has(row) &&
+                !asked.has(String(row.getAttribute(String(layout.identity)) || ''))) {
                 var texts = rowTexts(row, layout);
                 stray.push(texts.identity !== '' ? texts.identity : texts.title);
             }
