@@ -8,7 +8,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Quellix removes spam from a webmail inbox by driving the mail site's own pages in a browser "
   "inside its window. It judges every message of the inbox page against four rule lists that "
   "you keep, ticks the spam and presses the page's delete button, on demand or every few "
-  "minutes. It works with webmail pages that follow the classic inbox layout, and comes with "
+  "minutes. It works with Roundcube, with any webmail that a layout file of CSS selectors "
+  "describes, and with webmail pages that follow the classic inbox layout, and comes with "
   "a small demo mailbox to try it on.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${QUELLIX_HOMEPAGE})

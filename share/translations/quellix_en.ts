@@ -17,6 +17,49 @@
     </message>
 </context>
 <context>
+    <name>CheckResultPanel</name>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Read %n</source>
+        <comment>messages read on the page</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>deleted %n</source>
+        <comment>spam messages deleted</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>unknown %n</source>
+        <comment>messages no rule knows</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Quellix cannot read this page&apos;s messages: no layout for %1; see Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The webmail asks you to sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LoopStatusView</name>
     <message>
         <source>Quellix — loop on</source>
@@ -49,6 +92,10 @@
         <source>The last two checks of the inbox failed; the loop goes on.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The webmail asks you to sign in again: the loop cannot check the inbox until you do.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::app</name>
@@ -62,6 +109,10 @@
     </message>
     <message>
         <source>Other users may write in the program folder &quot;%1&quot;, where they could change your rule lists or read your log. Quellix keeps your files in &quot;%2&quot; instead and leaves those in &quot;%1&quot; as they are: move your lists over once you have checked them, or make the program folder yours alone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix left out these layout files, which it cannot read; pages of their sites are not checked:%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -587,6 +638,14 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
         <source>Mail accounts…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save page for testing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Webmail address…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::PageInfoCommands</name>
@@ -596,6 +655,29 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>You need to be in either the yahoo classic inbox or the contacts page !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::PageSiteCommands</name>
+    <message>
+        <source>Save page for testing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This page: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This page: the classic inbox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No layout recognises this page</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -675,6 +757,21 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     <name>quellix::ui::UnreadListRefusal</name>
     <message>
         <source>No check was made, because the rule file &quot;%1&quot; could not be read at start: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::WebmailAddressDialog</name>
+    <message>
+        <source>Webmail address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page the &quot;Yahoo&quot; button opens (empty: the default):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Give an address that starts with http:// or https:// and names a host, or leave the field empty for the default.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,7 +7,9 @@
 #include "browser/engine_environment.h"
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "mailpage/layout_file.h"
 #include "platform/desktop_services.h"
+#include "platform/layout_folders.h"
 #include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
@@ -23,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/page_info_commands.h"
+#include "ui/page_site_commands.h"
 #include "ui/rule_edit_commands.h"
 #include "ui/shell_commands.h"
 
@@ -95,7 +98,11 @@ int runQuellix(int argc, char** argv)
     // The webmail's sign-in is kept between runs, in the user's data folder; the profile
     // outlives the window and its pages.
     QWebEngineProfile browserProfile(QStringLiteral("Quellix"));
+    // The webmail sites besides the classic inbox, read once at start; a damaged file is
+    // left out and named once, below.
+    mailpage::LayoutCatalog layouts = mailpage::loadLayoutFolders(layoutFolders(folders.shippedFolder));
     ui::MainWindowSetup setup;
+    setup.siteLayouts = std::move(layouts.layouts);
     setup.browserProfile = &browserProfile;
     setup.programFolder = folders.userFolder;
     setup.shippedFolder = folders.shippedFolder;
@@ -109,6 +116,7 @@ int runQuellix(int argc, char** argv)
     ui::AddFilterDialog addFilterDialog;
     const ui::RuleEditCommands ruleEditCommands(window, addDialog, editDialog, addFilterDialog);
     const ui::PageInfoCommands pageInfoCommands(window);
+    const ui::PageSiteCommands pageSiteCommands(window);
     // The mail accounts: nothing is read from the secret service before an account needs it.
     mail::AccountPasswords accountPasswords;
     // Made before the check commands that use them and gone after them; at exit the accounts'
@@ -124,6 +132,16 @@ int runQuellix(int argc, char** argv)
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())
         ui::showErrorBox(&window, QString::fromStdString(*settings.loadProblem()));
+    if (!layouts.problems.empty()) {
+        QString files;
+        for (const mailpage::LayoutProblem& problem : layouts.problems)
+            files += QStringLiteral("\n") + QFile::decodeName(problem.path.c_str()) + QStringLiteral(": ") +
+                     QString::fromStdString(problem.reason);
+        ui::showNotice(&window, QCoreApplication::translate("quellix::app",
+                                                            "Quellix left out these layout files, which it cannot "
+                                                            "read; pages of their sites are not checked:%1")
+                                    .arg(files));
+    }
     if (folders.programFolderShared) {
         const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
         ui::showNotice(&window, QCoreApplication::translate("quellix::app",

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/check_pass.h"
 
-#include "checking/classification.h"
+#include "checking/problem_report.h"
 #include "mailpage/page_scanners.h"
-#include "platform/io_error.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,23 +10,6 @@
 
 namespace quellix::checking {
 namespace {
-
-// Messages named in one line of the report; a page of thousands names the rest by number.
-constexpr std::size_t kNamedInReport = 10;
-
-std::string quotedList(const std::vector<std::string>& texts)
-{
-    std::string list;
-    const std::size_t named = std::min(texts.size(), kNamedInReport);
-    for (std::size_t i = 0; i < named; ++i) {
-        if (!list.empty())
-            list += ", ";
-        list += "\"" + texts[i] + "\"";
-    }
-    if (texts.size() > named)
-        list += " and " + std::to_string(texts.size() - named) + " more";
-    return list;
-}
 
 // The row text names the message judged when it holds exactly that one title and that one
 // sender, read as the whole page was read.
@@ -72,13 +54,72 @@ std::optional<std::string> leftAloneLine(const std::vector<LeftAloneMessage>& me
     return std::nullopt;
 }
 
-// The line of the report for what kept the check from pressing delete, naming `parts`; none
-// when there are none.
-void addUnpressedLine(std::vector<std::string>& lines, std::string_view what, const std::vector<std::string>& parts)
+// The boxes to tick for the spam judged: only those whose rows name the message. Titles and
+// senders are paired by their place in the page; a title that names a second message, or a
+// sender cell the scan could not read, shifts that pairing, and then the box at that place
+// belongs to another message: such spam is left alone (OtherRow).
+struct SpamBoxes {
+    std::vector<TickRequest> requests;
+    std::vector<std::size_t> positions; // of the requested messages, in page order
+};
+
+SpamBoxes spamBoxes(std::string_view pageText, const std::vector<std::string>& titles,
+                    const std::vector<mailpage::SenderInRow>& senders, const std::vector<std::size_t>& spam,
+                    const mailpage::InboxLayout& layout, std::vector<LeftAloneMessage>& leftAlone)
 {
-    if (!parts.empty())
-        lines.push_back(std::string(what) + " (" + quotedList(parts) +
-                        "): the check pressed nothing, so nothing was deleted.");
+    SpamBoxes boxes;
+    // Where the last row looked at ends. Message rows stand one after another; a row that
+    // begins inside the one before is nested in it or the same row again, never a message row
+    // of its own, and skipping it keeps the work within one reading of the page.
+    std::size_t rowsLookedAtTo = 0;
+    for (const std::size_t n : spam) {
+        const std::string sender(n < senders.size() ? senders[n].sender : std::string_view());
+        const std::string_view row = n < senders.size() ? senders[n].row : std::string_view();
+        const std::size_t rowStart =
+            row.empty() ? pageText.size() : static_cast<std::size_t>(row.data() - pageText.data());
+        const bool rowOfItsOwn = !row.empty() && rowStart >= rowsLookedAtTo;
+        if (rowOfItsOwn)
+            rowsLookedAtTo = rowStart + row.size();
+        if (!rowOfItsOwn || !rowNamesMessage(row, titles[n], sender)) {
+            leftAlone.push_back({n, TickState::OtherRow});
+            continue;
+        }
+        boxes.requests.push_back({layout.checkboxId(n), std::string(row)});
+        boxes.positions.push_back(n);
+    }
+    return boxes;
+}
+
+// Ticks the boxes in one call into the page, which presses delete only when that takes
+// exactly them, and notes in `outcome` what became of each.
+PageAction tickSpam(const SpamBoxes& boxes, CheckPassParts& parts, CheckPassOutcome& outcome)
+{
+    if (boxes.requests.empty())
+        return {};
+    try {
+        const TickReport report = parts.page.tickAndPress(boxes.requests, parts.layout.deleteControlId,
+                                                          parts.layout.messageIdPrefix);
+        if (report.states.size() != boxes.requests.size())
+            throw std::runtime_error("the page did not answer for every box");
+        for (std::size_t i = 0; i < boxes.requests.size(); ++i) {
+            if (report.states[i] == TickState::Ticked)
+                ++outcome.tickedCount;
+            else
+                outcome.leftAlone.push_back({boxes.positions[i], report.states[i]});
+        }
+        outcome.strayTicked = report.strayTicked;
+        outcome.straySelections = report.straySelections;
+        outcome.unseenParts = report.unseenParts;
+        outcome.deletePressed = report.pressed;
+    } catch (const std::runtime_error& error) {
+        // The page is no longer answering as it did when it was read: whatever it did,
+        // nothing is counted as deleted.
+        outcome.stoppedBy = error.what();
+        outcome.tickedCount = 0;
+    }
+    std::stable_sort(outcome.leftAlone.begin(), outcome.leftAlone.end(),
+                     [](const LeftAloneMessage& a, const LeftAloneMessage& b) { return a.position < b.position; });
+    return {outcome.deletePressed, outcome.tickedCount};
 }
 
 } // namespace
@@ -88,99 +129,22 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
 {
     const std::vector<std::string> titles = mailpage::extractTitles(pageText);
     const std::vector<mailpage::SenderInRow> senders = mailpage::extractSendersInRows(pageText);
-    const RuleMatcher matcher(lists);
+    // A title without a sender cell is still judged (a title rule knows it) and shown.
+    std::vector<MessageToJudge> messages;
+    messages.reserve(titles.size());
+    for (std::size_t n = 0; n < titles.size(); ++n)
+        messages.push_back({titles[n], n < senders.size() ? senders[n].sender : std::string_view()});
+    const MessageJudgement judgement = judgeMessages(messages, lists, partialEndsStage);
+
     CheckPassOutcome outcome;
     outcome.layout = &parts.layout;
-    std::vector<LogEntry> decisions;
-    std::vector<std::string> unknownSenders;
-    std::vector<std::string> unknownTitles;
-    std::vector<TickRequest> requests;
-    std::vector<std::size_t> requestedPositions;
-    // Where the last row looked at ends. Message rows stand one after another; a row that
-    // begins inside the one before is nested in it or the same row again, never a message row
-    // of its own, and skipping it keeps the work within one reading of the page.
-    std::size_t rowsLookedAtTo = 0;
-    parts.panes.clear();
-
-    for (std::size_t n = 0; n < titles.size(); ++n) {
-        const std::string& title = titles[n];
-        // A title without a sender cell is still judged (a title rule knows it) and shown.
-        const std::string sender(n < senders.size() ? senders[n].sender : std::string_view());
-        Classification decision = matcher.classify(title, sender, partialEndsStage);
-        if (decision.isUnknown()) {
-            unknownSenders.push_back(sender);
-            unknownTitles.push_back(title);
-            continue;
-        }
-        decisions.push_back({sender, title, std::move(decision.ruleText), decision.isSpam});
-        if (!decision.isSpam)
-            continue;
-        // Titles and senders are paired by their place in the page; a title that names a
-        // second message, or a sender cell the scan could not read, shifts that pairing, and
-        // then the box at this place belongs to another message.
-        const std::string_view row = n < senders.size() ? senders[n].row : std::string_view();
-        const std::size_t rowStart =
-            row.empty() ? pageText.size() : static_cast<std::size_t>(row.data() - pageText.data());
-        const bool rowOfItsOwn = !row.empty() && rowStart >= rowsLookedAtTo;
-        if (rowOfItsOwn)
-            rowsLookedAtTo = rowStart + row.size();
-        if (!rowOfItsOwn || !rowNamesMessage(row, title, sender)) {
-            outcome.leftAlone.push_back({n, TickState::OtherRow});
-            continue;
-        }
-        requests.push_back({parts.layout.checkboxId(n), std::string(row)});
-        requestedPositions.push_back(n);
-    }
-
-    // One rewrite of the log for the whole check, made before anything is ticked or deleted;
-    // a log that cannot be written does not keep the spam from being deleted.
-    if (!decisions.empty()) {
-        try {
-            parts.log.writeAll(decisions);
-        } catch (const IoError& error) {
-            outcome.logFailure = error.what();
-        }
-    }
-
-    if (!requests.empty()) {
-        try {
-            const TickReport report = parts.page.tickAndPress(requests, parts.layout.deleteControlId,
-                                                              parts.layout.messageIdPrefix);
-            if (report.states.size() != requests.size())
-                throw std::runtime_error("the page did not answer for every box");
-            for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (report.states[i] == TickState::Ticked)
-                    ++outcome.tickedCount;
-                else
-                    outcome.leftAlone.push_back({requestedPositions[i], report.states[i]});
-            }
-            outcome.strayTicked = report.strayTicked;
-            outcome.straySelections = report.straySelections;
-            outcome.unseenParts = report.unseenParts;
-            outcome.deletePressed = report.pressed;
-        } catch (const std::runtime_error& error) {
-            // The page is no longer answering as it did when it was read: whatever it did,
-            // nothing is counted as deleted.
-            outcome.stoppedBy = error.what();
-            outcome.tickedCount = 0;
-        }
-        std::stable_sort(outcome.leftAlone.begin(), outcome.leftAlone.end(),
-                         [](const LeftAloneMessage& a, const LeftAloneMessage& b) { return a.position < b.position; });
-    }
-
-    for (std::size_t j = 0; j < unknownSenders.size(); ++j)
-        parts.panes.appendRow(unknownSenders[j], unknownTitles[j]);
-
-    // Counted only once deleted: a check cut short never counts spam the page still holds.
-    if (outcome.deletePressed) {
-        try {
-            parts.counters.countDeletedSpam(outcome.tickedCount);
-            if (parts.countChanged)
-                parts.countChanged();
-        } catch (const IoError& error) {
-            outcome.countFailure = error.what();
-        }
-    }
+    outcome.readCount = titles.size();
+    outcome.unknownCount = judgement.unknown.size();
+    const SpamBoxes boxes = spamBoxes(pageText, titles, senders, judgement.spam, parts.layout, outcome.leftAlone);
+    AppliedJudgement applied =
+        applyJudgement(judgement, parts, [&] { return tickSpam(boxes, parts, outcome); });
+    outcome.logFailure = std::move(applied.logFailure);
+    outcome.countFailure = std::move(applied.countFailure);
     return outcome;
 }
 
@@ -198,18 +162,8 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
     addUnpressedLine(lines, "The page's delete form holds fields that select messages the check did not tick",
                   straySelections);
     addUnpressedLine(lines, "The page's delete form holds frames or controls the check cannot look into", unseenParts);
-    if (logFailure)
-        lines.push_back("The log file \"" + std::string(logPath) + "\" could not be written (" + *logFailure +
-                        "): it holds none of this check's decisions.");
-    if (countFailure)
-        lines.push_back("Today's count of deleted spam could not be saved (" + *countFailure + ").");
-    std::string report;
-    for (const std::string& line : lines) {
-        if (!report.empty())
-            report += '\n';
-        report += line;
-    }
-    return report;
+    addRecordLines(lines, logPath, logFailure, countFailure);
+    return joinedLines(lines);
 }
 
 } // namespace quellix::checking

@@ -1,43 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "checking/day_counters.h"
 #include "checking/inbox_controls.h"
-#include "checking/spam_log.h"
+#include "checking/judgement_application.h"
 #include "mailpage/inbox_layout.h"
 #include "rules/rule_lists.h"
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quellix::checking {
-
-// The two panes across the top of the main window: unknown senders (`sender_lv`) and unknown
-// titles (`lv`), row j of one belonging with row j of the other.
-class HarvestPanes {
-public:
-    virtual ~HarvestPanes() = default;
-    // Empties the senders pane, then the titles pane.
-    virtual void clear() = 0;
-    // Adds a row to the senders pane, then one to the titles pane.
-    virtual void appendRow(const std::string& sender, const std::string& title) = 0;
-};
-
-// What a check works on besides the page text and the lists.
-struct CheckPassParts {
-    InboxControls& page; // ticks the spam and presses the page's delete button
-    HarvestPanes& panes;
-    const SpamLog& log;
-    DayCounters& counters;
-    // Called after the check's deleted spam was counted, so the status bar follows.
-    std::function<void()> countChanged;
-    // How the page names its message boxes and its delete control.
-    const mailpage::InboxLayout& layout = mailpage::classicLayout();
-};
 
 // A spam message logged but not ticked, counted or deleted, and why: its box is missing, is
 // no checkbox, would not stay ticked, or does not stand in the row of the title and sender
@@ -48,6 +23,9 @@ struct LeftAloneMessage {
 };
 
 struct CheckPassOutcome {
+    // The messages the page shows (its titles), and those of them no rule knows.
+    std::size_t readCount = 0;
+    std::size_t unknownCount = 0;
     // Spam messages whose boxes are ticked after the check; they are counted as deleted once
     // the delete button was pressed.
     std::size_t tickedCount = 0;

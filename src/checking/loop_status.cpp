@@ -39,8 +39,13 @@ bool LoopStatus::pressMissed()
 
 void LoopStatus::pressed()
 {
-    if (trouble_ == Trouble::NoCheckMailButton)
+    if (trouble_ == Trouble::NoCheckMailButton || trouble_ == Trouble::SignedOut)
         trouble_ = Trouble::None;
+}
+
+bool LoopStatus::signedOut()
+{
+    return troubleFound(Trouble::SignedOut);
 }
 
 bool LoopStatus::checkDone(std::size_t spamDeleted, bool failed)

@@ -19,6 +19,7 @@ public:
         None,
         NoCheckMailButton, // the page has nothing to press: signed out, or another page
         ChecksFailing,     // two checks in a row met problems
+        SignedOut,         // the webmail asks the user to sign in again
     };
 
     struct LastCheck {
@@ -35,6 +36,7 @@ public:
     // The events of the loop. Each says whether a trouble began with it, to be told now.
     [[nodiscard]] bool pressMissed(); // the page had no check-mail button to press
     void pressed();                   // the check-mail button was pressed
+    [[nodiscard]] bool signedOut();   // the page asks the user to sign in again
     // A check of the inbox ended: `failed` when it met problems or broke off.
     [[nodiscard]] bool checkDone(std::size_t spamDeleted, bool failed);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "checking/message_judgement.h"
 #include "checking/spam_log.h"
 #include "rules/rule_lists.h"
 
@@ -17,11 +18,6 @@ struct MailboxMessage {
     std::uint32_t uid = 0;
     std::string title;
     std::string sender;
-};
-
-struct UnknownMessage {
-    std::string sender;
-    std::string title;
 };
 
 // What judging a mailbox's messages decided, each list in the order the messages were given.

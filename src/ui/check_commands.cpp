@@ -4,8 +4,10 @@
 #include "browser/web_browser.h"
 #include "checking/check_pass.h"
 #include "checking/day_counters.h"
+#include "checking/layout_check_pass.h"
 #include "checking/spam_log.h"
 #include "ui/account_checks.h"
+#include "mailpage/classic_controls.h"
 #include "mailpage/page_address.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
@@ -97,7 +99,7 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
       startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
-      unreadList_(window), loopStatus_(window.clock()), loopStatusView_(window),
+      unreadList_(window), loopStatus_(window.clock()), resultPanel_(window), loopStatusView_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
@@ -119,6 +121,10 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     connect(&window_.loopTimer(), &QTimer::timeout, this, [this] { loopTurn_->request(); });
     connect(&window_.countdownTimer(), &QTimer::timeout, this, [this] { countdownTurn_->request(); });
     connect(&window_.browser(), &browser::WebBrowser::documentComplete, this, [this] { pageLoadTurn_->request(); });
+    // A site that changes its list in place loads no page after a delete or a check for new
+    // mail: the list settling stands for that load.
+    window_.browser().setWatchedLayouts(window_.siteLayouts());
+    connect(&window_.browser(), &browser::WebBrowser::listSettled, this, [this] { pageLoadTurn_->request(); });
     if (accounts_ != nullptr)
         connect(accounts_, &AccountChecks::loopPassWorked, this, [this](std::size_t spamMoved) {
             // A loop away from the inbox checks the accounts alone: their passes are its checks.
@@ -148,7 +154,39 @@ QString CheckCommands::notInboxText()
 
 bool CheckCommands::isInboxPage()
 {
-    return mailpage::isInboxAddress(pages_.documentUrl());
+    if (mailpage::isInboxAddress(pages_.documentUrl()))
+        return true;
+    const browser::LayoutPageRead read = readThroughLayouts();
+    return read.state == browser::LayoutPageRead::State::Inbox && layoutOf(read) != nullptr;
+}
+
+browser::LayoutPageRead CheckCommands::readThroughLayouts()
+{
+    if (window_.siteLayouts().empty())
+        return {};
+    return pages_.readThroughLayouts(window_.siteLayouts());
+}
+
+const mailpage::SiteLayout* CheckCommands::layoutOf(const browser::LayoutPageRead& read) const
+{
+    // An index the page script got wrong recognises nothing.
+    if (read.state == browser::LayoutPageRead::State::Unrecognised || read.layout >= window_.siteLayouts().size())
+        return nullptr;
+    return &window_.siteLayouts()[read.layout];
+}
+
+bool CheckCommands::pressCheckMail(const browser::LayoutPageRead& read)
+{
+    const mailpage::SiteLayout* layout = layoutOf(read);
+    if (layout != nullptr && read.state == browser::LayoutPageRead::State::Inbox)
+        return !layout->checkMailControl.empty() && pages_.clickFirstMatch(layout->checkMailControl);
+    return pages_.clickElementById(layout_.checkMailControlId);
+}
+
+void CheckCommands::tellSignedOut()
+{
+    resultPanel_.showSignedOut();
+    loopStatusView_.show(loopStatus_, loopStatus_.signedOut());
 }
 
 bool CheckCommands::anyAccount() const
@@ -156,18 +194,52 @@ bool CheckCommands::anyAccount() const
     return accounts_ != nullptr && accounts_->anyAccount();
 }
 
-CheckCommands::CheckResult CheckCommands::checkPage(const std::string& pageText, bool partialEndsStage)
+CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot& page, bool partialEndsStage)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }, layout_};
     const checking::CheckPassOutcome outcome =
-        checking::runCheckPass(pageText, window_.currentRuleLists(), partialEndsStage, parts);
+        checking::runCheckPass(page.text, window_.currentRuleLists(), partialEndsStage, parts);
     if (outcome.deletePressed)
         awaitPageLoad();
     // The ticked spam is gone only once the delete button was pressed.
-    return {outcome.problemReport(log.filePath()), outcome.deletePressed ? outcome.tickedCount : 0};
+    const CheckResult result{outcome.problemReport(log.filePath()), outcome.deletePressed ? outcome.tickedCount : 0,
+                             outcome.readCount, outcome.unknownCount};
+    // An inbox by its address with no message and none of the classic controls is a site
+    // the program has no layout for, not an empty inbox.
+    if (result.read == 0 && !mailpage::hasInboxControls(page.text, layout_))
+        resultPanel_.showUnreadable(page.address());
+    else
+        resultPanel_.showCounts(result.read, result.spamDeleted, result.unknown);
+    return result;
+}
+
+CheckCommands::CheckResult CheckCommands::checkLayoutPage(const browser::LayoutPageRead& read,
+                                                          const mailpage::SiteLayout& layout, bool partialEndsStage)
+{
+    WindowPanes panes(window_);
+    const checking::SpamLog log(window_.programFolder(), window_.clock());
+    checking::DayCounters counters(window_.settings(), window_.clock());
+    checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
+    const checking::LayoutPassOutcome outcome =
+        checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialEndsStage, parts);
+    if (outcome.deletePressed)
+        awaitPageLoad();
+    const CheckResult result{outcome.problemReport(log.filePath()), outcome.deletedCount, outcome.readCount,
+                             outcome.unknownCount};
+    resultPanel_.showCounts(result.read, result.spamDeleted, result.unknown);
+    return result;
+}
+
+void CheckCommands::showLoopOff()
+{
+    window_.loopTimer().stop();
+    startCheck_.setChecked(false);
+    startCheck_.setIcon(imageListIcon(kStartImage));
+    loopStatus_.loopStopped();
+    loopStatusView_.show(loopStatus_, false);
 }
 
 void CheckCommands::loopStatusAfterCheck(const std::optional<CheckResult>& result)
@@ -190,28 +262,40 @@ void CheckCommands::showProblems(const std::string& problems)
 
 void CheckCommands::onPageLoaded()
 {
-    pageLoadAwaited_ = QDeadlineTimer();
-    if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck())
+    if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck()) {
+        pageLoadAwaited_ = QDeadlineTimer();
         return; // the loop goes on, and the next load tries again
+    }
+    using State = browser::LayoutPageRead::State;
     bool checked = false;
     std::optional<CheckResult> result; // none when the check broke off
     reportingErrors([&] {
         {
             const browser::OperationGate::Hold hold(window_.gate());
-            const browser::PageSnapshot page = pages_.snapshot();
-            if (!mailpage::isInboxAddress(page.address()))
-                return; // the loop, if on, goes on
-            if (startCheck_.isChecked()) {
-                checked = true;
-                result = checkPage(page.text, true);
-                window_.showDayCounts();
+            const browser::LayoutPageRead read = readThroughLayouts();
+            const mailpage::SiteLayout* layout = layoutOf(read);
+            // A list still loading is no page to check: its settling comes next, and is the
+            // load a press waits for.
+            if (layout != nullptr && read.state == State::Inbox && read.listBusy)
+                return;
+            pageLoadAwaited_ = QDeadlineTimer();
+            if (layout != nullptr && read.state == State::SignedOut) {
+                if (startCheck_.isChecked())
+                    tellSignedOut();
+                return; // the loop goes on, and presses nothing until the user signs in
+            }
+            std::optional<browser::PageSnapshot> page;
+            if (layout == nullptr) {
+                page = pages_.snapshot();
+                if (!mailpage::isInboxAddress(page->address()))
+                    return; // the loop, if on, goes on
+            }
+            if (!startCheck_.isChecked()) {
+                showLoopOff(); // the inbox loaded with the loop off
             } else {
-                // The inbox loaded with the loop off: the loop's controls show it off.
-                window_.loopTimer().stop();
-                startCheck_.setChecked(false);
-                startCheck_.setIcon(imageListIcon(kStartImage));
-                loopStatus_.loopStopped();
-                loopStatusView_.show(loopStatus_, false);
+                checked = true;
+                result = page ? checkPage(*page, true) : checkLayoutPage(read, *layout, true);
+                window_.showDayCounts();
             }
         }
         if (result)
@@ -229,13 +313,28 @@ void CheckCommands::runCheck()
     std::optional<CheckResult> result; // none when the check broke off
     reportingErrors([&] {
         {
+            using State = browser::LayoutPageRead::State;
             const browser::OperationGate::Hold hold(window_.gate());
-            const browser::PageSnapshot page = pages_.snapshot();
-            window_.showDayCounts();
-            if (mailpage::isInboxAddress(page.address())) {
-                window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
-                checked = true;
-                result = checkPage(page.text, false);
+            const browser::LayoutPageRead read = readThroughLayouts();
+            const mailpage::SiteLayout* layout = layoutOf(read);
+            if (layout != nullptr) {
+                window_.showDayCounts();
+                if (read.state == State::SignedOut)
+                    resultPanel_.showSignedOut();
+                // A list still loading is left for the check its settling brings.
+                if (read.state == State::Inbox && !read.listBusy) {
+                    window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
+                    checked = true;
+                    result = checkLayoutPage(read, *layout, false);
+                }
+            } else {
+                const browser::PageSnapshot page = pages_.snapshot();
+                window_.showDayCounts();
+                if (mailpage::isInboxAddress(page.address())) {
+                    window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
+                    checked = true;
+                    result = checkPage(page, false);
+                }
             }
         }
         if (result)
@@ -318,7 +417,7 @@ void CheckCommands::stopLoop()
 void CheckCommands::refreshPage()
 {
     try {
-        if (pages_.clickElementById(layout_.checkMailControlId))
+        if (pressCheckMail(readThroughLayouts()))
             awaitPageLoad();
     } catch (const browser::BrowserError&) {
         // A page without the button, or one that fails to press it, is left as it is.
@@ -358,8 +457,13 @@ void CheckCommands::onLoopTick()
     if (pages_.isBusy() || !pageLoadAwaited_.hasExpired())
         return;
     try {
+        const browser::LayoutPageRead read = readThroughLayouts();
+        if (read.state == browser::LayoutPageRead::State::SignedOut && layoutOf(read) != nullptr) {
+            tellSignedOut(); // the user is told once, not at every tick
+            return;
+        }
         // Without a press the timer keeps its interval and tries again at the next tick.
-        if (!pages_.clickElementById(layout_.checkMailControlId)) {
+        if (!pressCheckMail(read)) {
             // Signed out, or on another page: the user is told once, not at every tick.
             loopStatusView_.show(loopStatus_, loopStatus_.pressMissed());
             return;

@@ -3,7 +3,9 @@
 
 #include "checking/check_loop.h"
 #include "checking/loop_status.h"
+#include "browser/browser_host.h"
 #include "mailpage/inbox_layout.h"
+#include "ui/check_result_panel.h"
 #include "ui/loop_status_view.h"
 #include "ui/unread_list_refusal.h"
 
@@ -16,10 +18,6 @@
 #include <string>
 
 class QAction;
-
-namespace quellix::browser {
-class BrowserHost;
-}
 
 namespace quellix::ui {
 
@@ -43,6 +41,13 @@ class MainWindow;
 // deleted from or checked. Problems are shown in the error box; none leaves a handler. What
 // the loop does, and when it is stuck, shows in the tray icon and the status bar.
 //
+// A page that one of the window's site layouts recognises as its inbox is read through that
+// layout and checked row by row; the page's own changes of its list (its list settling) count
+// as page loads, and the loop presses the layout's check-mail control. A list still loading is
+// not checked: its settling brings the check. A page of a layout's site that asks the user to
+// sign in again is told once. Every other page is checked as the classic inbox. After each
+// check the status bar says what it read, deleted and did not know.
+//
 // With mail accounts, "Run" checks the page when it is an inbox and then each account's whole
 // mailbox; the loop checks the accounts at each of its ticks, and runs for the accounts alone
 // when it is started away from the inbox (the page is then neither pressed nor missed).
@@ -65,7 +70,8 @@ public:
     void refreshPage(); // "Refresh"
     void onLoopTick();
     void onCountdownTick();
-    // The browser's top-level document finished loading.
+    // The browser's top-level document finished loading, or the list of a layout's inbox
+    // settled after a change.
     void onPageLoaded();
 
 private:
@@ -79,9 +85,26 @@ private:
     struct CheckResult {
         std::string problems; // the text of the problems the check met, empty when none
         std::size_t spamDeleted = 0;
+        std::size_t read = 0;
+        std::size_t unknown = 0;
     };
-    // One check of `pageText`.
-    CheckResult checkPage(const std::string& pageText, bool partialEndsStage);
+    // The page read through the window's site layouts; unrecognised, without asking the page,
+    // when the window knows none.
+    browser::LayoutPageRead readThroughLayouts();
+    // The layout that recognised `read`, if any.
+    const mailpage::SiteLayout* layoutOf(const browser::LayoutPageRead& read) const;
+    // One check of the classic inbox page `page`.
+    CheckResult checkPage(const browser::PageSnapshot& page, bool partialEndsStage);
+    // One check of the rows of an inbox read through `layout`.
+    CheckResult checkLayoutPage(const browser::LayoutPageRead& read, const mailpage::SiteLayout& layout,
+                                bool partialEndsStage);
+    // Presses the check-mail control of the page shown: the layout's on a layout's inbox, the
+    // classic one otherwise. False when the page has none; throws BrowserError.
+    bool pressCheckMail(const browser::LayoutPageRead& read);
+    // The page asks the user to sign in again.
+    void tellSignedOut();
+    // The loop's controls show it off, as an inbox loaded while it was off.
+    void showLoopOff();
     // A check ended; none when it broke off.
     void loopStatusAfterCheck(const std::optional<CheckResult>& result);
     // A button of the page was pressed that may bring a page load.
@@ -107,6 +130,7 @@ private:
     UnreadListRefusal unreadList_;
     checking::Countdown countdown_;
     checking::LoopStatus loopStatus_;
+    CheckResultPanel resultPanel_;
     LoopStatusView loopStatusView_;
     // Running from a press of the page's buttons until the page load handler runs next;
     // expired when no such load is awaited.

@@ -58,6 +58,8 @@ QString LoopStatusView::troubleText(checking::LoopStatus::Trouble trouble)
         return tr("The loop cannot press \"Check Mail\": the page has no check-mail button. Are you signed in to the inbox?");
     case checking::LoopStatus::Trouble::ChecksFailing:
         return tr("The last two checks of the inbox failed; the loop goes on.");
+    case checking::LoopStatus::Trouble::SignedOut:
+        return tr("The webmail asks you to sign in again: the loop cannot check the inbox until you do.");
     }
     return QString();
 }

@@ -181,6 +181,7 @@ void MainWindow::buildMenus()
         return action;
     };
     QMenu* file = menuBar()->addMenu(tr("File"));
+    actions_.savePage = addItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = addItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     QMenu* view = menuBar()->addMenu(tr("View"));
@@ -190,6 +191,7 @@ void MainWindow::buildMenus()
     actions_.startAtLogin = addItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
     actions_.mailAccounts = addItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
+    actions_.webmailAddress = addItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
     QMenu* help = menuBar()->addMenu(tr("Help"));
     actions_.help = addItem(help, "Help2", tr("Help"), imageListIcon(13));
     actions_.about = addItem(help, "About1", tr("About"), imageListIcon(15));

@@ -3,6 +3,7 @@
 
 #include "browser/operation_gate.h"
 #include "checking/clock.h"
+#include "mailpage/site_layout.h"
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "rules/rule_book.h"
@@ -52,6 +53,9 @@ struct MainWindowSetup {
     QWebEngineProfile* browserProfile = nullptr;
     // The running copy's ear for later starts of the program, if it has one.
     SingleInstance* instance = nullptr;
+    // The webmail sites the program knows besides the classic inbox, as their layout files
+    // describe them.
+    std::vector<mailpage::SiteLayout> siteLayouts;
 };
 
 // The main window "Form1": the browser in the middle, the four rule lists in the side
@@ -73,6 +77,7 @@ public:
     SettingsStore& settings() { return *setup_.settings; }
     const checking::Clock& clock() const { return setup_.clock; }
     const Autostart& autostart() const { return setup_.autostart; }
+    const std::vector<mailpage::SiteLayout>& siteLayouts() const { return setup_.siteLayouts; }
     browser::OperationGate& gate() { return gate_; }
     browser::WebBrowser& browser() { return *browser_; }
     RuleBook& ruleBook() { return ruleBook_; }

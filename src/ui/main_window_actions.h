@@ -32,11 +32,13 @@ struct MainWindowActions {
     QAction* tools = nullptr;        // "Tools"
     QAction* update = nullptr;       // "Update"
     // The menus.
+    QAction* savePage = nullptr;     // File > Save page for testing
     QAction* exit = nullptr;         // File > Exit
     QAction* logFile = nullptr;      // View > Log file
     QAction* statistics = nullptr;   // View > Statistics
     QAction* startAtLogin = nullptr; // Options > Start with windows: checked while it is on
     QAction* mailAccounts = nullptr; // Options > Mail accounts…
+    QAction* webmailAddress = nullptr; // Options > Webmail address…
     QAction* help = nullptr;         // Help > Help
     QAction* about = nullptr;        // Help > About
     // The tray menu.

@@ -17,6 +17,19 @@ std::string webmailStartPage(const SettingsStore& settings)
     return textOr(settings, "WebmailStartPage", "https://mail.yahoo.com/");
 }
 
+std::string keptWebmailStartPage(const SettingsStore& settings)
+{
+    return textOr(settings, "WebmailStartPage", {});
+}
+
+void setWebmailStartPage(SettingsStore& settings, std::string_view address)
+{
+    if (address.empty())
+        settings.remove(kProgramKey, "WebmailStartPage");
+    else
+        settings.write(kProgramKey, "WebmailStartPage", std::string(address));
+}
+
 std::string makerWebSite(const SettingsStore& settings, std::string_view fallback)
 {
     return textOr(settings, "MakerWebSite", fallback);

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@ namespace {
 
 const std::string kBuild = QUELLIX_BUILD_DIR;
 const std::vector<std::string> kProgramFiles = {"index.html", "quellix", "quellix-help.html", "quellix-rules"};
+const std::vector<std::string> kShippedLayouts = {"roundcube-elastic.json", "roundcube-larry.json"};
 constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
 
 // Runs scripts/install or scripts/uninstall for a user whose home is `home`, with
@@ -87,10 +89,19 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
 
         runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
 
-        // The program's own files and nothing else from the build's program folder.
-        EXPECT_EQ(test::fileNamesIn(folder), kProgramFiles);
+        // The program's own files and shipped layouts, and nothing else from the build's
+        // program folder.
+        std::vector<std::string> installed = kProgramFiles;
+        installed.push_back("layouts");
+        std::sort(installed.begin(), installed.end());
+        EXPECT_EQ(test::fileNamesIn(folder), installed);
         for (const std::string& name : kProgramFiles)
             EXPECT_EQ(test::readFileBytes(folder + name), test::readFileBytes(kBuild + "/program/" + name)) << name;
+        EXPECT_EQ(test::fileNamesIn(folder + "layouts"), kShippedLayouts);
+        for (const std::string& name : kShippedLayouts)
+            EXPECT_EQ(test::readFileBytes(folder + "layouts/" + name),
+                      test::readFileBytes(QUELLIX_SOURCE_DIR "/share/quellix/layouts/" + name))
+                << name;
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix")).isExecutable());
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix-rules")).isExecutable());
 
@@ -108,12 +119,15 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
             EXPECT_EQ(picture.size(), QSize(pixels, pixels)) << icon(pixels);
         }
 
-        // The user's rules and log survive installing again and uninstalling.
+        // The user's rules, log and own layouts survive installing again and uninstalling.
         test::writeFileBytes(folder + "spam_list.dat", "rules");
         test::writeFileBytes(folder + "log.txt", "log");
+        test::writeFileBytes(folder + "layouts/my-webmail.json", "mine");
         runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
+        EXPECT_EQ(test::readFileBytes(folder + "layouts/my-webmail.json"), "mine");
         runScript("uninstall", {}, home.path(), c.dataHome);
-        EXPECT_EQ(test::fileNamesIn(folder), (std::vector<std::string>{"log.txt", "spam_list.dat"}));
+        EXPECT_EQ(test::fileNamesIn(folder), (std::vector<std::string>{"layouts", "log.txt", "spam_list.dat"}));
+        EXPECT_EQ(test::fileNamesIn(folder + "layouts"), std::vector<std::string>{"my-webmail.json"});
         EXPECT_EQ(test::readFileBytes(folder + "spam_list.dat"), "rules");
         EXPECT_FALSE(exists(launcher));
         for (const int pixels : kIconSizes)

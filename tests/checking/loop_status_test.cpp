@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAreArray;
 using Trouble = LoopStatus::Trouble;
 
-enum class Event { Start, Stop, Missed, Pressed, Clean, Failed };
+enum class Event { Start, Stop, Missed, SignedOut, Pressed, Clean, Failed };
 
 // Plays `events` and gives, for each, whether a trouble was told with it.
 std::vector<bool> play(LoopStatus& status, const std::vector<Event>& events)
@@ -33,6 +33,9 @@ std::vector<bool> play(LoopStatus& status, const std::vector<Event>& events)
             break;
         case Event::Missed:
             told.push_back(status.pressMissed());
+            break;
+        case Event::SignedOut:
+            told.push_back(status.signedOut());
             break;
         case Event::Pressed:
             status.pressed();
@@ -83,6 +86,12 @@ TEST(LoopStatusTest, ATroubleIsToldOnceUntilTheLoopWorksAgain)
          {Start, Missed, Stop, Start, Missed}, {0, 1, 0, 0, 1}, Trouble::NoCheckMailButton},
         {"failed checks of a loop that is off do not count toward the row",
          {Failed, Start, Failed}, {0, 0, 0}, Trouble::None},
+        {"signed out: told at the first sight only", {Start, SignedOut, SignedOut, Missed}, {0, 1, 0, 0},
+         Trouble::SignedOut},
+        {"a press after signing in ends it, and signing out again is told",
+         {Start, SignedOut, Pressed, SignedOut}, {0, 1, 0, 1}, Trouble::SignedOut},
+        {"a clean check ends it", {Start, SignedOut, Clean}, {0, 1, 0}, Trouble::None},
+        {"a loop that is off tells no signing out", {SignedOut, Start}, {0, 0}, Trouble::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

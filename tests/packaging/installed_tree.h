@@ -30,6 +30,8 @@ inline std::vector<std::string> expectedInstalledTree()
         "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
         "share/metainfo/" + kAppId + ".metainfo.xml",
         "share/quellix/index.html",
+        "share/quellix/layouts/roundcube-elastic.json",
+        "share/quellix/layouts/roundcube-larry.json",
         "share/quellix/quellix-help.html",
         "share/quellix/translations/quellix_en.qm",
     };

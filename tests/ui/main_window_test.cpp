@@ -151,7 +151,8 @@ TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
     for (const QAction* item : options->actions())
         items.push_back(item->objectName() + u' ' + item->text());
     EXPECT_EQ(items, (std::vector<QString>{QStringLiteral("Startwithwindows1 Start with windows"),
-                                           QStringLiteral("MailAccounts Mail accounts\u2026")}));
+                                           QStringLiteral("MailAccounts Mail accounts\u2026"),
+                                           QStringLiteral("webmailAddress Webmail address\u2026")}));
     EXPECT_EQ(window->actions().mailAccounts, options->actions().value(1));
 }
 
