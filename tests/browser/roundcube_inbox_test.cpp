@@ -8,7 +8,7 @@
 #include "support/event_loop.h"
 #include "support/page_loads.h"
 #include "support/process_status.h"
-#include "support/roundcube_layouts.h"
+#include "support/roundcube_page_text.h"
 #include "support/roundcube_server.h"
 #include "support/temp_folder.h"
 
@@ -327,7 +327,9 @@ std::vector<mailpage::LayoutRow> shownRows(const std::vector<Judged>& judged)
 // The shipped layouts of both skins against Roundcube in one of them.
 class RoundcubeLayoutTest : public RoundcubeInboxTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout("elastic"), test::roundcubeLayout("larry")};
+    // The shipped files.
+    const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout(test::RoundcubeSkin::Elastic),
+                                                       test::roundcubeLayout(test::RoundcubeSkin::Larry)};
     // The layout of the skin shown, among `layouts`.
     std::size_t skin() const { return std::string_view(GetParam()) == "larry" ? 1 : 0; }
     const mailpage::SiteLayout& layout() const { return layouts[skin()]; }
