@@ -522,7 +522,11 @@ checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLay
         // Nothing is left selected for the user's next press: the rows selected a moment ago
         // are let go once a second gesture on them is no double click.
         pause(kDoubleClickPause);
-        callPage({{QStringLiteral("op"), QStringLiteral("clear")}, {QStringLiteral("layout"), described}});
+        try {
+            callPage({{QStringLiteral("op"), QStringLiteral("clear")}, {QStringLiteral("layout"), described}});
+        } catch (const BrowserError&) {
+            // The page went away, and its selection with it; the report stands.
+        }
     }
     return report;
 }

@@ -11,6 +11,7 @@
 #include "support/roundcube_page_text.h"
 #include "support/roundcube_server.h"
 #include "support/temp_folder.h"
+#include "text/ascii_case.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -298,7 +300,8 @@ const std::vector<Judged> kJudged = {
     {"\"Doe, John\" <john@example.org>", "<b>Cheap</b> & \"pills\" > 'x'",
      {"", "&lt;b&gt;cheap&lt;/b&gt; &amp; \"pills\" &gt; 'x'", "Doe, John", "john@example.org"}},
     {"\"<i>Mallory</i>\" <mallory@example.org>", "rcmrowMQ", {"", "rcmrowmq", "&lt;i&gt;Mallory&lt;/i&gt;", "mallory@example.org"}},
-    {"bob@example.org", longSubject("\r\n "), {"", "", "bob@example.org", "bob@example.org"}},
+    // The header's folds are gone, its spaces stay.
+    {"bob@example.org", longSubject("\r\n "), {"", text::lowerAscii(longSubject(" ")), "bob@example.org", "bob@example.org"}},
     {"=?ISO-8859-2?Q?=A9t=ECp=E1n?= <stepan@example.org>", "=?ISO-8859-1?Q?Gr=FC=DFe_AUS?= =?UTF-8?Q?_K=C3=B6ln?=",
      {"", "grüße aus köln", "Štěpán", "stepan@example.org"}},
     {"Ann Sender <ann@prizes.example>", "=?UTF-8?Q?YOU_WON=C2=A0A_PRIZE?=",
@@ -313,12 +316,6 @@ std::vector<mailpage::LayoutRow> shownRows(const std::vector<Judged>& judged)
     for (std::size_t n = judged.size(); n-- > 0;) {
         mailpage::LayoutRow row = judged[n].row;
         row.identity = rowId(static_cast<std::uint32_t>(n + 1));
-        if (row.title.empty()) {
-            // The long one: the header's folds are gone, its spaces stay.
-            row.title = longSubject(" ");
-            std::transform(row.title.begin(), row.title.end(), row.title.begin(),
-                           [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-        }
         rows.push_back(row);
     }
     return rows;
@@ -334,16 +331,26 @@ protected:
     std::size_t skin() const { return std::string_view(GetParam()) == "larry" ? 1 : 0; }
     const mailpage::SiteLayout& layout() const { return layouts[skin()]; }
 
-    void deliver(DovecotServer& mail, const std::vector<Judged>& judged)
+    // The account's server, made with the first delivery.
+    DovecotServer& mail()
     {
-        for (std::size_t n = 0; n < judged.size(); ++n)
-            mail.addMessage("INBOX", rawMessage({judged[n].from, "", judged[n].subject}, static_cast<int>(n)));
+        if (!account)
+            account.emplace();
+        return *account;
     }
 
-    // Signs in and waits until the inbox shows `count` rows and has done loading them.
-    LayoutPageRead openInbox(const RoundcubeServer& webmail, const DovecotServer& mail, std::size_t count)
+    void deliver(const std::vector<Judged>& judged)
     {
-        EXPECT_TRUE(signIn(webmail, mail.options().user, mail.options().password)) << webmail.log();
+        for (std::size_t n = 0; n < judged.size(); ++n)
+            mail().addMessage("INBOX", rawMessage({judged[n].from, "", judged[n].subject}, static_cast<int>(n)));
+    }
+
+    // Starts Roundcube in the skin in front of the account, signs in and waits until the inbox
+    // shows `count` rows and has done loading them.
+    LayoutPageRead openInbox(std::size_t count, int refreshIntervalSeconds = RoundcubeOptions{}.refreshIntervalSeconds)
+    {
+        webmail.emplace(mail().port(), RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = refreshIntervalSeconds});
+        EXPECT_TRUE(signIn(*webmail, mail().options().user, mail().options().password)) << webmail->log();
         LayoutPageRead read;
         EXPECT_TRUE(test::runUntil([&] {
             read = browser.readThroughLayouts(layouts);
@@ -391,21 +398,21 @@ protected:
     // requests of a page's first moments may leave none kept (the check then only keeps the
     // state, new mail in it included): the control is pressed once before the delivery, and
     // so the next press brings it.
-    void deliverAndCheckMail(DovecotServer& mail, const std::string& subject)
+    void deliverAndCheckMail(const std::string& subject)
     {
         for (int press = 0; press < 2; ++press) {
             if (press == 1)
-                mail.deliverMessage("INBOX", rawMessage({"Dave <dave@example.org>", "", subject}, 30));
+                mail().deliverMessage("INBOX", rawMessage({"Dave <dave@example.org>", "", subject}, 30));
             ASSERT_TRUE(browser.clickFirstMatch(layout().checkMailControl));
             ASSERT_TRUE(test::runUntil([&] { return !evaluate("rcmail.busy").toBool(); }, 10s));
         }
     }
 
     // Which messages of `mailbox` are flagged \Seen over IMAP, by subject.
-    static std::vector<std::pair<std::string, bool>> seen(const DovecotServer& mail, const std::string& mailbox)
+    std::vector<std::pair<std::string, bool>> seen(const std::string& mailbox)
     {
-        const auto subjects = mail.uidsAndSubjects(mailbox);
-        const auto flags = mail.uidsAndFlags(mailbox);
+        const auto subjects = mail().uidsAndSubjects(mailbox);
+        const auto flags = mail().uidsAndFlags(mailbox);
         std::vector<std::pair<std::string, bool>> found;
         for (std::size_t n = 0; n < subjects.size() && n < flags.size(); ++n)
             found.emplace_back(subjects[n].second, flags[n].second.find("\\Seen") != std::string::npos);
@@ -413,22 +420,36 @@ protected:
     }
 
     // The subjects in `mailbox` over IMAP.
-    static std::vector<std::string> subjects(const DovecotServer& mail, const std::string& mailbox)
+    std::vector<std::string> subjects(const std::string& mailbox)
     {
         std::vector<std::string> found;
-        for (const auto& [uid, subject] : mail.uidsAndSubjects(mailbox))
+        for (const auto& [uid, subject] : mail().uidsAndSubjects(mailbox))
             found.push_back(subject);
         return found;
     }
+
+    // Waits for Roundcube's move to reach the server, then checks what each mailbox holds.
+    void expectMailboxes(const std::vector<std::string>& trash, const std::vector<std::string>& inbox)
+    {
+        ASSERT_TRUE(test::runUntil([&] { return mail().uidsAndSubjects("Trash").size() >= trash.size(); }, 20s))
+            << webmail->log();
+        // Time for anything more it might move.
+        test::runFor(500ms);
+        EXPECT_THAT(subjects("Trash"), UnorderedElementsAreArray(trash));
+        EXPECT_THAT(subjects("INBOX"), UnorderedElementsAreArray(inbox));
+    }
+
+    // They stop before the browser of the base class goes, the webmail before the account's
+    // server.
+    std::optional<DovecotServer> account;
+    std::optional<RoundcubeServer> webmail;
 };
 
 TEST_P(RoundcubeLayoutTest, TheLayoutOfTheSkinReadsEveryMessageExactlyAsTheServerHasIt)
 {
-    DovecotServer mail;
-    deliver(mail, kJudged);
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
+    deliver(kJudged);
 
-    const LayoutPageRead read = openInbox(webmail, mail, kJudged.size());
+    const LayoutPageRead read = openInbox(kJudged.size());
     EXPECT_EQ(read.state, LayoutPageRead::State::Inbox);
     // Only the skin's own layout knows the page.
     EXPECT_EQ(read.layout, skin());
@@ -439,14 +460,12 @@ TEST_P(RoundcubeLayoutTest, TheLayoutOfTheSkinReadsEveryMessageExactlyAsTheServe
 
 TEST_P(RoundcubeLayoutTest, SelectingAndPressingMovesExactlyTheRequestedMessagesToTrash)
 {
-    DovecotServer mail;
     const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
-    deliver(mail, judged);
+    deliver(judged);
     // One read before: selecting must leave every message's flags as they were.
-    mail.addMessage("INBOX", rawMessage({"Carol <carol@example.org>", "", "Already read"}, 9), "S");
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
+    mail().addMessage("INBOX", rawMessage({"Carol <carol@example.org>", "", "Already read"}, 9), "S");
 
-    const LayoutPageRead read = openInbox(webmail, mail, 4);
+    const LayoutPageRead read = openInbox(4);
     ASSERT_EQ(read.rows.size(), 4u);
     // The read one and an unread one; the two between stay.
     const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0]), requestFor(read.rows[2])};
@@ -456,12 +475,9 @@ TEST_P(RoundcubeLayoutTest, SelectingAndPressingMovesExactlyTheRequestedMessages
     EXPECT_TRUE(report.pressed) << report.notPressedBecause;
     EXPECT_THAT(report.removed, UnorderedElementsAreArray({read.rows[0].identity, read.rows[2].identity}));
 
-    ASSERT_TRUE(test::runUntil([&] { return mail.uidsAndSubjects("Trash").size() >= 2; }, 20s)) << webmail.log();
-    test::runFor(500ms);
-    EXPECT_THAT(subjects(mail, "Trash"), UnorderedElementsAreArray({std::string("Already read"), judged[1].subject}));
-    EXPECT_THAT(subjects(mail, "INBOX"), UnorderedElementsAreArray({judged[0].subject, judged[2].subject}));
+    expectMailboxes({"Already read", judged[1].subject}, {judged[0].subject, judged[2].subject});
     // The ones kept were not opened. (Roundcube marks what it moves to Trash read.)
-    EXPECT_THAT(seen(mail, "INBOX"), ElementsAre(std::pair(judged[0].subject, false), std::pair(judged[2].subject, false)));
+    EXPECT_THAT(seen("INBOX"), ElementsAre(std::pair(judged[0].subject, false), std::pair(judged[2].subject, false)));
     // The page shows the two kept ones only.
     const LayoutPageRead after = browser.readThroughLayouts(layouts);
     EXPECT_THAT(after.rows, ElementsAre(read.rows[1], read.rows[3]));
@@ -469,12 +485,10 @@ TEST_P(RoundcubeLayoutTest, SelectingAndPressingMovesExactlyTheRequestedMessages
 
 TEST_P(RoundcubeLayoutTest, TheUsersOwnSelectionIsUndoneAndNotDeleted)
 {
-    DovecotServer mail;
     const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
-    deliver(mail, judged);
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
+    deliver(judged);
 
-    const LayoutPageRead read = openInbox(webmail, mail, 3);
+    const LayoutPageRead read = openInbox(3);
     ASSERT_EQ(read.rows.size(), 3u);
     userSelects(read.rows[0].identity);
     ASSERT_THAT(selectedRows(), ElementsAre(read.rows[0].identity));
@@ -486,20 +500,15 @@ TEST_P(RoundcubeLayoutTest, TheUsersOwnSelectionIsUndoneAndNotDeleted)
     EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected));
     EXPECT_TRUE(report.pressed) << report.notPressedBecause;
     EXPECT_THAT(report.removed, ElementsAre(read.rows[1].identity));
-    ASSERT_TRUE(test::runUntil([&] { return mail.uidsAndSubjects("Trash").size() >= 1; }, 20s)) << webmail.log();
-    test::runFor(500ms);
-    EXPECT_THAT(subjects(mail, "Trash"), ElementsAre(judged[1].subject));
-    EXPECT_THAT(subjects(mail, "INBOX"), ElementsAre(judged[0].subject, judged[2].subject));
+    expectMailboxes({judged[1].subject}, {judged[0].subject, judged[2].subject});
 }
 
 TEST_P(RoundcubeLayoutTest, ARowThatChangedSinceItWasJudgedStopsThePressAndNothingStaysSelected)
 {
-    DovecotServer mail;
     const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
-    deliver(mail, judged);
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
+    deliver(judged);
 
-    const LayoutPageRead read = openInbox(webmail, mail, 3);
+    const LayoutPageRead read = openInbox(3);
     ASSERT_EQ(read.rows.size(), 3u);
     // The page's own script writes another subject into a row judged.
     evaluate(QStringLiteral("document.getElementById('%1').querySelector('a[href*=\"_uid=\"] > span').textContent ="
@@ -514,23 +523,21 @@ TEST_P(RoundcubeLayoutTest, ARowThatChangedSinceItWasJudgedStopsThePressAndNothi
     // The row selected meanwhile is let go again, and nothing was moved.
     EXPECT_THAT(selectedRows(), IsEmpty());
     test::runFor(1s);
-    EXPECT_THAT(subjects(mail, "Trash"), IsEmpty());
-    EXPECT_EQ(subjects(mail, "INBOX").size(), 3u);
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(subjects("INBOX").size(), 3u);
     // Selecting opened none of them.
-    for (const auto& [subject, opened] : seen(mail, "INBOX"))
+    for (const auto& [subject, opened] : seen("INBOX"))
         EXPECT_FALSE(opened) << subject;
 }
 
 TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudged)
 {
-    DovecotServer mail;
     const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 2);
-    deliver(mail, judged);
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
+    deliver(judged);
 
-    const LayoutPageRead read = openInbox(webmail, mail, 2);
+    const LayoutPageRead read = openInbox(2);
     ASSERT_EQ(read.rows.size(), 2u);
-    deliverAndCheckMail(mail, "Arrived later");
+    deliverAndCheckMail("Arrived later");
     ASSERT_TRUE(test::runUntil([&] {
         const LayoutPageRead now = browser.readThroughLayouts(layouts);
         return now.rows.size() == 3 && !now.listBusy;
@@ -542,18 +549,13 @@ TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudge
     EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected));
     EXPECT_TRUE(report.pressed) << report.notPressedBecause;
     EXPECT_THAT(report.removed, ElementsAre(read.rows[0].identity));
-    ASSERT_TRUE(test::runUntil([&] { return mail.uidsAndSubjects("Trash").size() >= 1; }, 20s)) << webmail.log();
-    test::runFor(500ms);
-    EXPECT_THAT(subjects(mail, "Trash"), ElementsAre(judged[1].subject));
-    EXPECT_THAT(subjects(mail, "INBOX"), UnorderedElementsAreArray({judged[0].subject, std::string("Arrived later")}));
+    expectMailboxes({judged[1].subject}, {judged[0].subject, "Arrived later"});
 }
 
 TEST_P(RoundcubeLayoutTest, AnExpiredSessionIsTheSkinsSignInPage)
 {
-    DovecotServer mail;
-    deliver(mail, {kJudged.front()});
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
-    ASSERT_EQ(openInbox(webmail, mail, 1).rows.size(), 1u);
+    deliver({kJudged.front()});
+    ASSERT_EQ(openInbox(1).rows.size(), 1u);
 
     // The session's cookies gone, the inbox's address answers with the sign-in page.
     profile.cookieStore()->deleteAllCookies();
@@ -567,17 +569,15 @@ TEST_P(RoundcubeLayoutTest, AnExpiredSessionIsTheSkinsSignInPage)
 
 TEST_P(RoundcubeLayoutTest, TheListSettlesOnceAfterTheLoadAndOnceForNewMailButNotForSelecting)
 {
-    DovecotServer mail;
     const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
-    deliver(mail, judged);
-    // No refresh of its own during the test: only the check-mail pressed changes the list.
-    RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = 0});
+    deliver(judged);
     browser.setWatchedLayouts(layouts);
     std::vector<std::string> settled;
     QObject::connect(&browser, &WebBrowser::listSettled,
                      [&settled](const QString& url) { settled.push_back(url.toStdString()); });
 
-    const LayoutPageRead read = openInbox(webmail, mail, 3);
+    // No refresh of its own during the test: only the check-mail pressed changes the list.
+    const LayoutPageRead read = openInbox(3, 0);
     ASSERT_EQ(read.rows.size(), 3u);
     ASSERT_TRUE(test::runUntil([&] { return !settled.empty(); }, 10s));
     test::runFor(1500ms);
@@ -593,7 +593,7 @@ TEST_P(RoundcubeLayoutTest, TheListSettlesOnceAfterTheLoadAndOnceForNewMailButNo
     test::runFor(1500ms);
     EXPECT_EQ(settled.size(), 1u);
 
-    deliverAndCheckMail(mail, "Arrived later");
+    deliverAndCheckMail("Arrived later");
     ASSERT_TRUE(test::runUntil([&] { return settled.size() >= 2; }, 10s));
     EXPECT_EQ(browser.readThroughLayouts(layouts).rows.size(), 4u);
     test::runFor(1500ms);
