@@ -3,7 +3,10 @@
 
 #include "checking/classification.h"
 #include "checking/spam_log.h"
+#include "mailpage/layout_reading.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/page_tree.h"
+#include "support/roundcube_page_text.h"
 #include "text/ascii_case.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,45 @@ void scanInboxPage(benchmark::State& state)
     state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
 BENCHMARK(scanInboxPage)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(77000)->Unit(benchmark::kMillisecond);
+
+// A Roundcube inbox (elastic skin) of N messages, saved as the browser host gives it, read as
+// the rules tool reads it: the tree, which layout's inbox it is, and its rows. Time should grow
+// linearly with N.
+void readRoundcubePage(benchmark::State& state)
+{
+    std::vector<test::RoundcubeMessage> messages;
+    unsigned uid = 1;
+    for (GeneratedMessage& m : generateMessages(static_cast<std::size_t>(state.range(0))))
+        messages.push_back({uid++, std::move(m.sender), "sender@example.org", std::move(m.title), uid % 3 == 0});
+    const std::string page = test::roundcubeInboxText(test::RoundcubeSkin::Elastic, messages);
+    const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout(test::RoundcubeSkin::Larry),
+                                                       test::roundcubeLayout(test::RoundcubeSkin::Elastic)};
+    for (auto _ : state) {
+        const mailpage::PageTree tree(page);
+        const mailpage::PageRecognition recognition = mailpage::recognise(tree, layouts);
+        benchmark::DoNotOptimize(mailpage::readLayoutRows(tree, layouts[recognition.layout]));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
+}
+BENCHMARK(readRoundcubePage)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// 50 MB of Roundcube rows that never close, each inside the one before: the tree stops at its
+// depth and size bounds and the rows, each holding the rest of the page, at the scan's bound.
+void readHostileRoundcubePage(benchmark::State& state)
+{
+    const test::RoundcubePageFrame frame = test::roundcubePageFrame(test::RoundcubeSkin::Elastic);
+    std::string page = frame.before;
+    while (page.size() < 50'000'000)
+        page += "<TR id=rcmrowMjA class=message><TD class=subject><SPAN class=subject><A href=\"?_uid=1\"><SPAN>x &amp; y";
+    const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout(test::RoundcubeSkin::Elastic)};
+    for (auto _ : state) {
+        const mailpage::PageTree tree(page);
+        benchmark::DoNotOptimize(mailpage::readLayoutRows(tree, layouts[0]));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(readHostileRoundcubePage)->Unit(benchmark::kMillisecond);
 
 // 1 MB of start markers whose end markers never come: each fragment would run to the end
 // of the page.

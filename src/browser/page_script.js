@@ -21,6 +21,36 @@
 //                 of that form that cannot be looked into, and whether it pressed. A field
 //                 selects a message when it names its element id: `messageIdPrefix` (any
 //                 case) and a number.
+//
+// The ops below act on a site's inbox as a layout describes it: `layout` holds the layout's
+// selectors ({ inbox, signedOut, list, rows, identity, title, sender, senderAddress,
+// senderAddressAttribute, gesture, selectTarget, selected, deleteControl, busy }), and a row's
+// texts are its elements' whole text escaped as above (& < > and the no-break space), the title
+// lower-cased for A-Z only.
+//
+// { op: 'layouts', layouts }  the page as the first layout whose inbox it is (or, failing that,
+//                 whose sign-in page it is) sees it: the state ('inbox', 'signed-out' or
+//                 'unrecognised'), the layout's index, whether the list is busy (the busy
+//                 selector matches a shown element) and the texts of the rows shown;
+// { op: 'select', layout, rows: [{ identity, title, sender }] }  selects exactly the rows shown
+//                 with those identities that still read those texts, by the layout's gesture
+//                 on their targets, after undoing the gesture on every other row shown
+//                 selected; when every row is selected and no other is, presses the layout's
+//                 delete control unless it is missing or `disabled`-classed. Answers each
+//                 row's state, the rows that stayed selected though not asked for, whether it
+//                 pressed (or why not), the rows hidden or gone right after the press, and
+//                 whether the selection must still be cleared (it was not pressed but a row
+//                 may be selected): no target is gestured twice in one call, as two quick
+//                 gestures on one row are a double click to many lists, which opens a message;
+// { op: 'clear', layout }  undoes the gesture on every row shown selected; answers how many;
+// { op: 'clickSelector', selector }  clicks the first element the selector matches; false
+//                 when there is none;
+// { op: 'watch', layout }  from now on counts the changes of the layout's list (what it holds
+//                 and its texts, not its attributes: selecting a row changes those), once per
+//                 document; a list the page replaces is watched anew, and that counts too;
+// { op: 'watchState', layout }  the document's address, the number of changes counted, the
+//                 milliseconds since the last one (or since the watching began), whether the
+//                 list is there and whether it is busy; null when the document is not watched.
 (function (request) {
     'use strict';
 
@@ -389,6 +419,298 @@
         return { states: states, stray: stray, fields: fields.stray, unseen: unseen, pressed: pressed };
     }
 
+    // The first element `selector` matches in `root` (the document, or a row for the
+    // selectors in the row), or null; a selector the engine cannot read matches nothing.
+    function firstMatch(root, selector) {
+        if (!selector)
+            return null;
+        try {
+            return root.querySelector(String(selector));
+        } catch (error) {
+            return null;
+        }
+    }
+
+    function allMatches(root, selector) {
+        if (!selector)
+            return [];
+        try {
+            return Array.from(root.querySelectorAll(String(selector)));
+        } catch (error) {
+            return [];
+        }
+    }
+
+    function matches(element, selector) {
+        if (!selector)
+            return false;
+        try {
+            return element.matches(String(selector));
+        } catch (error) {
+            return false;
+        }
+    }
+
+    // Every selector of a page's description matches an element; an empty one describes no
+    // page.
+    function pageIs(selectors) {
+        if (!Array.isArray(selectors) || selectors.length === 0)
+            return false;
+        return selectors.every(function (selector) { return firstMatch(doc, selector) !== null; });
+    }
+
+    function hidden(element) {
+        if (element.style && element.style.display === 'none')
+            return true;
+        var style = doc.defaultView ? doc.defaultView.getComputedStyle(element) : null;
+        return style !== null && style.display === 'none';
+    }
+
+    // Shown: neither the element nor anything around it up to `until` (the list, or the whole
+    // document when null) is display: none, by the page's style sheets or its own attribute.
+    function shown(element, until) {
+        for (var at = element; at && at.nodeType === Node.ELEMENT_NODE; at = at.parentElement) {
+            if (hidden(at))
+                return false;
+            if (at === until)
+                break;
+        }
+        return true;
+    }
+
+    function lowerAscii(text) {
+        return text.replace(/[A-Z]+/g, function (run) { return run.toLowerCase(); });
+    }
+
+    function textIn(row, selector) {
+        var element = firstMatch(row, selector);
+        return element ? escapeText(element.textContent) : '';
+    }
+
+    // A row as the program judges it.
+    function rowTexts(row, layout) {
+        var address = '';
+        if (layout.senderAddress && layout.senderAddressAttribute) {
+            var holder = firstMatch(row, layout.senderAddress);
+            if (holder)
+                address = String(holder.getAttribute(String(layout.senderAddressAttribute)) || '');
+        }
+        return {
+            identity: String(row.getAttribute(String(layout.identity)) || ''),
+            title: lowerAscii(textIn(row, layout.title)),
+            sender: textIn(row, layout.sender),
+            senderAddress: address,
+        };
+    }
+
+    function shownRows(layout) {
+        var list = firstMatch(doc, layout.list);
+        return allMatches(doc, layout.rows).filter(function (row) { return shown(row, list); });
+    }
+
+    function listBusy(layout) {
+        return allMatches(doc, layout.busy).some(function (element) { return shown(element, null); });
+    }
+
+    function readLayouts(layouts) {
+        var found = -1;
+        var state = 'unrecognised';
+        for (var i = 0; i < layouts.length && found < 0; ++i) {
+            if (pageIs(layouts[i].inbox)) {
+                found = i;
+                state = 'inbox';
+            }
+        }
+        for (var j = 0; j < layouts.length && found < 0; ++j) {
+            if (pageIs(layouts[j].signedOut)) {
+                found = j;
+                state = 'signed-out';
+            }
+        }
+        var answer = { html: true, url: String(doc.URL), state: state, layout: Math.max(found, 0), busy: false,
+                       rows: [] };
+        if (state === 'inbox') {
+            var layout = layouts[found];
+            answer.busy = listBusy(layout);
+            answer.rows = shownRows(layout).map(function (row) { return rowTexts(row, layout); });
+        }
+        return answer;
+    }
+
+    // The gesture that selects a row, and undoes that: a click, or the mouse pressed and let
+    // go with the Control key held (no click follows, which would open the message).
+    function gesture(target, layout) {
+        if (layout.gesture !== 'control-click') {
+            target.click();
+            return;
+        }
+        var view = doc.defaultView;
+        ['mousedown', 'mouseup'].forEach(function (type) {
+            target.dispatchEvent(new MouseEvent(type, {
+                bubbles: true, cancelable: true, composed: true, view: view, button: 0,
+                buttons: type === 'mousedown' ? 1 : 0, ctrlKey: true,
+            }));
+        });
+    }
+
+    function isSelected(row, layout) {
+        return matches(row, layout.selected);
+    }
+
+    // The shown rows with `identity`, which names a row only when it is not empty.
+    function rowsNamed(rows, identity, layout) {
+        if (identity === '')
+            return [];
+        return rows.filter(function (row) { return String(row.getAttribute(String(layout.identity)) || '') === identity; });
+    }
+
+    function sameTexts(row, wanted, layout) {
+        var now = rowTexts(row, layout);
+        return now.title === String(wanted.title) && now.sender === String(wanted.sender);
+    }
+
+    // Undoes the gesture on every shown selected row but those in `keep`, each target once.
+    function unselectOthers(layout, keep, gestured) {
+        var count = 0;
+        shownRows(layout).forEach(function (row) {
+            if (keep.has(row) || !isSelected(row, layout))
+                return;
+            var target = firstMatch(row, layout.selectTarget);
+            if (!target || gestured.has(target))
+                return;
+            gestured.add(target);
+            gesture(target, layout);
+            ++count;
+        });
+        return count;
+    }
+
+    function selectRows(layout, wanted) {
+        var rows = shownRows(layout);
+        var states = [];
+        var chosen = [];
+        var keep = new Set();
+        // Every row is looked at before any is gestured: a gesture may change the page.
+        wanted.forEach(function (want) {
+            var named = rowsNamed(rows, String(want.identity), layout);
+            var state = 'pending';
+            if (named.length !== 1)
+                state = 'missing';
+            else if (!sameTexts(named[0], want, layout))
+                state = 'changed';
+            states.push(state);
+            chosen.push(state === 'pending' ? named[0] : null);
+            if (state === 'pending')
+                keep.add(named[0]);
+        });
+
+        var gestured = new Set();
+        unselectOthers(layout, keep, gestured);
+        // A row selected already is left as it is: the gesture would unselect it.
+        keep.forEach(function (row) {
+            if (isSelected(row, layout))
+                return;
+            var target = firstMatch(row, layout.selectTarget);
+            if (target && !gestured.has(target)) {
+                gestured.add(target);
+                gesture(target, layout);
+            }
+        });
+
+        // The page is read again as the gestures left it: its handlers may have redrawn rows.
+        rows = shownRows(layout);
+        var selectedNow = new Set();
+        for (var s = 0; s < states.length; ++s) {
+            if (states[s] !== 'pending')
+                continue;
+            var named = rowsNamed(rows, String(wanted[s].identity), layout);
+            if (named.length !== 1)
+                states[s] = 'missing';
+            else if (!sameTexts(named[0], wanted[s], layout))
+                states[s] = 'changed';
+            else if (!isSelected(named[0], layout))
+                states[s] = 'not-selected';
+            else
+                states[s] = 'selected';
+            if (named.length === 1 && states[s] === 'selected')
+                selectedNow.add(named[0]);
+        }
+        // A row asked for that is selected but no longer reads as judged is told by its state.
+        var asked = new Set();
+        wanted.forEach(function (want) {
+            if (String(want.identity) !== '')
+                asked.add(String(want.identity));
+        });
+        var stray = [];
+        rows.forEach(function (row) {
+            if (isSelected(row, layout) && !selectedNow.has(row) &&
+                !asked.has(String(row.getAttribute(String(layout.identity)) || ''))) {
+                var texts = rowTexts(row, layout);
+                stray.push(texts.identity !== '' ? texts.identity : texts.title);
+            }
+        });
+
+        var answer = { states: states, stray: stray, pressed: false, notPressedBecause: '', removed: [],
+                       mustClear: gestured.size > 0 };
+        var allSelected = states.length > 0 && states.every(function (state) { return state === 'selected'; });
+        if (!allSelected || stray.length > 0)
+            return answer;
+        var control = firstMatch(doc, layout.deleteControl);
+        if (!control) {
+            answer.notPressedBecause = 'the page has no delete control';
+            return answer;
+        }
+        if (control.classList.contains('disabled')) {
+            answer.notPressedBecause = 'the delete control is disabled';
+            return answer;
+        }
+        control.click();
+        answer.pressed = true;
+        answer.mustClear = false;
+        // Right after the press, before the page hears from its server: a row it hid or took
+        // out is one the press took.
+        var left = shownRows(layout);
+        selectedNow.forEach(function (row) {
+            if (left.indexOf(row) < 0)
+                answer.removed.push(String(row.getAttribute(String(layout.identity)) || ''));
+        });
+        return answer;
+    }
+
+    // The watching of a document's list lives in the program's own world, where the page
+    // cannot reach it.
+    function watchList(layout) {
+        var watch = globalThis.quellixListWatch;
+        if (!watch) {
+            watch = { changes: 0, last: Date.now(), list: null, observer: null };
+            watch.observer = new MutationObserver(function () {
+                ++watch.changes;
+                watch.last = Date.now();
+            });
+            globalThis.quellixListWatch = watch;
+        }
+        var list = firstMatch(doc, layout.list);
+        if (list !== watch.list) {
+            watch.observer.disconnect();
+            if (watch.list !== null) {
+                ++watch.changes;
+                watch.last = Date.now();
+            }
+            watch.list = list;
+            if (list)
+                watch.observer.observe(list, { childList: true, subtree: true, characterData: true });
+        }
+        return watch;
+    }
+
+    function watchState(layout) {
+        if (!globalThis.quellixListWatch)
+            return null;
+        var watch = watchList(layout);
+        return { url: String(doc.URL), changes: watch.changes, quietMs: Date.now() - watch.last, busy: listBusy(layout),
+                 list: watch.list !== null };
+    }
+
     switch (request.op) {
     case 'url':
     case 'text':
@@ -410,6 +732,26 @@
     }
     case 'tick':
         return tick(request.ticks, request.press);
+    case 'layouts':
+        if (!isHtml)
+            return { html: false, url: '', state: 'unrecognised', layout: 0, busy: false, rows: [] };
+        return readLayouts(Array.isArray(request.layouts) ? request.layouts : []);
+    case 'select':
+        return selectRows(request.layout, Array.isArray(request.rows) ? request.rows : []);
+    case 'clear':
+        return unselectOthers(request.layout, new Set(), new Set());
+    case 'clickSelector': {
+        var first = firstMatch(doc, request.selector);
+        if (!first)
+            return false;
+        first.click();
+        return true;
+    }
+    case 'watch':
+        watchList(request.layout);
+        return watchState(request.layout);
+    case 'watchState':
+        return watchState(request.layout);
     }
     return null;
 })

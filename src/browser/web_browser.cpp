@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/web_browser.h"
 
+#include "browser/layout_request.h"
+
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 
@@ -19,6 +21,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -75,6 +78,34 @@ QString loadPageScript()
     return QString::fromUtf8(file.readAll());
 }
 
+// How often the list of a page that changes it in place is looked at, and how long it must
+// stay unchanged (and not busy) to count as settled.
+constexpr std::chrono::milliseconds kWatchInterval{200};
+constexpr long long kQuietMilliseconds = 300;
+
+// Two gestures on one row closer together than this are a double click to many lists (which
+// opens the message): the selection a failed selecting leaves is cleared only after it.
+constexpr std::chrono::milliseconds kDoubleClickPause{700};
+
+checking::RowSelectState rowSelectState(const QString& answer)
+{
+    if (answer == QLatin1String("selected"))
+        return checking::RowSelectState::Selected;
+    if (answer == QLatin1String("missing"))
+        return checking::RowSelectState::Missing;
+    if (answer == QLatin1String("changed"))
+        return checking::RowSelectState::Changed;
+    return checking::RowSelectState::NotSelected;
+}
+
+std::vector<std::string> utf8List(const QVariant& value)
+{
+    std::vector<std::string> texts;
+    for (const QVariant& item : value.toList())
+        texts.push_back(toUtf8(item.toString()));
+    return texts;
+}
+
 checking::TickState tickState(const QString& answer)
 {
     if (answer == QLatin1String("ticked"))
@@ -111,6 +142,8 @@ WebBrowser::WebBrowser(OperationGate& gate, QWebEngineProfile* profile, QWidget*
     completionTurn_.setSingleShot(true);
     completionTurn_.setInterval(0);
     connect(&completionTurn_, &QTimer::timeout, this, &WebBrowser::reportCompletions);
+    watchTurn_.setInterval(kWatchInterval);
+    connect(&watchTurn_, &QTimer::timeout, this, &WebBrowser::onWatchTurn);
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -119,6 +152,8 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         busy_ = true;
+        // The list watched belongs to the page this load replaces.
+        stopWatching();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         // Stopped before it showed anything: the page that was there stays, and no document
@@ -159,6 +194,98 @@ void WebBrowser::reportCompletions()
                 emit self->documentComplete(address);
         });
     }
+    const unsigned generation = loadGeneration_;
+    gate_.deliver([self, generation] {
+        if (self)
+            self->beginWatching(generation);
+    });
+}
+
+void WebBrowser::beginWatching(unsigned generation)
+{
+    if (generation != loadGeneration_ || watchedLayout_)
+        return;
+    const bool anyInPlace = std::any_of(watchedLayouts_.begin(), watchedLayouts_.end(),
+                                        [](const mailpage::SiteLayout& layout) { return layout.changesInPlace; });
+    if (!anyInPlace)
+        return;
+    try {
+        const LayoutPageRead read = readThroughLayouts(watchedLayouts_);
+        // Another load may have begun while the page was read.
+        if (generation != loadGeneration_ || read.state != LayoutPageRead::State::Inbox ||
+            !watchedLayouts_[read.layout].changesInPlace)
+            return;
+        callPage({{QStringLiteral("op"), QStringLiteral("watch")},
+                  {QStringLiteral("layout"), layoutRequest(watchedLayouts_[read.layout])}});
+        if (generation != loadGeneration_)
+            return;
+        watchedLayout_ = read.layout;
+    } catch (const BrowserError&) {
+        // A page that does not answer is not watched; its next load tries again.
+        return;
+    }
+    settledChanges_ = -1;
+    watchTurn_.start();
+}
+
+void WebBrowser::stopWatching()
+{
+    ++loadGeneration_;
+    watchedLayout_.reset();
+    watchTurn_.stop();
+}
+
+void WebBrowser::onWatchTurn()
+{
+    // One look at a time: a turn that comes while one waits, or while the page is being
+    // read, is the same look.
+    if (pollQueued_)
+        return;
+    pollQueued_ = true;
+    const QPointer<WebBrowser> self(this);
+    gate_.deliver([self] {
+        if (self)
+            self->pollWatchedList();
+    });
+}
+
+void WebBrowser::pollWatchedList()
+{
+    const unsigned generation = loadGeneration_;
+    QVariantMap state;
+    if (watchedLayout_) {
+        try {
+            state = callPage({{QStringLiteral("op"), QStringLiteral("watchState")},
+                              {QStringLiteral("layout"), layoutRequest(watchedLayouts_[*watchedLayout_])}})
+                        .toMap();
+        } catch (const BrowserError&) {
+            state.clear();
+        }
+    }
+    pollQueued_ = false;
+    if (generation != loadGeneration_ || !state.value(QStringLiteral("list")).toBool())
+        return;
+    const long long changes = state.value(QStringLiteral("changes")).toLongLong();
+    // Ready again: changed since the last report (or not reported since the load), quiet for
+    // a while and not loading. A list that never stays quiet is never reported.
+    if (changes == settledChanges_ || state.value(QStringLiteral("quietMs")).toLongLong() < kQuietMilliseconds ||
+        state.value(QStringLiteral("busy")).toBool())
+        return;
+    settledChanges_ = changes;
+    const QString address = state.value(QStringLiteral("url")).toString();
+    const QPointer<WebBrowser> self(this);
+    gate_.deliver([self, address] {
+        if (self)
+            emit self->listSettled(address);
+    });
+}
+
+void WebBrowser::pause(std::chrono::milliseconds span)
+{
+    OperationGate::Hold hold(gate_);
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WebBrowser::waitForFileDocument()
@@ -307,21 +434,101 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     return report;
 }
 
-// Not read yet: the page script learns site layouts next.
-LayoutPageRead WebBrowser::readThroughLayouts(std::span<const mailpage::SiteLayout>)
+LayoutPageRead WebBrowser::readThroughLayouts(std::span<const mailpage::SiteLayout> layouts)
 {
-    return {};
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    if (!hasDocument_)
+        return {};
+    QJsonArray described;
+    for (const mailpage::SiteLayout& layout : layouts)
+        described.append(layoutRequest(layout));
+    const QJsonObject request{{QStringLiteral("op"), QStringLiteral("layouts")},
+                              {QStringLiteral("layouts"), described}};
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const QVariantMap fields = callPage(request).toMap();
+        // No answer at all: the document went away while it was being read.
+        if (!fields.contains(QStringLiteral("html")))
+            continue;
+        LayoutPageRead read;
+        if (!fields.value(QStringLiteral("html")).toBool())
+            return read;
+        read.url = toUtf8(fields.value(QStringLiteral("url")).toString());
+        const QString state = fields.value(QStringLiteral("state")).toString();
+        const qsizetype index = fields.value(QStringLiteral("layout")).toLongLong();
+        if (index < 0 || static_cast<std::size_t>(index) >= layouts.size())
+            return read;
+        read.layout = static_cast<std::size_t>(index);
+        if (state == QLatin1String("signed-out")) {
+            read.state = LayoutPageRead::State::SignedOut;
+        } else if (state == QLatin1String("inbox")) {
+            read.state = LayoutPageRead::State::Inbox;
+            read.listBusy = fields.value(QStringLiteral("busy")).toBool();
+            for (const QVariant& row : fields.value(QStringLiteral("rows")).toList()) {
+                const QVariantMap texts = row.toMap();
+                read.rows.push_back({toUtf8(texts.value(QStringLiteral("identity")).toString()),
+                                     toUtf8(texts.value(QStringLiteral("title")).toString()),
+                                     toUtf8(texts.value(QStringLiteral("sender")).toString()),
+                                     toUtf8(texts.value(QStringLiteral("senderAddress")).toString())});
+            }
+        } else {
+            read.layout = 0;
+        }
+        return read;
+    }
+    throw BrowserError("The page changed while it was being read");
 }
 
-bool WebBrowser::clickFirstMatch(std::string_view)
+bool WebBrowser::clickFirstMatch(std::string_view selector)
 {
-    throw BrowserError("The browser cannot click by selector yet");
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    // A page that went away before answering clicked nothing.
+    return callPage({{QStringLiteral("op"), QStringLiteral("clickSelector")},
+                     {QStringLiteral("selector"), fromUtf8(selector)}})
+        .toBool();
 }
 
-checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLayout&,
-                                                         std::span<const checking::RowSelectRequest>)
+checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLayout& layout,
+                                                         std::span<const checking::RowSelectRequest> requests)
 {
-    throw BrowserError("The browser cannot select rows yet");
+    checking::RowSelectReport report;
+    // Nothing asked for: the page's selection stays as the user left it.
+    if (requests.empty())
+        return report;
+    OperationGate::Hold hold(gate_);
+    waitForFileDocument();
+    QJsonArray rows;
+    for (const checking::RowSelectRequest& request : requests)
+        rows.append(QJsonObject{{QStringLiteral("identity"), fromUtf8(request.identity)},
+                                {QStringLiteral("title"), fromUtf8(request.title)},
+                                {QStringLiteral("sender"), fromUtf8(request.sender)}});
+    const QJsonObject described = layoutRequest(layout);
+    const QVariantMap answer = callPage({{QStringLiteral("op"), QStringLiteral("select")},
+                                         {QStringLiteral("layout"), described},
+                                         {QStringLiteral("rows"), rows}})
+                                   .toMap();
+    const QVariantList states = answer.value(QStringLiteral("states")).toList();
+    // No answer at all: the document went away, and what it had selected went with it.
+    if (states.size() != static_cast<qsizetype>(requests.size()))
+        throw BrowserError(kNoAnswer);
+    for (const QVariant& state : states)
+        report.states.push_back(rowSelectState(state.toString()));
+    report.straySelected = utf8List(answer.value(QStringLiteral("stray")));
+    report.pressed = answer.value(QStringLiteral("pressed")).toBool();
+    report.notPressedBecause = toUtf8(answer.value(QStringLiteral("notPressedBecause")).toString());
+    report.removed = utf8List(answer.value(QStringLiteral("removed")));
+    if (answer.value(QStringLiteral("mustClear")).toBool()) {
+        // Nothing is left selected for the user's next press: the rows selected a moment ago
+        // are let go once a second gesture on them is no double click.
+        pause(kDoubleClickPause);
+        try {
+            callPage({{QStringLiteral("op"), QStringLiteral("clear")}, {QStringLiteral("layout"), described}});
+        } catch (const BrowserError&) {
+            // The page went away, and its selection with it; the report stands.
+        }
+    }
+    return report;
 }
 
 void WebBrowser::setWatchedLayouts(std::vector<mailpage::SiteLayout> layouts)

@@ -10,7 +10,9 @@
 #include <QWebEngineView>
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +86,14 @@ private:
 
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void reportCompletions();
+    // Starts watching the list when a watched layout whose site changes it in place knows the
+    // page, unless another load began since `generation`.
+    void beginWatching(unsigned generation);
+    void stopWatching();
+    void onWatchTurn();
+    void pollWatchedList();
+    // Lets the engine run for `span` within the operation that holds the gate, taking no input.
+    void pause(std::chrono::milliseconds span);
     void waitForFileDocument();
     PageAnswer readPage(const char* want);
     QVariant runInOwnWorld(const QString& script);
@@ -102,6 +112,15 @@ private:
     // Loads that completed and wait for their timer turn to be reported.
     std::deque<QString> completedAddresses_;
     QTimer completionTurn_;
+
+    // The watching of the list shown: counts page loads, so that what an older page answers
+    // is dropped; the layout watched (an index into watchedLayouts_) while one is; the list's
+    // change count that listSettled last reported (-1: none since the load).
+    unsigned loadGeneration_ = 0;
+    std::optional<std::size_t> watchedLayout_;
+    long long settledChanges_ = -1;
+    bool pollQueued_ = false;
+    QTimer watchTurn_;
 };
 
 } // namespace quellix::browser

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailpage/layout_file.h"
 
+#include "mailpage/layout_selectors.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 
@@ -257,6 +258,10 @@ SiteLayout parseLayoutFile(std::string_view bytes, std::string name)
     layout.listBusy = keys.optionalText("busy");
     layout.changesInPlace = keys.flag("changesInPlace");
     keys.refuseUnknownKeys();
+    // A selector outside what the readers of pages understand would match nothing, or
+    // something else, without a word.
+    if (const auto problem = selectorProblem(layout))
+        throw LayoutFileError(*problem);
     return layout;
 }
 

@@ -62,13 +62,17 @@ ProgramFolders decideProgramFolders(const std::string& executableFolder, FolderW
     return folders;
 }
 
-ProgramFolders findProgramFolders(const std::string& executableFolder)
+ProgramFolders decideProgramFolders(const std::string& executableFolder)
 {
     // Where this build installs the share folder, seen from where it installs the executable.
     const std::string installedDataFolder = withSeparator(
         std::filesystem::path(executableFolder + QUELLIX_INSTALLED_DATA_FROM_BIN).lexically_normal().string());
-    ProgramFolders folders =
-        decideProgramFolders(executableFolder, folderWriters(executableFolder), installedDataFolder);
+    return decideProgramFolders(executableFolder, folderWriters(executableFolder), installedDataFolder);
+}
+
+ProgramFolders findProgramFolders(const std::string& executableFolder)
+{
+    ProgramFolders folders = decideProgramFolders(executableFolder);
     if (folders.userFolder != executableFolder) {
         try {
             createPrivateFolders(folders.userFolder);

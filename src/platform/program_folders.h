@@ -51,8 +51,11 @@ ProgramFolders decideProgramFolders(const std::string& executableFolder, FolderW
                                     const std::string& installedDataFolder);
 
 // The decision for this process's executable in `executableFolder`, asking the system who
-// may write there and looking for the install's share folder where this build
-// installs it. A user folder that does not exist yet is made, for this user only (0700).
+// may write there and looking for the install's share folder where this build installs it;
+// nothing is made.
+ProgramFolders decideProgramFolders(const std::string& executableFolder);
+
+// That decision, and a user folder that does not exist yet is made, for this user only (0700).
 ProgramFolders findProgramFolders(const std::string& executableFolder);
 
 } // namespace quellix

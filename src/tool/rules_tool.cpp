@@ -5,7 +5,9 @@
 #include "imap/account_address.h"
 #include "imap/header_text.h"
 #include "imap/imap_session.h"
+#include "mailpage/layout_reading.h"
 #include "mailpage/page_scanners.h"
+#include "mailpage/page_tree.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
 #include "rules/rule_file.h"
@@ -32,8 +34,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: quellix-rules export [--lenient] FILE.dat\n"
     "       quellix-rules import [--allow-empty] FILE.dat < LINES\n"
-    "       quellix-rules scan titles|senders|contacts PAGE\n"
-    "       quellix-rules check [--run] FOLDER PAGE\n"
+    "       quellix-rules scan titles|senders|contacts [--layout NAME] PAGE\n"
+    "       quellix-rules check [--run] [--layout NAME] FOLDER PAGE\n"
     "       quellix-rules imap-check [--run] [--delete] FOLDER URL\n"
     "       quellix-rules --help | --version\n"
     "\n"
@@ -42,6 +44,13 @@ constexpr const char* kUsage =
     "character as \\x and its two hex digits (\\x1B for ESC).\n"
     "export refuses a file that ends in a piece of a record; --lenient exports its whole\n"
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
+    "scan and check read a saved page through the first site layout whose inbox it is, else\n"
+    "as a classic page; --layout names the reading (a layout file's name without .json, or\n"
+    "classic). On a layout's page they print one line per shown row. Without --layout, a\n"
+    "page that is no layout's inbox and where the classic scanners find nothing ends them\n"
+    "with status 1 and \"no messages found\" on the standard error, nothing on the output.\n"
+    "Layout files are read from the folders in QUELLIX_LAYOUTS (separated by ':'), else\n"
+    "from the program's layouts and $XDG_DATA_HOME/quellix/layouts.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
     "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
@@ -56,29 +65,41 @@ constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
 // takes, so that a server dripping its answers cannot keep the tool for ever.
 constexpr std::chrono::minutes kImapCheckLimit{30};
 
-// What each command takes: its operands, named as the usage names them, and its options.
+// What each command takes: its operands, named as the usage names them, its options, and its
+// options that take a value ("--layout NAME" or "--layout=NAME").
 struct CommandForm {
     std::string_view name;
     std::vector<std::string_view> operands;
     std::vector<std::string_view> options;
+    std::vector<std::string_view> valueOptions = {};
 };
 
 const std::vector<CommandForm> kCommands = {
     {"export", {"FILE.dat"}, {"--lenient"}},
     {"import", {"FILE.dat"}, {"--allow-empty"}},
-    {"scan", {"titles|senders|contacts", "PAGE"}, {}},
-    {"check", {"FOLDER", "PAGE"}, {"--run"}},
+    {"scan", {"titles|senders|contacts", "PAGE"}, {}, {"--layout"}},
+    {"check", {"FOLDER", "PAGE"}, {"--run"}, {"--layout"}},
     {"imap-check", {"FOLDER", "URL"}, {"--run", "--delete"}},
 };
+
+// The layout name that reads a page with the classic scanners.
+constexpr std::string_view kClassicLayout = "classic";
 
 struct CommandLine {
     std::string_view command;
     std::vector<std::string> operands;
     std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> values;
 
     bool has(std::string_view option) const
     {
         return std::find(options.begin(), options.end(), option) != options.end();
+    }
+
+    std::optional<std::string> value(std::string_view option) const
+    {
+        const auto found = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == option; });
+        return found == values.end() ? std::nullopt : std::optional(found->second);
     }
 };
 
@@ -126,12 +147,25 @@ CommandLine parseCommandLine(std::span<const std::string> args)
         throw UsageError(std::string(isOption(args[0]) ? "unknown option" : "unknown command") +
                          " \"" + args[0] + "\"");
     }
-    CommandLine line{form->name, {}, {}};
+    CommandLine line{form->name, {}, {}, {}};
     const std::string where = std::string(form->name) + ": ";
     bool optionsEnded = false;
-    for (const std::string& argument : args.subspan(1)) {
+    for (std::size_t n = 1; n < args.size(); ++n) {
+        const std::string& argument = args[n];
+        const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+        const bool takesValue =
+            std::find(form->valueOptions.begin(), form->valueOptions.end(), name) != form->valueOptions.end();
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
+        } else if (!optionsEnded && takesValue) {
+            if (line.value(name))
+                throw UsageError(where + std::string(name) + " is given twice");
+            if (name.size() == argument.size() && n + 1 == args.size())
+                throw UsageError(where + std::string(name) + " needs a value");
+            std::string value = name.size() < argument.size() ? argument.substr(name.size() + 1) : args[++n];
+            if (value.empty())
+                throw UsageError(where + std::string(name) + " needs a value");
+            line.values.emplace_back(name, std::move(value));
         } else if (!optionsEnded && isOption(argument)) {
             if (std::find(form->options.begin(), form->options.end(), argument) == form->options.end())
                 throw UsageError(where + "unknown option \"" + argument + "\"");
@@ -228,18 +262,100 @@ void printLines(const std::vector<std::string>& items, std::ostream& out)
         out << text::escapeControlText(item) << '\n';
 }
 
-void scanPage(const std::string& what, const std::string& path, std::ostream& out)
+// A layout file's problem, or a warning about the page: told, but the command goes on.
+void warn(std::ostream& err, std::string_view warning)
 {
-    using namespace mailpage;
+    err << "quellix-rules: " << text::escapeControlText(warning) << '\n';
+}
+
+// The messages of a saved page, as one reading gives them.
+struct PageMessages {
+    std::vector<std::string> titles;
+    std::vector<std::string> senders; // per row on a layout's page; the sender cells on a classic one
+};
+
+// Why a page holds no messages that a command could print: status 1, not an error of the
+// command line or of a file.
+class NoMessages : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+PageMessages classicMessages(const std::string& page)
+{
+    return {mailpage::extractTitles(page), mailpage::extractSenders(page)};
+}
+
+PageMessages rowMessages(const mailpage::PageTree& tree, const mailpage::SiteLayout& layout)
+{
+    PageMessages messages;
+    for (mailpage::LayoutRow& row : mailpage::readLayoutRows(tree, layout)) {
+        messages.titles.push_back(std::move(row.title));
+        messages.senders.push_back(std::move(row.sender));
+    }
+    return messages;
+}
+
+std::string knownLayoutNames(const std::vector<mailpage::SiteLayout>& layouts)
+{
+    std::string names(kClassicLayout);
+    for (const mailpage::SiteLayout& layout : layouts)
+        names += ", " + layout.name;
+    return names;
+}
+
+// Reads the page through the layout named `layoutName`, or, without one, through the first
+// layout whose inbox it is, else as a classic page. A page no reading knows throws NoMessages.
+PageMessages readPage(const std::string& path, const std::optional<std::string>& layoutName,
+                      const LayoutSource& layoutSource, std::ostream& err)
+{
+    const std::string page = readExistingFile(path);
+    if (layoutName == kClassicLayout)
+        return classicMessages(page);
+    const mailpage::LayoutCatalog known = layoutSource();
+    for (const mailpage::LayoutProblem& problem : known.problems)
+        warn(err, problem.path + ": " + problem.reason);
+    const mailpage::PageTree tree(page);
+    if (!tree.complete())
+        warn(err, path + ": the page is too large to be read whole; its start is read");
+    const auto recognition = mailpage::recognise(tree, known.layouts);
+    using State = mailpage::PageRecognition::State;
+    if (layoutName) {
+        const auto named = std::find_if(known.layouts.begin(), known.layouts.end(),
+                                        [&](const mailpage::SiteLayout& l) { return l.name == *layoutName; });
+        if (named == known.layouts.end())
+            throw std::runtime_error("no layout \"" + *layoutName + "\"; known: " + knownLayoutNames(known.layouts));
+        const std::size_t index = static_cast<std::size_t>(named - known.layouts.begin());
+        if (recognition.state != State::Inbox || recognition.layout != index)
+            warn(err, path + ": the page is not recognised as the inbox of \"" + *layoutName +
+                          "\"; its rows are read all the same");
+        return rowMessages(tree, *named);
+    }
+    if (recognition.state == State::Inbox)
+        return rowMessages(tree, known.layouts[recognition.layout]);
+    if (recognition.state == State::SignedOut)
+        throw NoMessages("no messages found: the page asks to sign in to \"" +
+                         known.layouts[recognition.layout].name + "\"");
+    PageMessages classic = classicMessages(page);
+    if (classic.titles.empty() && classic.senders.empty())
+        throw NoMessages("no messages found: the page is not in a known layout");
+    return classic;
+}
+
+void scanPage(const std::string& what, const std::string& path, const std::optional<std::string>& layoutName,
+              const LayoutSource& layoutSource, std::ostream& out, std::ostream& err)
+{
     if (what != "titles" && what != "senders" && what != "contacts")
         throw UsageError("scan: expected titles, senders or contacts, not \"" + what + "\"");
-    const std::string page = readExistingFile(path);
-    if (what == "titles")
-        printLines(extractTitles(page), out);
-    else if (what == "senders")
-        printLines(extractSenders(page), out);
-    else
-        printLines(extractContactNames(page), out);
+    if (what == "contacts") {
+        // The contacts page is the classic site's alone.
+        if (layoutName && *layoutName != kClassicLayout)
+            throw UsageError("scan: contacts are read from classic pages only, not through \"" + *layoutName + "\"");
+        printLines(mailpage::extractContactNames(readExistingFile(path)), out);
+        return;
+    }
+    const PageMessages messages = readPage(path, layoutName, layoutSource, err);
+    printLines(what == "titles" ? messages.titles : messages.senders, out);
 }
 
 // The four lists of the rule files in `folder`, for check and imap-check.
@@ -278,17 +394,17 @@ void printVerdict(std::ostream& out, const std::string& message, const checking:
 }
 
 void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
-               std::ostream& out)
+               const std::optional<std::string>& layoutName, const LayoutSource& layoutSource, std::ostream& out,
+               std::ostream& err)
 {
     const RuleLists lists = loadRuleFolder(folder);
-    const std::string page = readExistingFile(pagePath);
-    const auto titles = mailpage::extractTitles(page);
-    const auto senders = mailpage::extractSenders(page);
+    const auto [titles, senders] = readPage(pagePath, layoutName, layoutSource, err);
     const checking::RuleMatcher matcher(lists);
     // The page load ends a stage at its first match; the "Run" button looks further.
     const bool partialEndsStage = !runCommand;
     for (std::size_t n = 0; n < titles.size(); ++n) {
-        // A page with fewer sender cells than titles gives the later titles no sender.
+        // A classic page with fewer sender cells than titles gives the later titles no
+        // sender; a layout's row has its own.
         const std::string_view sender = n < senders.size() ? std::string_view(senders[n]) : "";
         printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialEndsStage), sender,
                      titles[n]);
@@ -372,7 +488,8 @@ void checkMailbox(const std::string& folder, const std::string& url, bool runCom
     }
 }
 
-void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
+void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err,
+         const LayoutSource& layoutSource)
 {
     const auto& operands = line.operands;
     if (line.command == "export")
@@ -380,9 +497,9 @@ void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::os
     else if (line.command == "import")
         importRules(operands[0], line.has("--allow-empty"), in, err);
     else if (line.command == "scan")
-        scanPage(operands[0], operands[1], out);
+        scanPage(operands[0], operands[1], line.value("--layout"), layoutSource, out, err);
     else if (line.command == "check")
-        checkPage(operands[0], operands[1], line.has("--run"), out);
+        checkPage(operands[0], operands[1], line.has("--run"), line.value("--layout"), layoutSource, out, err);
     else
         checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, inputDescriptor, out,
                      err);
@@ -391,7 +508,7 @@ void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::os
 } // namespace
 
 int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err, int inputDescriptor)
+                 std::ostream& err, int inputDescriptor, const LayoutSource& layoutSource)
 {
     // "--help" anywhere before the end of the options, so that a command that does not work
     // out can be asked about by adding it.
@@ -406,12 +523,16 @@ int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostre
         return 0;
     }
     try {
-        run(parseCommandLine(args), in, inputDescriptor, out, err);
+        run(parseCommandLine(args), in, inputDescriptor, out, err, layoutSource);
         out.flush();
         if (out)
             return 0;
         err << "quellix-rules: the output could not be written\n";
         return 2;
+    } catch (const NoMessages& nothing) {
+        out.flush();
+        err << "quellix-rules: " << text::escapeControlText(nothing.what()) << '\n';
+        return 1;
     } catch (const UsageError& error) {
         err << "quellix-rules: " << text::escapeControlText(error.what()) << '\n' << kUsage;
     } catch (const std::exception& error) {

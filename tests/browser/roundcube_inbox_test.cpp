@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real Roundcube in front of a real Dovecot, signed in to through the program's browser in
-// the real engine: the inbox it shows holds exactly the messages the server has.
+// the real engine: the inbox it shows holds exactly the messages the server has, and the
+// shipped layouts of both skins read its rows and delete exactly the rows selected.
 #include "browser/web_browser.h"
 #include "support/child_process.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
 #include "support/page_loads.h"
 #include "support/process_status.h"
+#include "support/roundcube_page_text.h"
 #include "support/roundcube_server.h"
 #include "support/temp_folder.h"
+#include "text/ascii_case.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <gmock/gmock.h>
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +36,9 @@ namespace quellix::browser {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 using test::DovecotServer;
 using test::RoundcubeOptions;
 using test::RoundcubeServer;
@@ -268,6 +275,339 @@ TEST_F(RoundcubeInboxTest, AWrongPasswordLeavesThePageOnTheLoginForm)
     EXPECT_TRUE(showsLoginForm()) << browser.documentText();
     EXPECT_EQ(rowCount(), 0);
 }
+
+
+// A message delivered for the layouts' tests and the row the layout must read of it.
+struct Judged {
+    std::string from;
+    std::string subject; // the header as sent
+    mailpage::LayoutRow row; // without its identity, which the UID gives
+};
+
+// Words that make a subject of 1,000 characters, sent folded over several header lines.
+std::string longSubject(const char* separator)
+{
+    std::string subject;
+    for (int word = 0; word < 100; ++word)
+        subject += (word > 0 ? std::string(separator) : std::string()) + "Offer" + std::to_string(1000 + word).substr(1);
+    return subject + std::string(separator) + "END";
+}
+
+// Written as strangers write them: markup, another row's id, a friend's name on spam, two
+// charsets of RFC 2047 in one subject, a no-break space and a subject of 1,000 characters.
+const std::vector<Judged> kJudged = {
+    {"Ann Sender <ann@example.org>", "Lunch on Friday", {"", "lunch on friday", "Ann Sender", "ann@example.org"}},
+    {"\"Doe, John\" <john@example.org>", "<b>Cheap</b> & \"pills\" > 'x'",
+     {"", "&lt;b&gt;cheap&lt;/b&gt; &amp; \"pills\" &gt; 'x'", "Doe, John", "john@example.org"}},
+    {"\"<i>Mallory</i>\" <mallory@example.org>", "rcmrowMQ", {"", "rcmrowmq", "&lt;i&gt;Mallory&lt;/i&gt;", "mallory@example.org"}},
+    // The header's folds are gone, its spaces stay.
+    {"bob@example.org", longSubject("\r\n "), {"", text::lowerAscii(longSubject(" ")), "bob@example.org", "bob@example.org"}},
+    {"=?ISO-8859-2?Q?=A9t=ECp=E1n?= <stepan@example.org>", "=?ISO-8859-1?Q?Gr=FC=DFe_AUS?= =?UTF-8?Q?_K=C3=B6ln?=",
+     {"", "grüße aus köln", "Štěpán", "stepan@example.org"}},
+    {"Ann Sender <ann@prizes.example>", "=?UTF-8?Q?YOU_WON=C2=A0A_PRIZE?=",
+     {"", "you won&nbsp;a prize", "Ann Sender", "ann@prizes.example"}},
+};
+
+// The rows the layout must read of `judged` delivered in this order to an empty INBOX: newest
+// first, each named by its UID.
+std::vector<mailpage::LayoutRow> shownRows(const std::vector<Judged>& judged)
+{
+    std::vector<mailpage::LayoutRow> rows;
+    for (std::size_t n = judged.size(); n-- > 0;) {
+        mailpage::LayoutRow row = judged[n].row;
+        row.identity = rowId(static_cast<std::uint32_t>(n + 1));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The shipped layouts of both skins against Roundcube in one of them.
+class RoundcubeLayoutTest : public RoundcubeInboxTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The shipped files.
+    const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout(test::RoundcubeSkin::Elastic),
+                                                       test::roundcubeLayout(test::RoundcubeSkin::Larry)};
+    // The layout of the skin shown, among `layouts`.
+    std::size_t skin() const { return std::string_view(GetParam()) == "larry" ? 1 : 0; }
+    const mailpage::SiteLayout& layout() const { return layouts[skin()]; }
+
+    // The account's server, made with the first delivery.
+    DovecotServer& mail()
+    {
+        if (!account)
+            account.emplace();
+        return *account;
+    }
+
+    void deliver(const std::vector<Judged>& judged)
+    {
+        for (std::size_t n = 0; n < judged.size(); ++n)
+            mail().addMessage("INBOX", rawMessage({judged[n].from, "", judged[n].subject}, static_cast<int>(n)));
+    }
+
+    // Starts Roundcube in the skin in front of the account, signs in and waits until the inbox
+    // shows `count` rows and has done loading them.
+    LayoutPageRead openInbox(std::size_t count, int refreshIntervalSeconds = RoundcubeOptions{}.refreshIntervalSeconds)
+    {
+        webmail.emplace(mail().port(), RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = refreshIntervalSeconds});
+        EXPECT_TRUE(signIn(*webmail, mail().options().user, mail().options().password)) << webmail->log();
+        LayoutPageRead read;
+        EXPECT_TRUE(test::runUntil([&] {
+            read = browser.readThroughLayouts(layouts);
+            return read.state == LayoutPageRead::State::Inbox && !read.listBusy && read.rows.size() == count;
+        }, 20s)) << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
+                 << " rows\n" << browser.documentText();
+        return read;
+    }
+
+    static checking::RowSelectRequest requestFor(const mailpage::LayoutRow& row)
+    {
+        return {row.identity, row.title, row.sender};
+    }
+
+    // The rows shown selected, by their ids.
+    std::vector<std::string> selectedRows()
+    {
+        std::vector<std::string> ids;
+        for (const QVariant& id :
+             evaluate("Array.from(document.querySelectorAll('#messagelist tbody tr.selected'))"
+                      ".filter(function (row) { return getComputedStyle(row).display !== 'none'; })"
+                      ".map(function (row) { return row.id; })")
+                 .toList())
+            ids.push_back(id.toString().toStdString());
+        return ids;
+    }
+
+    // Selects the row as the user does with the mouse in this skin, without opening it.
+    void userSelects(const std::string& id)
+    {
+        const QString row = QStringLiteral("document.getElementById('%1')").arg(QString::fromStdString(id));
+        if (skin() == 0) {
+            evaluate(row + QStringLiteral(".querySelector('td.selection > input').click()"));
+        } else {
+            evaluate(QStringLiteral("['mousedown', 'mouseup'].forEach(function (type) {"
+                                    "  %1.querySelector('td.subject').dispatchEvent(new MouseEvent(type,"
+                                    "      { bubbles: true, cancelable: true, button: 0, ctrlKey: true }));"
+                                    "})")
+                         .arg(row));
+        }
+    }
+
+    // Delivers a message and has the page fetch it, as its check-mail control does. Roundcube
+    // only lists what arrived since the mailbox's state it last kept in the session, and the
+    // requests of a page's first moments may leave none kept (the check then only keeps the
+    // state, new mail in it included): the control is pressed once before the delivery, and
+    // so the next press brings it.
+    void deliverAndCheckMail(const std::string& subject)
+    {
+        for (int press = 0; press < 2; ++press) {
+            if (press == 1)
+                mail().deliverMessage("INBOX", rawMessage({"Dave <dave@example.org>", "", subject}, 30));
+            ASSERT_TRUE(browser.clickFirstMatch(layout().checkMailControl));
+            ASSERT_TRUE(test::runUntil([&] { return !evaluate("rcmail.busy").toBool(); }, 10s));
+        }
+    }
+
+    // Which messages of `mailbox` are flagged \Seen over IMAP, by subject.
+    std::vector<std::pair<std::string, bool>> seen(const std::string& mailbox)
+    {
+        const auto subjects = mail().uidsAndSubjects(mailbox);
+        const auto flags = mail().uidsAndFlags(mailbox);
+        std::vector<std::pair<std::string, bool>> found;
+        for (std::size_t n = 0; n < subjects.size() && n < flags.size(); ++n)
+            found.emplace_back(subjects[n].second, flags[n].second.find("\\Seen") != std::string::npos);
+        return found;
+    }
+
+    // The subjects in `mailbox` over IMAP.
+    std::vector<std::string> subjects(const std::string& mailbox)
+    {
+        std::vector<std::string> found;
+        for (const auto& [uid, subject] : mail().uidsAndSubjects(mailbox))
+            found.push_back(subject);
+        return found;
+    }
+
+    // Waits for Roundcube's move to reach the server, then checks what each mailbox holds.
+    void expectMailboxes(const std::vector<std::string>& trash, const std::vector<std::string>& inbox)
+    {
+        ASSERT_TRUE(test::runUntil([&] { return mail().uidsAndSubjects("Trash").size() >= trash.size(); }, 20s))
+            << webmail->log();
+        // Time for anything more it might move.
+        test::runFor(500ms);
+        EXPECT_THAT(subjects("Trash"), UnorderedElementsAreArray(trash));
+        EXPECT_THAT(subjects("INBOX"), UnorderedElementsAreArray(inbox));
+    }
+
+    // They stop before the browser of the base class goes, the webmail before the account's
+    // server.
+    std::optional<DovecotServer> account;
+    std::optional<RoundcubeServer> webmail;
+};
+
+TEST_P(RoundcubeLayoutTest, TheLayoutOfTheSkinReadsEveryMessageExactlyAsTheServerHasIt)
+{
+    deliver(kJudged);
+
+    const LayoutPageRead read = openInbox(kJudged.size());
+    EXPECT_EQ(read.state, LayoutPageRead::State::Inbox);
+    // Only the skin's own layout knows the page.
+    EXPECT_EQ(read.layout, skin());
+    ASSERT_TRUE(read.url.has_value());
+    EXPECT_THAT(*read.url, ::testing::HasSubstr("_task=mail"));
+    EXPECT_EQ(read.rows, shownRows(kJudged));
+}
+
+TEST_P(RoundcubeLayoutTest, SelectingAndPressingMovesExactlyTheRequestedMessagesToTrash)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
+    deliver(judged);
+    // One read before: selecting must leave every message's flags as they were.
+    mail().addMessage("INBOX", rawMessage({"Carol <carol@example.org>", "", "Already read"}, 9), "S");
+
+    const LayoutPageRead read = openInbox(4);
+    ASSERT_EQ(read.rows.size(), 4u);
+    // The read one and an unread one; the two between stay.
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0]), requestFor(read.rows[2])};
+    const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+    EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected, checking::RowSelectState::Selected));
+    EXPECT_THAT(report.straySelected, IsEmpty());
+    EXPECT_TRUE(report.pressed) << report.notPressedBecause;
+    EXPECT_THAT(report.removed, UnorderedElementsAreArray({read.rows[0].identity, read.rows[2].identity}));
+
+    expectMailboxes({"Already read", judged[1].subject}, {judged[0].subject, judged[2].subject});
+    // The ones kept were not opened. (Roundcube marks what it moves to Trash read.)
+    EXPECT_THAT(seen("INBOX"), ElementsAre(std::pair(judged[0].subject, false), std::pair(judged[2].subject, false)));
+    // The page shows the two kept ones only.
+    const LayoutPageRead after = browser.readThroughLayouts(layouts);
+    EXPECT_THAT(after.rows, ElementsAre(read.rows[1], read.rows[3]));
+}
+
+TEST_P(RoundcubeLayoutTest, TheUsersOwnSelectionIsUndoneAndNotDeleted)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
+    deliver(judged);
+
+    const LayoutPageRead read = openInbox(3);
+    ASSERT_EQ(read.rows.size(), 3u);
+    userSelects(read.rows[0].identity);
+    ASSERT_THAT(selectedRows(), ElementsAre(read.rows[0].identity));
+    // A user's click followed at once by the program's is a double click to Roundcube.
+    test::runFor(700ms);
+
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[1])};
+    const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+    EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected));
+    EXPECT_TRUE(report.pressed) << report.notPressedBecause;
+    EXPECT_THAT(report.removed, ElementsAre(read.rows[1].identity));
+    expectMailboxes({judged[1].subject}, {judged[0].subject, judged[2].subject});
+}
+
+TEST_P(RoundcubeLayoutTest, ARowThatChangedSinceItWasJudgedStopsThePressAndNothingStaysSelected)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
+    deliver(judged);
+
+    const LayoutPageRead read = openInbox(3);
+    ASSERT_EQ(read.rows.size(), 3u);
+    // The page's own script writes another subject into a row judged.
+    evaluate(QStringLiteral("document.getElementById('%1').querySelector('a[href*=\"_uid=\"] > span').textContent ="
+                            " 'Lunch on Saturday'")
+                 .arg(QString::fromStdString(read.rows[2].identity)));
+
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0]), requestFor(read.rows[2])};
+    const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+    EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected, checking::RowSelectState::Changed));
+    EXPECT_FALSE(report.pressed);
+    EXPECT_THAT(report.removed, IsEmpty());
+    // The row selected meanwhile is let go again, and nothing was moved.
+    EXPECT_THAT(selectedRows(), IsEmpty());
+    test::runFor(1s);
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(subjects("INBOX").size(), 3u);
+    // Selecting opened none of them.
+    for (const auto& [subject, opened] : seen("INBOX"))
+        EXPECT_FALSE(opened) << subject;
+}
+
+TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudged)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 2);
+    deliver(judged);
+
+    const LayoutPageRead read = openInbox(2);
+    ASSERT_EQ(read.rows.size(), 2u);
+    deliverAndCheckMail("Arrived later");
+    ASSERT_TRUE(test::runUntil([&] {
+        const LayoutPageRead now = browser.readThroughLayouts(layouts);
+        return now.rows.size() == 3 && !now.listBusy;
+    }, 20s)) << browser.documentText();
+
+    // The list was rebuilt: the row judged is selected by its message, not by where it stood.
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0])};
+    const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+    EXPECT_THAT(report.states, ElementsAre(checking::RowSelectState::Selected));
+    EXPECT_TRUE(report.pressed) << report.notPressedBecause;
+    EXPECT_THAT(report.removed, ElementsAre(read.rows[0].identity));
+    expectMailboxes({judged[1].subject}, {judged[0].subject, "Arrived later"});
+}
+
+TEST_P(RoundcubeLayoutTest, AnExpiredSessionIsTheSkinsSignInPage)
+{
+    deliver({kJudged.front()});
+    ASSERT_EQ(openInbox(1).rows.size(), 1u);
+
+    // The session's cookies gone, the inbox's address answers with the sign-in page.
+    profile.cookieStore()->deleteAllCookies();
+    test::runFor(200ms);
+    ASSERT_TRUE(pages.navigate(browser.documentUrl()));
+    const LayoutPageRead read = browser.readThroughLayouts(layouts);
+    EXPECT_EQ(read.state, LayoutPageRead::State::SignedOut) << browser.documentText();
+    EXPECT_EQ(read.layout, skin());
+    EXPECT_THAT(read.rows, IsEmpty());
+}
+
+TEST_P(RoundcubeLayoutTest, TheListSettlesOnceAfterTheLoadAndOnceForNewMailButNotForSelecting)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
+    deliver(judged);
+    browser.setWatchedLayouts(layouts);
+    std::vector<std::string> settled;
+    QObject::connect(&browser, &WebBrowser::listSettled,
+                     [&settled](const QString& url) { settled.push_back(url.toStdString()); });
+
+    // No refresh of its own during the test: only the check-mail pressed changes the list.
+    const LayoutPageRead read = openInbox(3, 0);
+    ASSERT_EQ(read.rows.size(), 3u);
+    ASSERT_TRUE(test::runUntil([&] { return !settled.empty(); }, 10s));
+    test::runFor(1500ms);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_THAT(settled.front(), ::testing::HasSubstr("_task=mail"));
+
+    // Selecting rows and letting them go again, with nothing pressed, is no change of the list.
+    userSelects(read.rows[0].identity);
+    test::runFor(700ms);
+    const checking::RowSelectRequest changed{read.rows[2].identity, "another title", read.rows[2].sender};
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[1]), changed};
+    EXPECT_FALSE(browser.selectRowsAndPress(layout(), requests).pressed);
+    test::runFor(1500ms);
+    EXPECT_EQ(settled.size(), 1u);
+
+    deliverAndCheckMail("Arrived later");
+    ASSERT_TRUE(test::runUntil([&] { return settled.size() >= 2; }, 10s));
+    EXPECT_EQ(browser.readThroughLayouts(layouts).rows.size(), 4u);
+    test::runFor(1500ms);
+    EXPECT_EQ(settled.size(), 2u);
+
+    // The sign-in page that follows an expired session is no list.
+    profile.cookieStore()->deleteAllCookies();
+    test::runFor(200ms);
+    ASSERT_TRUE(pages.navigate(browser.documentUrl()));
+    test::runFor(1500ms);
+    EXPECT_EQ(settled.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, RoundcubeLayoutTest, ::testing::Values("elastic", "larry"));
 
 } // namespace
 } // namespace quellix::browser

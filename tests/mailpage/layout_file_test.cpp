@@ -180,6 +180,12 @@ TEST(ParseLayoutFile, AValueOfTheWrongKindOrEmptyRefusesTheFileNamingItsKey)
         {"busy", R"("")", R"("busy" must not be empty)"},
         {"changesInPlace", R"("yes")", R"("changesInPlace" must be true or false)"},
         {"changesInPlace", "1", R"("changesInPlace" must be true or false)"},
+        // Selectors outside the subset both readers of pages understand.
+        {"title", R"("a:hover > span")", R"("title": unsupported selector ':hover' in "a:hover > span")"},
+        {"inbox", R"(["#inbox", "body + p"])", R"("inbox": unsupported combinator '+' in "body + p")"},
+        {"select", R"({"gesture": "click", "target": "td >"})",
+         R"("select.target": malformed selector "td >": nothing after '>')"},
+        {"busy", R"("[data-busy")", R"("busy": malformed selector "[data-busy": '[' is not closed)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(fileText(with(c.key, c.value))), c.refusal) << c.key << ": " << c.value;

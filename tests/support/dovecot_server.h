@@ -156,18 +156,13 @@ public:
     // header, in the order of the UIDs. Named as for deliverMessage().
     std::vector<std::pair<std::uint32_t, std::string>> uidsAndSubjects(const std::string& mailbox) const
     {
-        const std::string fetched = administer(
-            "fetch from " + mailbox, {"-f", "tab", "fetch", "-u", options_.user, "uid hdr.subject", "mailbox", mailbox});
-        std::vector<std::pair<std::uint32_t, std::string>> messages;
-        std::istringstream lines(fetched);
-        std::string line;
-        std::getline(lines, line); // the names of the columns
-        while (std::getline(lines, line)) {
-            const std::size_t tab = line.find('\t');
-            if (tab != std::string::npos)
-                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1));
-        }
-        return messages;
+        return uidsAnd(mailbox, "hdr.subject");
+    }
+
+    // The same with the message's flags as IMAP gives them ("\Seen \Flagged"; empty when none).
+    std::vector<std::pair<std::uint32_t, std::string>> uidsAndFlags(const std::string& mailbox) const
+    {
+        return uidsAnd(mailbox, "flags");
     }
 
     void addMessages(const std::string& mailbox, std::span<const std::string> raws)
@@ -279,6 +274,23 @@ private:
         if (done.exitCode != 0)
             throw std::runtime_error("doveadm " + what + " failed: " + done.text);
         return done.text;
+    }
+
+    // The UID and one more field (a doveadm fetch field) of every message in `mailbox`.
+    std::vector<std::pair<std::uint32_t, std::string>> uidsAnd(const std::string& mailbox, const std::string& field) const
+    {
+        const std::string fetched = administer("fetch from " + mailbox,
+                                               {"-f", "tab", "fetch", "-u", options_.user, "uid " + field, "mailbox", mailbox});
+        std::vector<std::pair<std::uint32_t, std::string>> messages;
+        std::istringstream lines(fetched);
+        std::string line;
+        std::getline(lines, line); // the names of the columns
+        while (std::getline(lines, line)) {
+            const std::size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1));
+        }
+        return messages;
     }
 
     void waitUntilListening()

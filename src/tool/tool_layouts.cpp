@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tool/tool_layouts.h"
+
+#include "platform/layout_folders.h"
+#include "platform/program_folders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace quellix::tool {
+
+std::vector<std::string> foldersOfLayoutsVariable(std::string_view value)
+{
+    std::vector<std::string> folders;
+    while (!value.empty()) {
+        const std::size_t colon = std::min(value.find(':'), value.size());
+        if (colon > 0)
+            folders.emplace_back(value.substr(0, colon));
+        value.remove_prefix(std::min(colon + 1, value.size()));
+    }
+    return folders;
+}
+
+std::vector<std::string> toolLayoutFolders(const std::string& executableFolder)
+{
+    if (const char* named = std::getenv(kLayoutsVariable)) {
+        if (std::vector<std::string> folders = foldersOfLayoutsVariable(named); !folders.empty())
+            return folders;
+    }
+    return layoutFolders(decideProgramFolders(executableFolder).shippedFolder);
+}
+
+mailpage::LayoutCatalog loadLayoutsForTool()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Should the tool not learn its own path, the working folder stands in for its folder.
+    const std::string executableFolder = error ? std::string("./") : executable.parent_path().string() + "/";
+    const std::vector<std::string> folders = toolLayoutFolders(executableFolder);
+    return mailpage::loadLayoutFolders(folders);
+}
+
+} // namespace quellix::tool
