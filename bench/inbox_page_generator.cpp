@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inbox_page_generator.h"
 
+#include "support/roundcube_page_text.h"
 #include "text/html_text.h"
 
-#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
@@ -70,22 +70,6 @@ document.getElementById('messagelist').addEventListener('click', function (event
 
 } // namespace
 
-std::string roundcubeRowId(unsigned uid)
-{
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    const std::string digits = std::to_string(uid);
-    std::string id = "rcmrow";
-    for (std::size_t at = 0; at < digits.size(); at += 3) {
-        const std::size_t count = std::min<std::size_t>(3, digits.size() - at);
-        unsigned bits = 0;
-        for (std::size_t i = 0; i < 3; ++i)
-            bits = bits << 8 | (i < count ? static_cast<unsigned char>(digits[at + i]) : 0U);
-        for (std::size_t i = 0; i < count + 1; ++i)
-            id += kAlphabet[(bits >> (18 - 6 * i)) & 63U];
-    }
-    return id;
-}
-
 std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& messages)
 {
     std::string page =
@@ -109,7 +93,7 @@ std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& me
         std::string address = messages[index].sender;
         for (char& ch : address)
             ch = ch == ' ' ? '.' : static_cast<char>(ch | 0x20);
-        page += "<tr id=\"" + roundcubeRowId(static_cast<unsigned>(index + 1)) + "\" class=\"message" +
+        page += "<tr id=\"" + test::roundcubeRowId(static_cast<unsigned>(index + 1)) + "\" class=\"message" +
                 (n % 3 ? "" : " unread") + "\"><td class=\"selection\"><input type=\"checkbox\" tabindex=\"-1\"></td>"
                 "<td class=\"subject\"><span class=\"fromto skip-on-drag\"><span class=\"adr\"><span title=\"" +
                 address + "@example.org\" class=\"rcmContactAddress\">" + sender + "</span></span></span>"

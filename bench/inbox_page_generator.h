@@ -29,10 +29,6 @@ std::string generateInboxPage(const std::vector<GeneratedMessage>& messages);
 // display: none, leaving them selected. Titles and senders are written as text (escaped).
 std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& messages);
 
-// The row id Roundcube gives the message with `uid`: "rcmrow" and the UID's decimal digits in
-// unpadded base64url.
-std::string roundcubeRowId(unsigned uid);
-
 // Four lists of `perList` entries each, half exact and half contains, drawn from the same
 // vocabulary as the messages so that some match and most do not.
 RuleLists generateRuleLists(std::size_t perList, unsigned seed = 2);

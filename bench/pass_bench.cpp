@@ -14,9 +14,8 @@
 #include "checking/classification.h"
 #include "checking/layout_check_pass.h"
 #include "mailpage/inbox_layout.h"
-#include "mailpage/layout_file.h"
 #include "mailpage/page_scanners.h"
-#include "support/file_contents.h"
+#include "support/roundcube_page_text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -120,8 +119,7 @@ public:
         if (shape == PageShape::Classic && mailpage::extractTitles(pageText_).size() != messages)
             throw std::runtime_error("the engine's page text does not hold every message");
         if (shape == PageShape::RoundcubeElastic) {
-            layout_ = mailpage::parseLayoutFile(test::fileContents(QUELLIX_SHIPPED_LAYOUTS "/roundcube-elastic.json"),
-                                                "roundcube-elastic");
+            layout_ = test::roundcubeLayout(test::RoundcubeSkin::Elastic);
             const browser::LayoutPageRead read = readThroughLayout();
             if (read.state != browser::LayoutPageRead::State::Inbox || read.rows.size() != messages)
                 throw std::runtime_error("the engine does not read every message through the layout");

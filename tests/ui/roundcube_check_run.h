@@ -8,6 +8,7 @@
 #include "mailpage/layout_file.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
+#include "support/roundcube_page_text.h"
 #include "support/roundcube_server.h"
 #include "support/window_controls.h"
 #include "text/ascii_case.h"
@@ -38,35 +39,14 @@ struct WebmailMail {
     std::string shownSubject; // the subject on the page
 };
 
-// `text` as a row read through a layout gives it: "&", "<", ">" and the no-break space
-// written as the classic page text writes them.
-inline std::string layoutTextForm(std::string_view text)
-{
-    std::string form;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '&')
-            form += "&amp;";
-        else if (text[at] == '<')
-            form += "&lt;";
-        else if (text[at] == '>')
-            form += "&gt;";
-        else if (text.substr(at, 2) == "\xC2\xA0") {
-            form += "&nbsp;";
-            ++at;
-        } else
-            form += text[at];
-    }
-    return form;
-}
-
 // The title and the sender of `mail` as the check judges them.
 inline std::string judgedTitle(const WebmailMail& mail)
 {
-    return text::lowerAscii(layoutTextForm(mail.shownSubject));
+    return text::lowerAscii(pageTextForm(mail.shownSubject));
 }
 inline std::string judgedSender(const WebmailMail& mail)
 {
-    return layoutTextForm(mail.shownSender);
+    return pageTextForm(mail.shownSender);
 }
 
 // The raw text of `mail`, the `number`th message of its test.
