@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inbox_page_generator.h"
 
+#include "support/roundcube_page_text.h"
+#include "text/html_text.h"
+
 #include <array>
 #include <random>
 #include <string_view>
@@ -34,7 +37,78 @@ std::string capitalized(std::string_view word)
     return text;
 }
 
+// What the elastic page's script does for the gestures a check makes, as Roundcube's list
+// does them; `rcmail.command` is what the page's controls call.
+constexpr std::string_view kElasticListScript = R"(<script>
+var rcmail = {
+  shownSelected: function () {
+    return Array.prototype.filter.call(document.querySelectorAll('#messagelist tr.message.selected'),
+                                       function (row) { return row.style.display !== 'none'; });
+  },
+  deleteControl: function () { return document.querySelector("a[onclick*=\"command('delete'\"]"); },
+  command: function (name, arg, link) {
+    if (link && link.classList.contains('disabled'))
+      return false;
+    if (name === 'delete') {
+      this.shownSelected().forEach(function (row) { row.style.display = 'none'; });
+      this.deleteControl().classList.add('disabled');
+    }
+    return false;
+  }
+};
+document.getElementById('messagelist').addEventListener('click', function (event) {
+  var box = event.target;
+  if (!box.matches('td.selection > input'))
+    return;
+  var row = box.closest('tr');
+  row.classList.toggle('selected', box.checked);
+  row.setAttribute('aria-selected', box.checked ? 'true' : 'false');
+  rcmail.deleteControl().classList.toggle('disabled', rcmail.shownSelected().length === 0);
+});
+</script>
+)";
+
 } // namespace
+
+std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& messages)
+{
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Roundcube Webmail :: Inbox</title>"
+        "<link rel=\"stylesheet\" href=\"skins/elastic/styles/styles.min.css\"></head>\n"
+        "<body class=\"task-mail action-none\"><div id=\"messagestack\"></div>\n"
+        "<div id=\"toolbar\" role=\"toolbar\">"
+        "<a class=\"button refresh\" href=\"#\" onclick=\"return rcmail.command('checkmail','',this,event)\">Refresh</a>"
+        "<a class=\"button delete disabled\" href=\"#\" onclick=\"return rcmail.command('delete','',this,event)\">Delete</a>"
+        "</div>\n<table id=\"messagelist-fixedcopy\" class=\"listing messagelist\"><thead><tr>"
+        "<th class=\"selection\"></th><th class=\"subject\">Subject</th><th class=\"flags\"></th></tr></thead></table>\n"
+        "<table id=\"messagelist\" class=\"listing messagelist sortheader fixedheader withselection\">"
+        "<thead><tr><th class=\"selection\"></th><th class=\"subject\">Subject</th><th class=\"flags\"></th></tr></thead>"
+        "<tbody>\n";
+    for (std::size_t n = 0; n < messages.size(); ++n) {
+        // Newest first, as the list shows them.
+        const std::size_t index = messages.size() - 1 - n;
+        const std::string uid = std::to_string(index + 1);
+        const std::string sender = text::escapeHtml(messages[index].sender);
+        std::string address = messages[index].sender;
+        for (char& ch : address)
+            ch = ch == ' ' ? '.' : static_cast<char>(ch | 0x20);
+        page += "<tr id=\"" + test::roundcubeRowId(static_cast<unsigned>(index + 1)) + "\" class=\"message" +
+                (n % 3 ? "" : " unread") + "\"><td class=\"selection\"><input type=\"checkbox\" tabindex=\"-1\"></td>"
+                "<td class=\"subject\"><span class=\"fromto skip-on-drag\"><span class=\"adr\"><span title=\"" +
+                address + "@example.org\" class=\"rcmContactAddress\">" + sender + "</span></span></span>"
+                "<span class=\"date skip-on-drag\">2026-12-" + std::to_string(1 + n % 28) + " 09:30</span>"
+                "<span class=\"size skip-on-drag\">" + std::to_string(2 + n % 90) + " KB</span>"
+                "<span class=\"subject\"><span class=\"msgicon status\"></span><a href=\"./?_task=mail&amp;_mbox=INBOX&amp;_uid=" +
+                uid + "&amp;_action=show\" tabindex=\"-1\"><span>" + text::escapeHtml(messages[index].title) +
+                "</span></a></span></td><td class=\"flags\"><span class=\"flag\"><span class=\"unflagged\" "
+                "title=\"Not Flagged\"></span></span><span class=\"attachment\">&nbsp;</span></td></tr>\n";
+    }
+    page += "</tbody></table>\n";
+    page += kElasticListScript;
+    page += "</body></html>\n";
+    return page;
+}
 
 std::vector<GeneratedMessage> generateMessages(std::size_t count, unsigned seed)
 {

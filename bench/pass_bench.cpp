@@ -2,7 +2,9 @@
 // The whole check pass in the real browser engine, headless: the engine serializes the
 // inbox page, our code scans, judges, logs and counts, and the engine clicks the spam's
 // checkboxes and the delete button. The parts are timed on their own too, to show the
-// share of our own code against the engine's.
+// share of our own code against the engine's. The same pass on a page in Roundcube's shape,
+// read and selected through its shipped layout, is set against the classic pass of as many
+// messages.
 #include "inbox_page_generator.h"
 #include "support/browser_host_stub.h"
 
@@ -10,17 +12,23 @@
 #include "browser/web_browser.h"
 #include "checking/check_pass.h"
 #include "checking/classification.h"
+#include "checking/layout_check_pass.h"
 #include "mailpage/inbox_layout.h"
 #include "mailpage/page_scanners.h"
+#include "support/roundcube_page_text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QString>
+#include <QVariant>
+#include <QWebEnginePage>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +43,12 @@ namespace quellix::bench {
 namespace {
 
 constexpr std::size_t kMessages = 200;
+// A page of Roundcube's list: 50 messages by default.
+constexpr std::size_t kRoundcubeMessages = 50;
 constexpr std::size_t kRulesPerList = 200;
+
+// The inbox page shapes the bench loads.
+enum class PageShape { Classic, RoundcubeElastic };
 
 class NoPanes : public checking::HarvestPanes {
 public:
@@ -63,6 +76,11 @@ public:
     {
         return timed([&] { return engine_.tickAndPress(requests, button, messageIdPrefix); });
     }
+    checking::RowSelectReport selectRowsAndPress(const mailpage::SiteLayout& layout,
+                                                 std::span<const checking::RowSelectRequest> requests) override
+    {
+        return timed([&] { return engine_.selectRowsAndPress(layout, requests); });
+    }
     std::chrono::duration<double> spent{};
 
 private:
@@ -81,25 +99,31 @@ private:
 // The page in the engine, the rules, and a program folder and settings of the bench's own.
 class Setting {
 public:
-    Setting()
+    Setting(std::size_t messages, PageShape shape)
         : folder_(makeFolder()), lists_(generateRuleLists(kRulesPerList)), settings_(folder_ + "settings.reg"),
           log_(folder_, checking::systemClock()), counters_(settings_, checking::systemClock())
     {
-        const std::string page = generateInboxPage(generateMessages(kMessages));
+        const std::vector<GeneratedMessage> generated = generateMessages(messages);
+        const std::string page = shape == PageShape::Classic ? generateInboxPage(generated)
+                                                             : generateRoundcubeElasticPage(generated);
         std::ofstream(folder_ + "inbox.html", std::ios::binary) << page;
         bool loaded = false;
         const QMetaObject::Connection waiting =
             QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
         browser_.loadDocumentFromFile(folder_ + "inbox.html");
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!loaded && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        runUntil(loaded);
         QObject::disconnect(waiting);
         if (!loaded)
             throw std::runtime_error("the inbox page did not load");
         pageText_ = browser_.documentText();
-        if (mailpage::extractTitles(pageText_).size() != kMessages)
+        if (shape == PageShape::Classic && mailpage::extractTitles(pageText_).size() != messages)
             throw std::runtime_error("the engine's page text does not hold every message");
+        if (shape == PageShape::RoundcubeElastic) {
+            layout_ = test::roundcubeLayout(test::RoundcubeSkin::Elastic);
+            const browser::LayoutPageRead read = readThroughLayout();
+            if (read.state != browser::LayoutPageRead::State::Inbox || read.rows.size() != messages)
+                throw std::runtime_error("the engine does not read every message through the layout");
+        }
     }
     ~Setting() { std::filesystem::remove_all(folder_); }
 
@@ -109,11 +133,44 @@ public:
         return checking::runCheckPass(pageText, lists_, true, parts);
     }
 
+    checking::LayoutPassOutcome layoutPass(browser::BrowserHost& clicks, const std::vector<mailpage::LayoutRow>& rows)
+    {
+        checking::CheckPassParts parts{clicks, panes_, log_, counters_, {}};
+        return checking::runLayoutCheckPass(rows, layout_, lists_, true, parts);
+    }
+
+    browser::LayoutPageRead readThroughLayout() { return browser_.readThroughLayouts({&layout_, 1}); }
+
+    // Shows the rows a pass hid again, none selected, as the list is before the pass: the
+    // next pass finds the same spam.
+    void restoreRoundcubeList()
+    {
+        bool done = false;
+        browser_.page()->runJavaScript(
+            QStringLiteral("document.querySelectorAll('#messagelist tr.message').forEach(function (row) {"
+                           "  row.style.display = ''; row.classList.remove('selected');"
+                           "  row.setAttribute('aria-selected', 'false');"
+                           "  row.querySelector('td.selection > input').checked = false; });"
+                           "rcmail.deleteControl().classList.add('disabled');"),
+            [&done](const QVariant&) { done = true; });
+        runUntil(done);
+        if (!done)
+            throw std::runtime_error("the page did not answer");
+    }
+
     browser::WebBrowser& browser() { return browser_; }
     const std::string& pageText() const { return pageText_; }
     const RuleLists& lists() const { return lists_; }
 
 private:
+    // Runs the event loop until `flag` is set, or for 30 s at most.
+    static void runUntil(const bool& flag)
+    {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!flag && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
     static std::string makeFolder()
     {
         char pattern[] = "/tmp/quellix-pass-bench-XXXXXX";
@@ -131,24 +188,30 @@ private:
     browser::WebBrowser browser_{gate_};
     NoPanes panes_;
     std::string pageText_;
+    mailpage::SiteLayout layout_;
 };
 
+// The classic pages of 200 messages and of 50, and the Roundcube page of 50.
 Setting* setting = nullptr;
+Setting* classicOfRoundcubeSize = nullptr;
+Setting* roundcube = nullptr;
 
 // Serialize, scan, judge, log, tick, press, count: what one page load costs, and the shares of it
 // spent in the engine's serialization, in the engine's clicks and in our own code.
+// The argument is the number of messages on the page.
 void fullPass(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
+    Setting& page = state.range(0) == static_cast<std::int64_t>(kMessages) ? *setting : *classicOfRoundcubeSize;
     std::size_t ticked = 0;
-    TimedClicks clicks(setting->browser());
+    TimedClicks clicks(page.browser());
     std::chrono::duration<double> serializing{};
     std::chrono::duration<double> passing{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        const std::string text = setting->browser().documentText();
+        const std::string text = page.browser().documentText();
         const auto serialized = Clock::now();
-        ticked = setting->pass(clicks, text).tickedCount;
+        ticked = page.pass(clicks, text).tickedCount;
         serializing += serialized - start;
         passing += Clock::now() - serialized;
     }
@@ -158,7 +221,61 @@ void fullPass(benchmark::State& state)
     state.counters["clicks_%"] = 100 * clicks.spent.count() / total;
     state.counters["ours_%"] = 100 * (passing - clicks.spent).count() / total;
 }
-BENCHMARK(fullPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fullPass)->Arg(kMessages)->Arg(kRoundcubeMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pass on the Roundcube page through its layout: read the rows, judge, log, select the
+// spam, press delete, count; with the shares of the engine's reading, of its selecting and
+// pressing, and of our own code. Between passes, untimed, the page shows its rows again.
+void roundcubePass(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::size_t deleted = 0;
+    TimedClicks clicks(roundcube->browser());
+    std::chrono::duration<double> reading{};
+    std::chrono::duration<double> passing{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const browser::LayoutPageRead read = roundcube->readThroughLayout();
+        const auto readDone = Clock::now();
+        deleted = roundcube->layoutPass(clicks, read.rows).deletedCount;
+        reading += readDone - start;
+        passing += Clock::now() - readDone;
+        state.PauseTiming();
+        roundcube->restoreRoundcubeList();
+        state.ResumeTiming();
+    }
+    const double total = (reading + passing).count();
+    state.counters["spam"] = static_cast<double>(deleted);
+    state.counters["read_%"] = 100 * reading.count() / total;
+    state.counters["select_%"] = 100 * clicks.spent.count() / total;
+    state.counters["ours_%"] = 100 * (passing - clicks.spent).count() / total;
+}
+BENCHMARK(roundcubePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Selecting that costs nothing: every row asked for is selected and removed at once.
+class NoSelecting : public NoClicks {
+public:
+    checking::RowSelectReport selectRowsAndPress(const mailpage::SiteLayout&,
+                                                 std::span<const checking::RowSelectRequest> requests) override
+    {
+        checking::RowSelectReport report;
+        report.states.assign(requests.size(), checking::RowSelectState::Selected);
+        report.pressed = !requests.empty();
+        for (const checking::RowSelectRequest& request : requests)
+            report.removed.push_back(request.identity);
+        return report;
+    }
+};
+
+// Our own code of the Roundcube pass alone: judge, log and count the rows read once.
+void ourCodeOfTheRoundcubePass(benchmark::State& state)
+{
+    const std::vector<mailpage::LayoutRow> rows = roundcube->readThroughLayout().rows;
+    NoSelecting noSelecting;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(roundcube->layoutPass(noSelecting, rows).deletedCount);
+}
+BENCHMARK(ourCodeOfTheRoundcubePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine's serialization of the page alone.
 void serializePage(benchmark::State& state)
@@ -237,10 +354,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    quellix::bench::Setting setting;
+    using quellix::bench::PageShape;
+    quellix::bench::Setting setting(quellix::bench::kMessages, PageShape::Classic);
+    quellix::bench::Setting classicOfRoundcubeSize(quellix::bench::kRoundcubeMessages, PageShape::Classic);
+    quellix::bench::Setting roundcube(quellix::bench::kRoundcubeMessages, PageShape::RoundcubeElastic);
     quellix::bench::setting = &setting;
+    quellix::bench::classicOfRoundcubeSize = &classicOfRoundcubeSize;
+    quellix::bench::roundcube = &roundcube;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     quellix::bench::setting = nullptr;
+    quellix::bench::classicOfRoundcubeSize = nullptr;
+    quellix::bench::roundcube = nullptr;
     return 0;
 }

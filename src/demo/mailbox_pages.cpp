@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/mailbox_pages.h"
 
+#include "text/html_text.h"
 #include "text/text_escape.h"
 
 #include <algorithm>
 
 namespace quellix::demo {
+
+using text::escapeHtml;
 
 namespace {
 
@@ -56,22 +59,6 @@ std::string shownSender(const Mail& mail)
 }
 
 } // namespace
-
-std::string escapeHtml(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch;
-        }
-    }
-    return out;
-}
 
 std::string indexPage()
 {

@@ -13,9 +13,6 @@
 // 0 in page order, and the buttons "deletetop" and "checkmailbutton".
 namespace quellix::demo {
 
-// Text made safe for HTML text and double-quoted attribute values: & < > " escaped.
-std::string escapeHtml(std::string_view text);
-
 std::string indexPage();
 std::string inboxPage(const Mailbox& mailbox);
 std::string contactsPage(const Mailbox& mailbox);

@@ -2,6 +2,7 @@
 // The demo site's pages as it writes them: the shapes Quellix reads once the browser has
 // serialized them, and mail text that can never become markup.
 #include "demo/mailbox_pages.h"
+#include "text/html_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace quellix::demo {
 namespace {
 
 using ::testing::HasSubstr;
+using text::escapeHtml;
 using ::testing::Not;
 
 // Every "<tr" fragment of the page up to its "</tr>".
@@ -103,15 +105,6 @@ TEST(InboxPage, AnEmptySenderStillFillsItsCell)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_THAT(found[0], HasSubstr("<td>(no sender)</td>"));
     EXPECT_THAT(found[1], HasSubstr("<td>Ann</td>"));
-}
-
-TEST(EscapeHtml, EscapesTheCharactersThatMakeMarkup)
-{
-    EXPECT_EQ(escapeHtml(R"(a & b < c > d "e" 'f')"),
-              "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'");
-    EXPECT_EQ(escapeHtml("&amp;"), "&amp;amp;");
-    EXPECT_EQ(escapeHtml("Zoë"), "Zoë");
-    EXPECT_EQ(escapeHtml(""), "");
 }
 
 TEST(MailboxPages, MailTextNeverBecomesMarkup)

@@ -107,6 +107,21 @@ public:
     // The process group (and session) every process of the server runs in; -1 once stopped.
     pid_t processGroup() const noexcept { return supervisor_; }
 
+    // Ends every session the webmail keeps, as their expiry does: a page signed in before asks
+    // the user to sign in again at its next request. Gives how many there were; throws
+    // std::runtime_error when the database cannot be changed.
+    int endSessions() const
+    {
+        const CommandOutput ended = commandOutput(
+            {kPhp, "-r",
+             "$db = new PDO('sqlite:' . $argv[1]); $db->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);"
+             " echo $db->exec('DELETE FROM session');",
+             folder_.file("roundcube.db")});
+        if (ended.exitCode != 0)
+            throw std::runtime_error("could not end Roundcube's sessions: " + ended.text);
+        return std::atoi(ended.text.c_str());
+    }
+
     // PHP's server log and Roundcube's own error log, for a failure message.
     std::string log() const
     {

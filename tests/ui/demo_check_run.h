@@ -2,13 +2,15 @@
 #pragma once
 
 // The real main window with the real browser engine and the real check commands, in a program
-// folder of its own that holds the demo mailbox's suggested rules, driven as a user drives it:
-// what the end-to-end check and the soak run share.
+// folder of its own that holds the demo mailbox's suggested rules (or the rules of a test's
+// own, with the site layouts it gives the window), driven as a user drives it: what the
+// end-to-end checks and the soak run share.
 #include "browser/web_browser.h"
 #include "checking/check_loop.h"
 #include "checking/test_clock.h"
 #include "demo/demo_server.h"
 #include "demo/mailbox.h"
+#include "mailpage/site_layout.h"
 #include "platform/settings_store.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
@@ -31,6 +33,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quellix::ui {
@@ -75,7 +78,14 @@ public:
 
     // `millisecondsPerMinute`: how long a minute of the loop lasts.
     explicit DemoCheckRun(int millisecondsPerMinute = checking::kMillisecondsPerMinute)
-        : commands_(window_, dialog_, millisecondsPerMinute)
+        : DemoCheckRun(demo::suggestedRules(), {}, millisecondsPerMinute)
+    {
+    }
+    // With `rules` in the program folder and the window knowing `siteLayouts`.
+    DemoCheckRun(RuleLists rules, std::vector<mailpage::SiteLayout> siteLayouts,
+                 int millisecondsPerMinute = checking::kMillisecondsPerMinute)
+        : rules_(std::move(rules)), siteLayouts_(std::move(siteLayouts)),
+          commands_(window_, dialog_, millisecondsPerMinute)
     {
         ui::setMessageBoxInterceptor([this](const ui::ShownBox& box) { boxes_.push_back(box); });
     }
@@ -92,12 +102,20 @@ public:
     const std::vector<ui::ShownBox>& boxes() const { return boxes_; }
     std::string logText() const { return readFileBytes(folder_.file("log.txt")); }
 
-    // Shows the window, waits for its start page, then goes to the inbox of `server`.
-    ::testing::AssertionResult openInbox(const demo::DemoServer& server)
+    // Shows the window and waits for its start page.
+    ::testing::AssertionResult showWindow()
     {
         window_.show();
         if (!runUntil([&] { return pages_.count() == 1; }, std::chrono::seconds(20)))
             return ::testing::AssertionFailure() << "the start page did not load";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Shows the window, waits for its start page, then goes to the inbox of `server`.
+    ::testing::AssertionResult openInbox(const demo::DemoServer& server)
+    {
+        if (const ::testing::AssertionResult shown = showWindow(); !shown)
+            return shown;
         if (!pages_.navigate(server.inboxUrl().toString().toStdString(), std::chrono::seconds(20)))
             return ::testing::AssertionFailure() << "the inbox did not load";
         return ::testing::AssertionSuccess();
@@ -140,12 +158,14 @@ private:
         setup.settings = &settings_;
         setup.autostart = Autostart(folder_.file("autostart"));
         setup.clock = clock_.clock();
+        setup.siteLayouts = siteLayouts_;
         return setup;
     }
 
     std::vector<ui::ShownBox> boxes_;
     TempFolder folder_;
-    RuleLists rules_ = demo::suggestedRules();
+    RuleLists rules_;
+    std::vector<mailpage::SiteLayout> siteLayouts_;
     std::string programFolder_ = preparedFolder(folder_, rules_);
     SettingsStore settings_{folder_.file("config/settings.reg")};
     ManualClock clock_{localTime(2026, 12, 15, 9, 30)};
