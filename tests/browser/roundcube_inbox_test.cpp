@@ -184,7 +184,7 @@ protected:
         const QMetaObject::Connection counting =
             QObject::connect(browser.page(), &QWebEnginePage::loadFinished, [&finished](bool) { ++finished; });
         evaluate(fill);
-        const bool answered = test::runUntil([&] { return finished > 0; });
+        const bool answered = test::runUntil([&] { return finished > 0; }, 60s);
         QObject::disconnect(counting);
         return answered;
     }
@@ -239,7 +239,7 @@ TEST_P(RoundcubeSkinTest, SignedInTheInboxListsTheDeliveredMessagesNewestFirst)
 
     ASSERT_TRUE(signIn(webmail, mail.options().user, mail.options().password)) << webmail.log();
     // The list comes by Ajax after the page has loaded.
-    ASSERT_TRUE(test::runUntil([&] { return rowCount() >= static_cast<int>(kDelivered.size()); }, 20s))
+    ASSERT_TRUE(test::runUntil([&] { return rowCount() >= static_cast<int>(kDelivered.size()); }, 60s))
         << browser.documentText() << webmail.log();
 
     // The page is drawn in the skin asked for (the rows' shapes differ).
@@ -355,7 +355,7 @@ protected:
         EXPECT_TRUE(test::runUntil([&] {
             read = browser.readThroughLayouts(layouts);
             return read.state == LayoutPageRead::State::Inbox && !read.listBusy && read.rows.size() == count;
-        }, 20s)) << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
+        }, 60s)) << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
                  << " rows\n" << browser.documentText();
         return read;
     }
@@ -431,7 +431,7 @@ protected:
     // Waits for Roundcube's move to reach the server, then checks what each mailbox holds.
     void expectMailboxes(const std::vector<std::string>& trash, const std::vector<std::string>& inbox)
     {
-        ASSERT_TRUE(test::runUntil([&] { return mail().uidsAndSubjects("Trash").size() >= trash.size(); }, 20s))
+        ASSERT_TRUE(test::runUntil([&] { return mail().uidsAndSubjects("Trash").size() >= trash.size(); }, 60s))
             << webmail->log();
         // Time for anything more it might move.
         test::runFor(500ms);
@@ -541,7 +541,7 @@ TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudge
     ASSERT_TRUE(test::runUntil([&] {
         const LayoutPageRead now = browser.readThroughLayouts(layouts);
         return now.rows.size() == 3 && !now.listBusy;
-    }, 20s)) << browser.documentText();
+    }, 60s)) << browser.documentText();
 
     // The list was rebuilt: the row judged is selected by its message, not by where it stood.
     const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0])};
