@@ -7,6 +7,7 @@
 // messages.
 #include "inbox_page_generator.h"
 #include "support/browser_host_stub.h"
+#include "support/event_loop.h"
 
 #include "browser/engine_environment.h"
 #include "browser/web_browser.h"
@@ -18,9 +19,6 @@
 #include "support/roundcube_page_text.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QString>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -46,6 +44,8 @@ constexpr std::size_t kMessages = 200;
 // A page of Roundcube's list: 50 messages by default.
 constexpr std::size_t kRoundcubeMessages = 50;
 constexpr std::size_t kRulesPerList = 200;
+// How long the engine may take to load the page or to answer a script.
+constexpr std::chrono::seconds kEngineAnswerBound{30};
 
 // The inbox page shapes the bench loads.
 enum class PageShape { Classic, RoundcubeElastic };
@@ -111,7 +111,7 @@ public:
         const QMetaObject::Connection waiting =
             QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
         browser_.loadDocumentFromFile(folder_ + "inbox.html");
-        runUntil(loaded);
+        test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
         QObject::disconnect(waiting);
         if (!loaded)
             throw std::runtime_error("the inbox page did not load");
@@ -153,7 +153,7 @@ public:
                            "  row.querySelector('td.selection > input').checked = false; });"
                            "rcmail.deleteControl().classList.add('disabled');"),
             [&done](const QVariant&) { done = true; });
-        runUntil(done);
+        test::runUntil([&done] { return done; }, kEngineAnswerBound);
         if (!done)
             throw std::runtime_error("the page did not answer");
     }
@@ -163,14 +163,6 @@ public:
     const RuleLists& lists() const { return lists_; }
 
 private:
-    // Runs the event loop until `flag` is set, or for 30 s at most.
-    static void runUntil(const bool& flag)
-    {
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!flag && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-
     static std::string makeFolder()
     {
         char pattern[] = "/tmp/quellix-pass-bench-XXXXXX";

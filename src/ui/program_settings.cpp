@@ -4,6 +4,9 @@
 namespace quellix::ui {
 namespace {
 
+// Where the "Yahoo" button goes; unset or empty for the default.
+constexpr std::string_view kWebmailStartPageName = "WebmailStartPage";
+
 std::string textOr(const SettingsStore& settings, std::string_view name, std::string_view fallback)
 {
     const auto text = settings.readText(kProgramKey, name);
@@ -14,20 +17,20 @@ std::string textOr(const SettingsStore& settings, std::string_view name, std::st
 
 std::string webmailStartPage(const SettingsStore& settings)
 {
-    return textOr(settings, "WebmailStartPage", "https://mail.yahoo.com/");
+    return textOr(settings, kWebmailStartPageName, "https://mail.yahoo.com/");
 }
 
 std::string keptWebmailStartPage(const SettingsStore& settings)
 {
-    return textOr(settings, "WebmailStartPage", {});
+    return textOr(settings, kWebmailStartPageName, {});
 }
 
 void setWebmailStartPage(SettingsStore& settings, std::string_view address)
 {
     if (address.empty())
-        settings.remove(kProgramKey, "WebmailStartPage");
+        settings.remove(kProgramKey, kWebmailStartPageName);
     else
-        settings.write(kProgramKey, "WebmailStartPage", std::string(address));
+        settings.write(kProgramKey, kWebmailStartPageName, std::string(address));
 }
 
 std::string makerWebSite(const SettingsStore& settings, std::string_view fallback)

@@ -4,6 +4,7 @@
 #include "support/browser_host_stub.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "recorded_panes.h"
 #include "test_clock.h"
 
 #include <gmock/gmock.h>
@@ -53,14 +54,6 @@ struct Row {
     std::string title;
 };
 
-class FakePanes : public HarvestPanes {
-public:
-    void clear() override { rows.clear(); }
-    void appendRow(const std::string& sender, const std::string& title) override { rows.push_back({sender, title}); }
-
-    std::vector<std::pair<std::string, std::string>> rows;
-};
-
 // An inbox page in the form the browser host gives it: one message row per entry, checkbox,
 // sender cell and title anchor as the webmail writes them. A row without a sender has an
 // empty cell instead.
@@ -107,7 +100,7 @@ protected:
     SpamLog log{folder.path(), clock.clock()};
     Events events;
     FakePage browser{events};
-    FakePanes panes;
+    test::RecordedPanes panes;
 };
 
 TEST_F(CheckPassTest, TicksLogsCountsAndListsAsThePageDemands)

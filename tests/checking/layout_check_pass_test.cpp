@@ -3,6 +3,7 @@
 
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "recorded_panes.h"
 #include "test_clock.h"
 
 #include <gmock/gmock.h>
@@ -78,15 +79,7 @@ private:
     const SpamLog& log_;
 };
 
-class FakePanes : public HarvestPanes {
-public:
-    void clear() override { rows.clear(); }
-    void appendRow(const std::string& sender, const std::string& title) override { rows.push_back({sender, title}); }
-
-    std::vector<std::pair<std::string, std::string>> rows;
-};
-
-using Panes = std::vector<std::pair<std::string, std::string>>;
+using Panes = test::RecordedPanes::Rows;
 
 const RuleLists kLists{
     {{"cheap", false}, {"pills", false}}, // spam titles
@@ -118,7 +111,7 @@ protected:
     DayCounters counters{settings, clock.clock()};
     SpamLog log{folder.path(), clock.clock()};
     FakeRowPage page{log};
-    FakePanes panes;
+    test::RecordedPanes panes;
     mailpage::SiteLayout layout;
     int countsShown = 0;
 };
