@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailpage/layout_reading.h"
 
+#include "mailpage/page_blanks.h"
 #include "mailpage/page_selector.h"
 #include "mailpage/scan_budget.h"
 #include "text/ascii_case.h"
@@ -33,15 +34,6 @@ bool allMatch(const PageTree& page, const std::vector<std::string>& selectors)
     });
 }
 
-std::string_view trimmed(std::string_view text) noexcept
-{
-    constexpr std::string_view blanks = " \t\n\r\f";
-    const std::size_t start = text.find_first_not_of(blanks);
-    if (start == std::string_view::npos)
-        return {};
-    return text.substr(start, text.find_last_not_of(blanks) - start + 1);
-}
-
 // A style attribute's declarations make the element display nothing: the last display
 // declaration counts, unless an earlier one is important and it is not.
 bool displaysNothing(std::string_view style) noexcept
@@ -55,13 +47,13 @@ bool displaysNothing(std::string_view style) noexcept
         style.remove_prefix(std::min(end + 1, style.size()));
         const std::size_t colon = declaration.find(':');
         if (colon == std::string_view::npos ||
-            !text::equalsIgnoringAsciiCase(trimmed(declaration.substr(0, colon)), "display"))
+            !text::equalsIgnoringAsciiCase(trimPageBlanks(declaration.substr(0, colon)), "display"))
             continue;
-        std::string_view value = trimmed(declaration.substr(colon + 1));
+        std::string_view value = trimPageBlanks(declaration.substr(colon + 1));
         const bool isImportant = value.size() >= important.size() &&
                                  text::equalsIgnoringAsciiCase(value.substr(value.size() - important.size()), important);
         if (isImportant)
-            value = trimmed(value.substr(0, value.size() - important.size()));
+            value = trimPageBlanks(value.substr(0, value.size() - important.size()));
         if (decidedImportant && !isImportant)
             continue;
         none = text::equalsIgnoringAsciiCase(value, "none");

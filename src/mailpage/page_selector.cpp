@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailpage/page_selector.h"
 
+#include "mailpage/page_blanks.h"
 #include "text/ascii_case.h"
 
 #include <cstdint>
@@ -12,11 +13,6 @@ namespace {
 
 // The parts of one selector between combinators are tracked as bits of a 64-bit word.
 constexpr std::size_t kMaxCompounds = 64;
-
-bool isBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 bool isNameStart(char c) noexcept
 {
@@ -33,10 +29,10 @@ bool holdsWord(std::string_view list, std::string_view word) noexcept
 {
     std::size_t pos = 0;
     while (pos < list.size()) {
-        while (pos < list.size() && isBlank(list[pos]))
+        while (pos < list.size() && isPageBlank(list[pos]))
             ++pos;
         const std::size_t start = pos;
-        while (pos < list.size() && !isBlank(list[pos]))
+        while (pos < list.size() && !isPageBlank(list[pos]))
             ++pos;
         if (pos > start && list.substr(start, pos - start) == word)
             return true;
@@ -236,7 +232,7 @@ private:
     bool skipBlanks() noexcept
     {
         const std::size_t start = pos_;
-        while (!atEnd() && isBlank(peek()))
+        while (!atEnd() && isPageBlank(peek()))
             ++pos_;
         return pos_ > start;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailpage/page_tree.h"
 
+#include "mailpage/page_blanks.h"
 #include "text/ascii_case.h"
 #include "text/byte_search.h"
 
@@ -22,15 +23,10 @@ bool isAsciiLetter(char c) noexcept
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // Where a tag name or an attribute name ends.
 bool endsName(char c) noexcept
 {
-    return isBlank(c) || c == '>' || c == '/' || c == '=';
+    return isPageBlank(c) || c == '>' || c == '/' || c == '=';
 }
 
 bool isVoid(std::string_view lowerTag) noexcept
@@ -182,7 +178,7 @@ private:
             const char c = page_[pos];
             if (c == '>')
                 return pos + 1;
-            if (isBlank(c) || c == '/' || c == '=') {
+            if (isPageBlank(c) || c == '/' || c == '=') {
                 ++pos;
                 continue;
             }
@@ -200,7 +196,7 @@ private:
                     pos = close == page_.size() ? close : close + 1;
                 } else {
                     const std::size_t valueAt = pos;
-                    while (pos < page_.size() && !isBlank(page_[pos]) && page_[pos] != '>')
+                    while (pos < page_.size() && !isPageBlank(page_[pos]) && page_[pos] != '>')
                         ++pos;
                     setValue(attribute, valueAt, pos);
                 }

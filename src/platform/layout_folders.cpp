@@ -8,14 +8,11 @@
 namespace quellix {
 namespace {
 
-// The folder as a path without "." or ".." parts nor a trailing separator, so that two names
-// of one folder compare equal.
+// The folder as a path without "." or ".." parts nor doubled separators, so that two names of
+// one folder compare equal; both names end with "layouts", so none keeps a trailing separator.
 std::string plainFolderName(const std::string& folder)
 {
-    std::string name = std::filesystem::path(folder).lexically_normal().string();
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    return name;
+    return std::filesystem::path(folder).lexically_normal().string();
 }
 
 } // namespace

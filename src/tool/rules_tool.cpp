@@ -318,19 +318,21 @@ PageMessages readPage(const std::string& path, const std::optional<std::string>&
     const mailpage::PageTree tree(page);
     if (!tree.complete())
         warn(err, path + ": the page is too large to be read whole; its start is read");
-    const auto recognition = mailpage::recognise(tree, known.layouts);
     using State = mailpage::PageRecognition::State;
     if (layoutName) {
         const auto named = std::find_if(known.layouts.begin(), known.layouts.end(),
                                         [&](const mailpage::SiteLayout& l) { return l.name == *layoutName; });
         if (named == known.layouts.end())
             throw std::runtime_error("no layout \"" + *layoutName + "\"; known: " + knownLayoutNames(known.layouts));
+        // Recognised only to warn when the page is not the named layout's inbox.
+        const auto recognition = mailpage::recognise(tree, known.layouts);
         const std::size_t index = static_cast<std::size_t>(named - known.layouts.begin());
         if (recognition.state != State::Inbox || recognition.layout != index)
             warn(err, path + ": the page is not recognised as the inbox of \"" + *layoutName +
                           "\"; its rows are read all the same");
         return rowMessages(tree, *named);
     }
+    const auto recognition = mailpage::recognise(tree, known.layouts);
     if (recognition.state == State::Inbox)
         return rowMessages(tree, known.layouts[recognition.layout]);
     if (recognition.state == State::SignedOut)
