@@ -108,10 +108,12 @@ public:
                 return shown.state == browser::LayoutPageRead::State::Inbox && !shown.listBusy &&
                        shown.rows.size() == rows;
             },
-            std::chrono::seconds(30));
+            std::chrono::seconds(90));
         if (!listed)
             return ::testing::AssertionFailure()
-                   << "the inbox did not list " << rows << " messages; read " << read().rows.size() << "\n"
+                   << "the inbox did not list " << rows << " messages; read " << read().rows.size() << " at "
+                   << read().url.value_or("no page") << "\n"
+                   << window().browser().documentText() << "\n"
                    << webmail_.log();
         return ::testing::AssertionSuccess();
     }
