@@ -270,8 +270,10 @@ TEST(ParseLayoutFile, ReadsBothShippedLayouts)
         EXPECT_EQ(layout.senderAddressAttribute, "title") << layout.name;
         // Roundcube hides the rows at the press, before its server has moved anything.
         EXPECT_EQ(layout.deleteConfirmed, "#messagestack .confirmation") << layout.name;
-        EXPECT_EQ(layout.deleteRefused, "#messagestack .error, #messagestack .warning") << layout.name;
     }
+    EXPECT_EQ(elastic.deleteRefused, "#messagestack .error, #messagestack .warning");
+    // larry shows an error in a dialog box of its own instead.
+    EXPECT_EQ(larry.deleteRefused, "#messagestack .error, #messagestack .warning, div.ui-dialog.error");
 }
 
 // A layout file of the complete fields with its caption set, so that which copy was read shows.
