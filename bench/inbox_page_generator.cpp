@@ -38,7 +38,8 @@ std::string capitalized(std::string_view word)
 }
 
 // What the elastic page's script does for the gestures a check makes, as Roundcube's list
-// does them; `rcmail.command` is what the page's controls call.
+// does them; `rcmail.command` is what the page's controls call. Its server answers a delete
+// at once, with Roundcube's confirmation notice.
 constexpr std::string_view kElasticListScript = R"(<script>
 var rcmail = {
   shownSelected: function () {
@@ -52,6 +53,10 @@ var rcmail = {
     if (name === 'delete') {
       this.shownSelected().forEach(function (row) { row.style.display = 'none'; });
       this.deleteControl().classList.add('disabled');
+      var notice = document.createElement('div');
+      notice.className = 'confirmation content';
+      notice.textContent = 'Message(s) moved to Trash successfully.';
+      document.getElementById('messagestack').appendChild(notice);
     }
     return false;
   }

@@ -141,8 +141,8 @@ public:
 
     browser::LayoutPageRead readThroughLayout() { return browser_.readThroughLayouts({&layout_, 1}); }
 
-    // Shows the rows a pass hid again, none selected, as the list is before the pass: the
-    // next pass finds the same spam.
+    // Shows the rows a pass hid again, none selected, and no notice, as the page is before
+    // the pass: the next pass finds the same spam.
     void restoreRoundcubeList()
     {
         bool done = false;
@@ -151,7 +151,8 @@ public:
                            "  row.style.display = ''; row.classList.remove('selected');"
                            "  row.setAttribute('aria-selected', 'false');"
                            "  row.querySelector('td.selection > input').checked = false; });"
-                           "rcmail.deleteControl().classList.add('disabled');"),
+                           "rcmail.deleteControl().classList.add('disabled');"
+                           "document.getElementById('messagestack').replaceChildren();"),
             [&done](const QVariant&) { done = true; });
         test::runUntil([&done] { return done; }, kEngineAnswerBound);
         if (!done)
@@ -244,7 +245,8 @@ void roundcubePass(benchmark::State& state)
 }
 BENCHMARK(roundcubePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Selecting that costs nothing: every row asked for is selected and removed at once.
+// Selecting that costs nothing: every row asked for is selected and removed at once, and the
+// site confirms the delete.
 class NoSelecting : public NoClicks {
 public:
     checking::RowSelectReport selectRowsAndPress(const mailpage::SiteLayout&,
@@ -255,6 +257,8 @@ public:
         report.pressed = !requests.empty();
         for (const checking::RowSelectRequest& request : requests)
             report.removed.push_back(request.identity);
+        if (report.pressed)
+            report.deleteOutcome = checking::DeleteOutcome::Confirmed;
         return report;
     }
 };

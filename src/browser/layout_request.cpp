@@ -45,6 +45,8 @@ QJsonObject layoutRequest(const mailpage::SiteLayout& layout)
         {QStringLiteral("selected"), text(layout.selectedRow)},
         {QStringLiteral("deleteControl"), text(layout.deleteControl)},
         {QStringLiteral("busy"), text(layout.listBusy)},
+        {QStringLiteral("deleteConfirmed"), text(layout.deleteConfirmed)},
+        {QStringLiteral("deleteRefused"), text(layout.deleteRefused)},
     };
 }
 

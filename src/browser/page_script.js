@@ -24,7 +24,8 @@
 //
 // The ops below act on a site's inbox as a layout describes it: `layout` holds the layout's
 // selectors ({ inbox, signedOut, list, rows, identity, title, sender, senderAddress,
-// senderAddressAttribute, gesture, selectTarget, selected, deleteControl, busy }), and a row's
+// senderAddressAttribute, gesture, selectTarget, selected, deleteControl, busy, deleteConfirmed,
+// deleteRefused }), and a row's
 // texts are its elements' whole text escaped as above (& < > and the no-break space), the title
 // lower-cased for A-Z only.
 //
@@ -42,6 +43,14 @@
 //                 whether the selection must still be cleared (it was not pressed but a row
 //                 may be selected): no target is gestured twice in one call, as two quick
 //                 gestures on one row are a double click to many lists, which opens a message;
+//                 when the layout names the notices of a delete's outcome, the notices in the
+//                 page at the press and the rows it took are remembered for 'deleteOutcome';
+// { op: 'confirmationShown', layout }  whether a confirmation notice of the layout is shown;
+// { op: 'deleteOutcome', layout }  what the site told since the last press of 'select' in this
+//                 document: 'refused' (a refusal notice that was not there at the press is
+//                 shown), 'page-left' (no press in this document, or the page is no longer
+//                 the inbox), 'rows-back' (a row the press took is shown again), 'confirmed' (a
+//                 new confirmation notice is shown) or 'waiting';
 // { op: 'clear', layout }  undoes the gesture on every row shown selected; answers how many;
 // { op: 'clickSelector', selector }  clicks the first element the selector matches; false
 //                 when there is none;
@@ -664,6 +673,11 @@
             answer.notPressedBecause = 'the delete control is disabled';
             return answer;
         }
+        // The notices there before the press tell nothing of it. They are kept in the
+        // program's own world, where the page cannot reach them.
+        var notices = tellsDeleteOutcome(layout)
+            ? new Set(allMatches(doc, layout.deleteConfirmed).concat(allMatches(doc, layout.deleteRefused)))
+            : null;
         control.click();
         answer.pressed = true;
         answer.mustClear = false;
@@ -674,7 +688,36 @@
             if (left.indexOf(row) < 0)
                 answer.removed.push(String(row.getAttribute(String(layout.identity)) || ''));
         });
+        globalThis.quellixDeleteWatch = notices ? { notices: notices, removed: answer.removed.slice() } : null;
         return answer;
+    }
+
+    function tellsDeleteOutcome(layout) {
+        return Boolean(layout.deleteConfirmed) && Boolean(layout.deleteRefused);
+    }
+
+    function confirmationShown(layout) {
+        return allMatches(doc, layout.deleteConfirmed).some(function (element) { return shown(element, null); });
+    }
+
+    function deleteOutcome(layout) {
+        var watch = globalThis.quellixDeleteWatch;
+        if (!watch || !isHtml)
+            return 'page-left';
+        var fresh = function (element) { return !watch.notices.has(element) && shown(element, null); };
+        if (allMatches(doc, layout.deleteRefused).some(fresh))
+            return 'refused';
+        if (!pageIs(layout.inbox) || pageIs(layout.signedOut))
+            return 'page-left';
+        // A list the page rebuilt shows a row again by its identity, in an element of its own.
+        var shownNow = new Set(shownRows(layout).map(function (row) {
+            return String(row.getAttribute(String(layout.identity)) || '');
+        }));
+        if (watch.removed.some(function (identity) { return shownNow.has(identity); }))
+            return 'rows-back';
+        if (allMatches(doc, layout.deleteConfirmed).some(fresh))
+            return 'confirmed';
+        return 'waiting';
     }
 
     // The watching of a document's list lives in the program's own world, where the page
@@ -740,6 +783,10 @@
         return selectRows(request.layout, Array.isArray(request.rows) ? request.rows : []);
     case 'clear':
         return unselectOthers(request.layout, new Set(), new Set());
+    case 'confirmationShown':
+        return isHtml && confirmationShown(request.layout);
+    case 'deleteOutcome':
+        return deleteOutcome(request.layout);
     case 'clickSelector': {
         var first = firstMatch(doc, request.selector);
         if (!first)

@@ -87,6 +87,9 @@ constexpr long long kQuietMilliseconds = 300;
 // opens the message): the selection a failed selecting leaves is cleared only after it.
 constexpr std::chrono::milliseconds kDoubleClickPause{700};
 
+// How often the page is asked whether its site has told the outcome of a delete.
+constexpr std::chrono::milliseconds kOutcomePoll{100};
+
 checking::RowSelectState rowSelectState(const QString& answer)
 {
     if (answer == QLatin1String("selected"))
@@ -104,6 +107,19 @@ std::vector<std::string> utf8List(const QVariant& value)
     for (const QVariant& item : value.toList())
         texts.push_back(toUtf8(item.toString()));
     return texts;
+}
+
+// What the page script tells of a delete, once it is no longer waiting.
+checking::DeleteOutcome deleteOutcome(const QString& answer)
+{
+    if (answer == QLatin1String("confirmed"))
+        return checking::DeleteOutcome::Confirmed;
+    if (answer == QLatin1String("refused"))
+        return checking::DeleteOutcome::Refused;
+    if (answer == QLatin1String("rows-back"))
+        return checking::DeleteOutcome::RowsBack;
+    // No answer at all: the document went away.
+    return checking::DeleteOutcome::PageLeft;
 }
 
 checking::TickState tickState(const QString& answer)
@@ -504,6 +520,9 @@ checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLay
                                 {QStringLiteral("title"), fromUtf8(request.title)},
                                 {QStringLiteral("sender"), fromUtf8(request.sender)}});
     const QJsonObject described = layoutRequest(layout);
+    const bool tellsOutcome = layout.tellsDeleteOutcome();
+    if (tellsOutcome)
+        awaitNoConfirmation(described);
     const QVariantMap answer = callPage({{QStringLiteral("op"), QStringLiteral("select")},
                                          {QStringLiteral("layout"), described},
                                          {QStringLiteral("rows"), rows}})
@@ -518,6 +537,8 @@ checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLay
     report.pressed = answer.value(QStringLiteral("pressed")).toBool();
     report.notPressedBecause = toUtf8(answer.value(QStringLiteral("notPressedBecause")).toString());
     report.removed = utf8List(answer.value(QStringLiteral("removed")));
+    if (report.pressed && tellsOutcome)
+        report.deleteOutcome = awaitDeleteOutcome(described);
     if (answer.value(QStringLiteral("mustClear")).toBool()) {
         // Nothing is left selected for the user's next press: the rows selected a moment ago
         // are let go once a second gesture on them is no double click.
@@ -529,6 +550,38 @@ checking::RowSelectReport WebBrowser::selectRowsAndPress(const mailpage::SiteLay
         }
     }
     return report;
+}
+
+void WebBrowser::awaitNoConfirmation(const QJsonObject& layout)
+{
+    const QDeadlineTimer deadline(deleteOutcomeBound_);
+    const QJsonObject request{{QStringLiteral("op"), QStringLiteral("confirmationShown")},
+                              {QStringLiteral("layout"), layout}};
+    // A site may show its confirmation of a delete only once while it is shown: the next
+    // delete's could not be told from the last one's. Past the bound the delete goes ahead,
+    // and is counted only if a confirmation of its own shows all the same.
+    while (callPage(request).toBool() && !deadline.hasExpired())
+        pause(kOutcomePoll);
+}
+
+checking::DeleteOutcome WebBrowser::awaitDeleteOutcome(const QJsonObject& layout)
+{
+    const QDeadlineTimer deadline(deleteOutcomeBound_);
+    const QJsonObject request{{QStringLiteral("op"), QStringLiteral("deleteOutcome")},
+                              {QStringLiteral("layout"), layout}};
+    try {
+        for (;;) {
+            const QString told = callPage(request).toString();
+            if (told != QLatin1String("waiting"))
+                return deleteOutcome(told);
+            if (deadline.hasExpired())
+                return checking::DeleteOutcome::NoAnswer;
+            pause(kOutcomePoll);
+        }
+    } catch (const BrowserError&) {
+        // The press was made: the report stands, with nothing confirmed.
+        return checking::DeleteOutcome::NoAnswer;
+    }
 }
 
 void WebBrowser::setWatchedLayouts(std::vector<mailpage::SiteLayout> layouts)

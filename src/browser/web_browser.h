@@ -68,6 +68,11 @@ public:
 
     std::chrono::milliseconds answerBound() const { return answerBound_; }
     void setAnswerBound(std::chrono::milliseconds bound) { answerBound_ = bound; }
+    // How long, after a delete on a layout that names the notices of its outcome, the site
+    // has to tell it; and how long a confirmation still shown from before may hold up the
+    // next delete.
+    std::chrono::milliseconds deleteOutcomeBound() const { return deleteOutcomeBound_; }
+    void setDeleteOutcomeBound(std::chrono::milliseconds bound) { deleteOutcomeBound_ = bound; }
 
 signals:
     // A top-level document finished loading (frames are not reported); emitted through the
@@ -99,9 +104,15 @@ private:
     QVariant runInOwnWorld(const QString& script);
     // Runs the page script on `request` in the document shown, and gives its answer.
     QVariant callPage(const QJsonObject& request);
+    // Within the operation that holds the gate: lets the page take away a confirmation of
+    // `layout`'s site still shown from before, and waits for the site to tell the outcome of
+    // the delete just pressed.
+    void awaitNoConfirmation(const QJsonObject& layout);
+    checking::DeleteOutcome awaitDeleteOutcome(const QJsonObject& layout);
 
     OperationGate& gate_;
     std::chrono::milliseconds answerBound_{10000};
+    std::chrono::milliseconds deleteOutcomeBound_{10000};
     std::vector<mailpage::SiteLayout> watchedLayouts_;
     QString pageScript_;
     bool busy_ = false;

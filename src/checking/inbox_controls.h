@@ -61,6 +61,16 @@ enum class RowSelectState {
     NotSelected, // the page would not select the row
 };
 
+// What the site told of a delete pressed on a layout that names the notices of its outcome.
+enum class DeleteOutcome {
+    NotTold,   // the layout names no such notices, or delete was not pressed
+    Confirmed, // a new confirmation showed while the rows stayed away and the page stayed the inbox
+    Refused,   // a new refusal showed
+    PageLeft,  // the page went away, or is no longer the inbox (its sign-in page, say)
+    RowsBack,  // a row the press took is shown again
+    NoAnswer,  // neither came in time, or the page stopped answering
+};
+
 struct RowSelectReport {
     std::vector<RowSelectState> states; // one per request, in order
     // Shown rows the page kept selected that the check did not ask for (their identities, or
@@ -72,8 +82,10 @@ struct RowSelectReport {
     // delete control"; empty otherwise.
     std::string notPressedBecause;
     // The requested rows the page removed or hid after the press (their identities): the
-    // only ones deleted.
+    // only ones deleted, and on a layout that names the notices of a delete's outcome only
+    // once the site confirmed it.
     std::vector<std::string> removed;
+    DeleteOutcome deleteOutcome = DeleteOutcome::NotTold;
 };
 
 // The buttons and boxes of the inbox page that a check works. Each call is one round trip to
@@ -98,7 +110,8 @@ public:
     // markup). Only then presses the layout's delete control, and reports which of the rows
     // the page removed or hid. Anything else (a row gone or changed, a selection the page
     // keeps elsewhere) clears the selection again and presses nothing. Selecting never opens
-    // a message.
+    // a message. When the layout names the notices of a delete's outcome, a press is followed
+    // by waiting, within a bound and taking no user input, until the site tells the outcome.
     virtual RowSelectReport selectRowsAndPress(const mailpage::SiteLayout& layout,
                                                std::span<const RowSelectRequest> requests) = 0;
 

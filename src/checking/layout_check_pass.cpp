@@ -85,6 +85,10 @@ PageAction selectSpam(const SpamRows& asked, const mailpage::SiteLayout& layout,
                 outcome.leftAlone.push_back({asked.positions[i], identity, RowLeftAloneReason::NotRemoved});
         }
         outcome.deletePressed = report.pressed;
+        if (report.pressed && layout.tellsDeleteOutcome() && report.deleteOutcome != DeleteOutcome::Confirmed) {
+            outcome.unconfirmedDelete = report.deleteOutcome;
+            outcome.deletedCount = 0;
+        }
         if (!report.pressed) {
             outcome.straySelected = report.straySelected;
             outcome.notPressedBecause = report.notPressedBecause;
@@ -102,6 +106,25 @@ PageAction selectSpam(const SpamRows& asked, const mailpage::SiteLayout& layout,
     std::stable_sort(outcome.leftAlone.begin(), outcome.leftAlone.end(),
                      [](const LeftAloneRow& a, const LeftAloneRow& b) { return a.position < b.position; });
     return {outcome.deletePressed, outcome.deletedCount};
+}
+
+// Why the site's answer to a delete was no confirmation.
+std::string unconfirmedBecause(DeleteOutcome outcome)
+{
+    switch (outcome) {
+    case DeleteOutcome::Refused:
+        return "it told of an error";
+    case DeleteOutcome::PageLeft:
+        return "the page left the inbox";
+    case DeleteOutcome::RowsBack:
+        return "it showed the rows again";
+    case DeleteOutcome::NoAnswer:
+        return "no confirmation came in time";
+    case DeleteOutcome::NotTold:
+    case DeleteOutcome::Confirmed:
+        break;
+    }
+    return "it told nothing";
 }
 
 // The rows named in a line: by identity where they have one, else by their place in the list.
@@ -178,6 +201,9 @@ std::string LayoutPassOutcome::problemReport(std::string_view logPath) const
     std::vector<std::string> lines;
     if (stoppedBy)
         lines.push_back("Selecting the spam failed (" + *stoppedBy + "): nothing was counted as deleted.");
+    if (unconfirmedDelete)
+        lines.push_back("The site did not confirm the delete (" + unconfirmedBecause(*unconfirmedDelete) +
+                        "): nothing was counted as deleted.");
     for (const RowLeftAloneReason reason :
          {RowLeftAloneReason::NoIdentity, RowLeftAloneReason::SharedIdentity, RowLeftAloneReason::Missing,
           RowLeftAloneReason::Changed, RowLeftAloneReason::NotSelected, RowLeftAloneReason::NotRemoved}) {

@@ -51,6 +51,9 @@ struct LayoutPassOutcome {
     bool heldBack = false;
     // Set when selecting failed outright: nothing is counted as deleted.
     std::optional<std::string> stoppedBy;
+    // Set when delete was pressed on a layout that names the notices of its outcome and the
+    // site did not confirm it: nothing is counted as deleted.
+    std::optional<DeleteOutcome> unconfirmedDelete;
     std::optional<std::string> logFailure;
     std::optional<std::string> countFailure;
 
@@ -68,6 +71,8 @@ struct LayoutPassOutcome {
 // selects exactly them, checks that each still shows what was judged and that nothing else is
 // selected, and only then presses delete. Only the asked rows the page then removed are
 // counted as deleted, in one write; whatever the page answers beyond them counts for nothing.
+// On a layout that names the notices of a delete's outcome, none is counted unless the site
+// confirmed the delete: a site may hide the rows at the press whatever its server answers.
 // Problems are reported in the outcome: failures of the page, the log and the counters are
 // never thrown.
 LayoutPassOutcome runLayoutCheckPass(std::span<const mailpage::LayoutRow> rows, const mailpage::SiteLayout& layout,

@@ -256,6 +256,12 @@ SiteLayout parseLayoutFile(std::string_view bytes, std::string name)
     layout.deleteControl = keys.text("delete");
     layout.checkMailControl = keys.text("checkMail");
     layout.listBusy = keys.optionalText("busy");
+    if (const json* outcome = keys.find("deleteOutcome")) {
+        ObjectKeys notices = keys.object("deleteOutcome", *outcome);
+        layout.deleteConfirmed = notices.text("confirmed");
+        layout.deleteRefused = notices.text("refused");
+        notices.refuseUnknownKeys();
+    }
     layout.changesInPlace = keys.flag("changesInPlace");
     keys.refuseUnknownKeys();
     // A selector outside what the readers of pages understand would match nothing, or

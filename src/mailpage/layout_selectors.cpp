@@ -57,6 +57,8 @@ std::optional<std::string> selectorProblem(const SiteLayout& layout)
         {"delete", &layout.deleteControl, true},
         {"checkMail", &layout.checkMailControl, false},
         {"busy", &layout.listBusy, false},
+        {"deleteOutcome.confirmed", &layout.deleteConfirmed, !layout.deleteRefused.empty()},
+        {"deleteOutcome.refused", &layout.deleteRefused, !layout.deleteConfirmed.empty()},
     };
     for (const NamedSelector& named : selectors) {
         if (auto problem = problemOf(named))

@@ -59,6 +59,14 @@ struct SiteLayout {
     std::string checkMailControl;
     // In the page: matches while the list is being loaded; empty when the site shows nothing.
     std::string listBusy;
+    // In the page: the notices by which the site tells how a delete went once its server has
+    // answered, the one that it was done and the one that it was not. A site may hide the rows
+    // at the press, before its server has moved anything; with these, a delete counts only
+    // once a new confirmation shows. Both empty when the layout names none: the rows gone
+    // right after the press count then.
+    std::string deleteConfirmed;
+    std::string deleteRefused;
+    bool tellsDeleteOutcome() const { return !deleteConfirmed.empty() && !deleteRefused.empty(); }
     // The site changes the list by script, without loading a page (delete, check-mail, its
     // own refresh): the list settling after a change counts as a page load.
     bool changesInPlace = false;

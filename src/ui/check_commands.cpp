@@ -225,7 +225,9 @@ CheckCommands::CheckResult CheckCommands::checkLayoutPage(const browser::LayoutP
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
     const checking::LayoutPassOutcome outcome =
         checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialEndsStage, parts);
-    if (outcome.deletePressed)
+    // A site that changes its list in place brings no page load after a delete; once it has
+    // told how the delete went, the press already waited for all there is to wait for.
+    if (outcome.deletePressed && !(layout.changesInPlace && layout.tellsDeleteOutcome()))
         awaitPageLoad();
     const CheckResult result{outcome.problemReport(log.filePath()), outcome.deletedCount, outcome.readCount,
                              outcome.unknownCount};

@@ -274,6 +274,57 @@ TEST_F(LayoutPageTest, OnlyExactlyTheJudgedRowsAreSelectedAndDeleted)
     }
 }
 
+struct DeleteOutcomeCase {
+    const char* what;
+    std::string before; // run in the page before the check selects
+    std::string answer; // how the page answers the delete
+    checking::DeleteOutcome outcome;
+};
+
+const DeleteOutcomeCase kDeleteOutcomeCases[] = {
+    {"a confirmation", "", "confirm", checking::DeleteOutcome::Confirmed},
+    {"a refusal", "", "refuse", checking::DeleteOutcome::Refused},
+    {"no answer", "", "", checking::DeleteOutcome::NoAnswer},
+    {"a confirmation after the bound", "deleteAnswerDelay = 3000", "confirm", checking::DeleteOutcome::NoAnswer},
+    {"the rows shown again", "", "rows-back", checking::DeleteOutcome::RowsBack},
+    {"a sign-in page", "", "sign-in", checking::DeleteOutcome::PageLeft},
+    // A notice there at the press tells nothing of it.
+    {"a refusal from before", "notice('error', 'Earlier')", "confirm", checking::DeleteOutcome::Confirmed},
+    {"a confirmation from before that stays", "notice('done', 'Earlier')", "confirm",
+     checking::DeleteOutcome::NoAnswer},
+    // One that goes is waited for, so that the delete's own can show.
+    {"a confirmation from before that goes", "var n = notice('done', 'Earlier'); setTimeout(() => n.remove(), 300)",
+     "confirm", checking::DeleteOutcome::Confirmed},
+};
+
+TEST_F(LayoutPageTest, ADeleteOnALayoutThatTellsItsOutcomeWaitsForTheSite)
+{
+    SiteLayout layout = fixtureLayout();
+    layout.deleteConfirmed = "#notices .done";
+    layout.deleteRefused = "#notices .error";
+    browser.setDeleteOutcomeBound(1500ms);
+    for (const DeleteOutcomeCase& test : kDeleteOutcomeCases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); }));
+        evaluate("deleteAnswer = '" + test.answer + "';" + test.before);
+        const std::vector<checking::RowSelectRequest> requests = {{"m1", "lunch &amp; &lt;b&gt;friday&lt;/b&gt; Äbc",
+                                                                   "Ann&nbsp;Sender"},
+                                                                  {"m7", "plain one", "Gus"}};
+        const checking::RowSelectReport report = browser.selectRowsAndPress(layout, requests);
+        EXPECT_TRUE(report.pressed);
+        EXPECT_THAT(report.removed, ElementsAre("m1", "m7"));
+        EXPECT_EQ(report.deleteOutcome, test.outcome);
+    }
+
+    // Without those notices the press is not waited on: the rows gone right after it tell.
+    ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); }));
+    evaluate("deleteAnswer = 'refuse'");
+    const checking::RowSelectReport report =
+        browser.selectRowsAndPress(fixtureLayout(), std::vector<checking::RowSelectRequest>{{"m7", "plain one", "Gus"}});
+    EXPECT_THAT(report.removed, ElementsAre("m7"));
+    EXPECT_EQ(report.deleteOutcome, checking::DeleteOutcome::NotTold);
+}
+
 TEST_F(LayoutPageTest, NothingRequestedLeavesTheUsersSelection)
 {
     evaluate("toggle(document.getElementById('m7'))");

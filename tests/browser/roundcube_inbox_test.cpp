@@ -474,6 +474,7 @@ TEST_P(RoundcubeLayoutTest, SelectingAndPressingMovesExactlyTheRequestedMessages
     EXPECT_THAT(report.straySelected, IsEmpty());
     EXPECT_TRUE(report.pressed) << report.notPressedBecause;
     EXPECT_THAT(report.removed, UnorderedElementsAreArray({read.rows[0].identity, read.rows[2].identity}));
+    EXPECT_EQ(report.deleteOutcome, checking::DeleteOutcome::Confirmed);
 
     expectMailboxes({"Already read", judged[1].subject}, {judged[0].subject, judged[2].subject});
     // The ones kept were not opened. (Roundcube marks what it moves to Trash read.)
@@ -550,6 +551,45 @@ TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudge
     EXPECT_TRUE(report.pressed) << report.notPressedBecause;
     EXPECT_THAT(report.removed, ElementsAre(read.rows[0].identity));
     expectMailboxes({judged[1].subject}, {judged[0].subject, "Arrived later"});
+}
+
+// Roundcube shows a notice of one text only once at a time: the second delete's confirmation
+// can show only once the first one's has gone.
+TEST_P(RoundcubeLayoutTest, EachOfTwoDeletesInARowIsConfirmedByTheSite)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 3);
+    deliver(judged);
+
+    const LayoutPageRead read = openInbox(3);
+    ASSERT_EQ(read.rows.size(), 3u);
+    for (const std::size_t row : {0u, 2u}) {
+        const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[row])};
+        const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+        EXPECT_TRUE(report.pressed) << report.notPressedBecause;
+        EXPECT_THAT(report.removed, ElementsAre(read.rows[row].identity));
+        EXPECT_EQ(report.deleteOutcome, checking::DeleteOutcome::Confirmed) << row;
+    }
+    expectMailboxes({judged[0].subject, judged[2].subject}, {judged[1].subject});
+}
+
+// The rows are hidden at the press all the same; the site's error notice tells that nothing
+// moved.
+TEST_P(RoundcubeLayoutTest, AMoveTheServerRefusesIsToldAsRefused)
+{
+    const std::vector<Judged> judged(kJudged.begin(), kJudged.begin() + 2);
+    deliver(judged);
+
+    const LayoutPageRead read = openInbox(2, 0);
+    ASSERT_EQ(read.rows.size(), 2u);
+    ASSERT_GT(webmail->endSessions(), 0);
+    const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0])};
+    const checking::RowSelectReport report = browser.selectRowsAndPress(layout(), requests);
+    EXPECT_TRUE(report.pressed) << report.notPressedBecause;
+    EXPECT_THAT(report.removed, ElementsAre(read.rows[0].identity));
+    EXPECT_EQ(report.deleteOutcome, checking::DeleteOutcome::Refused);
+    test::runFor(500ms);
+    EXPECT_THAT(subjects("Trash"), IsEmpty());
+    EXPECT_EQ(subjects("INBOX").size(), 2u);
 }
 
 TEST_P(RoundcubeLayoutTest, AnExpiredSessionIsTheSkinsSignInPage)

@@ -25,7 +25,8 @@ using ::testing::IsEmpty;
 
 // A page read through a layout that answers the row selection as the test sets it: each asked
 // row's state (Selected unless named), what else stays selected, whether it presses and which
-// rows it then reports removed (every selected one unless set).
+// rows it then reports removed (every selected one unless set), and what the site told of
+// the delete it pressed.
 class FakeRowPage : public InboxControls {
 public:
     explicit FakeRowPage(const SpamLog& log) : log_(log) {}
@@ -36,6 +37,7 @@ public:
     std::optional<std::vector<std::string>> removed;
     bool answersEveryRow = true;
     bool fails = false;
+    DeleteOutcome deleteOutcome = DeleteOutcome::NotTold;
 
     std::vector<RowSelectRequest> asked;
     std::string logWhenAsked; // what the log held when the page was first touched
@@ -64,8 +66,10 @@ public:
         report.straySelected = straySelected;
         report.notPressedBecause = notPressedBecause;
         report.pressed = all && straySelected.empty() && notPressedBecause.empty();
-        if (report.pressed)
+        if (report.pressed) {
             report.removed = removed.value_or(selected);
+            report.deleteOutcome = deleteOutcome;
+        }
         return report;
     }
     TickReport tickAndPress(std::span<const TickRequest>, std::string_view, std::string_view) override
@@ -246,6 +250,65 @@ TEST_F(LayoutCheckPassTest, CountsOnlyTheAskedRowsThePageRemovedAfterItsPress)
         EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << c.what;
         // Whatever the page answered, the decisions are in the log and the panes.
         EXPECT_EQ(panes.rows, (Panes{{"Carl", "lunch"}})) << c.what;
+    }
+}
+
+// A site that hides the rows at the press, whatever its server then answers: on a layout that
+// names the notices of a delete's outcome, only a confirmed delete counts.
+TEST_F(LayoutCheckPassTest, OnALayoutThatTellsTheOutcomeOnlyAConfirmedDeleteCounts)
+{
+    const std::vector<mailpage::LayoutRow> rows = {
+        {"a", "cheap pills", "Eve", ""},
+        {"b", "lunch", "Carl", ""},
+        {"c", "free pills", "Bob", ""},
+    };
+    const std::string nothingCounted = "): nothing was counted as deleted.";
+    struct Case {
+        bool layoutTells;
+        DeleteOutcome told;
+        std::optional<std::vector<std::string>> removed;
+        std::uint64_t counted;
+        std::string report;
+    };
+    const Case cases[] = {
+        {true, DeleteOutcome::Confirmed, std::nullopt, 2, ""},
+        {true, DeleteOutcome::Refused, std::nullopt, 0,
+         "The site did not confirm the delete (it told of an error" + nothingCounted},
+        {true, DeleteOutcome::PageLeft, std::nullopt, 0,
+         "The site did not confirm the delete (the page left the inbox" + nothingCounted},
+        {true, DeleteOutcome::RowsBack, std::nullopt, 0,
+         "The site did not confirm the delete (it showed the rows again" + nothingCounted},
+        {true, DeleteOutcome::NoAnswer, std::nullopt, 0,
+         "The site did not confirm the delete (no confirmation came in time" + nothingCounted},
+        // A browser that did not wait for the site is no confirmation either.
+        {true, DeleteOutcome::NotTold, std::nullopt, 0,
+         "The site did not confirm the delete (it told nothing" + nothingCounted},
+        // A row the page still shows is told of as before, beside the confirmation's lack.
+        {true, DeleteOutcome::NoAnswer, std::vector<std::string>{"a"}, 0,
+         "The site did not confirm the delete (no confirmation came in time" + nothingCounted + "\n"
+         "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
+         "deleted."},
+        {true, DeleteOutcome::Confirmed, std::vector<std::string>{"a"}, 1,
+         "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
+         "deleted."},
+        // Without those notices, the rows gone right after the press count, whatever is told.
+        {false, DeleteOutcome::NotTold, std::nullopt, 2, ""},
+        {false, DeleteOutcome::Refused, std::nullopt, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(&c - cases);
+        settings.remove("Software\\Quellix", "12/15/2026");
+        layout.deleteConfirmed = c.layoutTells ? "#notes .done" : "";
+        layout.deleteRefused = c.layoutTells ? "#notes .error" : "";
+        page.deleteOutcome = c.told;
+        page.removed = c.removed;
+
+        const LayoutPassOutcome outcome = run(rows);
+
+        EXPECT_TRUE(outcome.deletePressed) << what; // the list may change all the same
+        EXPECT_EQ(outcome.deletedCount, c.counted) << what;
+        EXPECT_EQ(counters.today(), c.counted) << what;
+        EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << what;
     }
 }
 

@@ -43,6 +43,7 @@ const Fields kComplete = {
     {"delete", R"("#delete")"},
     {"checkMail", R"("#refresh")"},
     {"busy", R"(".loading")"},
+    {"deleteOutcome", R"({"confirmed": "#notes .done", "refused": "#notes .error"})"},
     {"changesInPlace", "true"},
 };
 
@@ -114,6 +115,8 @@ TEST(ParseLayoutFile, ReadsEveryKeyIntoTheLayout)
     EXPECT_EQ(layout.deleteControl, "#delete");
     EXPECT_EQ(layout.checkMailControl, "#refresh");
     EXPECT_EQ(layout.listBusy, ".loading");
+    EXPECT_EQ(layout.deleteConfirmed, "#notes .done");
+    EXPECT_EQ(layout.deleteRefused, "#notes .error");
     EXPECT_TRUE(layout.changesInPlace);
 }
 
@@ -121,13 +124,16 @@ TEST(ParseLayoutFile, KeysASiteMayLackAreLeftEmptyWhenAbsent)
 {
     Fields fields = kComplete;
     std::erase_if(fields, [](const auto& field) {
-        return field.first == "signedOut" || field.first == "senderAddress" || field.first == "busy";
+        return field.first == "signedOut" || field.first == "senderAddress" || field.first == "busy" ||
+               field.first == "deleteOutcome";
     });
     const SiteLayout layout = parseLayoutFile(fileText(fields), "example");
     EXPECT_TRUE(layout.signedOutPage.empty());
     EXPECT_EQ(layout.senderAddress, "");
     EXPECT_EQ(layout.senderAddressAttribute, "");
     EXPECT_EQ(layout.listBusy, "");
+    EXPECT_EQ(layout.deleteConfirmed, "");
+    EXPECT_EQ(layout.deleteRefused, "");
     EXPECT_EQ(parseLayoutFile(fileText(with("select", R"({"gesture": "click", "target": "input"})")), "x").selectGesture,
               SelectGesture::Click);
     EXPECT_TRUE(parseLayoutFile(fileText(with("signedOut", "[]")), "x").signedOutPage.empty());
@@ -178,6 +184,12 @@ TEST(ParseLayoutFile, AValueOfTheWrongKindOrEmptyRefusesTheFileNamingItsKey)
         {"delete", R"("")", R"("delete" must not be empty)"},
         {"checkMail", "0", R"("checkMail" must be a string, in quotes)"},
         {"busy", R"("")", R"("busy" must not be empty)"},
+        {"deleteOutcome", R"(".done")", R"("deleteOutcome" must be an object, in braces)"},
+        {"deleteOutcome", R"({"confirmed": ".done"})", R"("deleteOutcome.refused" is missing)"},
+        {"deleteOutcome", R"({"refused": ".error"})", R"("deleteOutcome.confirmed" is missing)"},
+        {"deleteOutcome", R"({"confirmed": "", "refused": ".error"})", R"("deleteOutcome.confirmed" must not be empty)"},
+        {"deleteOutcome", R"({"confirmed": ".done", "refused": ["x"]})",
+         R"("deleteOutcome.refused" must be a string, in quotes)"},
         {"changesInPlace", R"("yes")", R"("changesInPlace" must be true or false)"},
         {"changesInPlace", "1", R"("changesInPlace" must be true or false)"},
         // Selectors outside the subset both readers of pages understand.
@@ -186,6 +198,8 @@ TEST(ParseLayoutFile, AValueOfTheWrongKindOrEmptyRefusesTheFileNamingItsKey)
         {"select", R"({"gesture": "click", "target": "td >"})",
          R"("select.target": malformed selector "td >": nothing after '>')"},
         {"busy", R"("[data-busy")", R"("busy": malformed selector "[data-busy": '[' is not closed)"},
+        {"deleteOutcome", R"({"confirmed": ".done:first-child", "refused": ".error"})",
+         R"("deleteOutcome.confirmed": unsupported selector ':first-child' in ".done:first-child")"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(fileText(with(c.key, c.value))), c.refusal) << c.key << ": " << c.value;
@@ -203,6 +217,8 @@ TEST(ParseLayoutFile, RefusesWhatIsNoLayoutOfThisFormat)
          "unknown key \"select.button\""},
         {fileText(with("senderAddress", R"({"element": "a", "attribute": "title", "text": "a"})")),
          "unknown key \"senderAddress.text\""},
+        {fileText(with("deleteOutcome", R"({"confirmed": "a", "refused": "b", "gone": "c"})")),
+         "unknown key \"deleteOutcome.gone\""},
         {fileText(with("quellix-layout", "2")), "made for a newer Quellix: layout format 2, this one reads format 1"},
         {fileText(with("shadowRoot", "true")), "unknown key \"shadowRoot\""},
         {"", "the file is empty"},
@@ -252,7 +268,12 @@ TEST(ParseLayoutFile, ReadsBothShippedLayouts)
         EXPECT_TRUE(layout.changesInPlace) << layout.name;
         EXPECT_FALSE(layout.signedOutPage.empty()) << layout.name;
         EXPECT_EQ(layout.senderAddressAttribute, "title") << layout.name;
+        // Roundcube hides the rows at the press, before its server has moved anything.
+        EXPECT_EQ(layout.deleteConfirmed, "#messagestack .confirmation") << layout.name;
     }
+    EXPECT_EQ(elastic.deleteRefused, "#messagestack .error, #messagestack .warning");
+    // larry shows an error in a dialog box of its own instead.
+    EXPECT_EQ(larry.deleteRefused, "#messagestack .error, #messagestack .warning, div.ui-dialog.error");
 }
 
 // A layout file of the complete fields with its caption set, so that which copy was read shows.

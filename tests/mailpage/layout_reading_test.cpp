@@ -70,6 +70,10 @@ TEST(LayoutReadingTest, ALayoutsSelectorProblemNamesItsKey)
          "\"select.target\": malformed selector \"td >\": nothing after '>'"},
         {[](SiteLayout& l) { l.senderAddress.clear(); }, "\"senderAddress.element\": the selector is empty"},
         {[](SiteLayout& l) { l.deleteControl = " "; }, "\"delete\": the selector is empty"},
+        {[](SiteLayout& l) { l.deleteRefused = "#messagestack >"; },
+         "\"deleteOutcome.refused\": malformed selector \"#messagestack >\": nothing after '>'"},
+        // Either notice alone cannot tell the outcome.
+        {[](SiteLayout& l) { l.deleteConfirmed.clear(); }, "\"deleteOutcome.confirmed\": the selector is empty"},
         // What a check can do without may be left out.
         {[](SiteLayout& l) {
              l.signedOutPage.clear();
@@ -77,6 +81,8 @@ TEST(LayoutReadingTest, ALayoutsSelectorProblemNamesItsKey)
              l.senderAddressAttribute.clear();
              l.checkMailControl.clear();
              l.listBusy.clear();
+             l.deleteConfirmed.clear();
+             l.deleteRefused.clear();
          },
          std::nullopt},
     };

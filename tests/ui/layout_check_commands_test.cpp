@@ -54,7 +54,8 @@ void settle()
 
 // A webmail page as the second of the window's layouts reads it. The selection takes the
 // requested rows that the page shows (all selected unless `unselectable` names one) and, once
-// delete is pressed, removes them from the list.
+// delete is pressed, removes them from the list; on a layout that names the notices of a
+// delete's outcome, the site tells `told`.
 class LayoutPage : public test::BrowserHostStub {
 public:
     State state = State::Inbox;
@@ -62,6 +63,7 @@ public:
     bool listBusy = false;
     std::vector<mailpage::LayoutRow> rows;
     std::optional<std::string> classicText; // the text a classic read gets
+    checking::DeleteOutcome told = checking::DeleteOutcome::Confirmed;
 
     std::vector<std::string> events; // "select a,b", "click SELECTOR", "click id ID", "read"
     std::vector<std::string> logWhenSelected;
@@ -111,18 +113,24 @@ public:
                 report.removed.push_back(request.identity);
                 std::erase_if(rows, [&](const mailpage::LayoutRow& shown) { return shown.identity == request.identity; });
             }
+            if (site.tellsDeleteOutcome())
+                report.deleteOutcome = told;
         }
         return report;
     }
 };
 
-mailpage::SiteLayout siteLayout(const std::string& name, const std::string& checkMail)
+mailpage::SiteLayout siteLayout(const std::string& name, const std::string& checkMail, bool tellsOutcome = false)
 {
     mailpage::SiteLayout layout;
     layout.name = name;
     layout.caption = name + " webmail";
     layout.checkMailControl = checkMail;
     layout.changesInPlace = true;
+    if (tellsOutcome) {
+        layout.deleteConfirmed = "#notices .done";
+        layout.deleteRefused = "#notices .error";
+    }
     return layout;
 }
 
@@ -140,12 +148,24 @@ protected:
     {
         setMessageBoxInterceptor([this](const ShownBox& box) { boxes.push_back(box); });
         setDesktopNoticeInterceptor([this](const QString& text) { notices.push_back(text); });
+        makeWindow({siteLayout("other", "#other-refresh"), siteLayout("webmail", "a.checkmail")});
+    }
+    ~LayoutCheckCommandsTest() override
+    {
+        setDesktopNoticeInterceptor({});
+        setMessageBoxInterceptor({});
+    }
+
+    // The window, knowing `layouts`, its commands working the test's page.
+    void makeWindow(std::vector<mailpage::SiteLayout> layouts)
+    {
+        commands.reset();
         MainWindowSetup setup;
         setup.programFolder = folder.path();
         setup.settings = &settings;
         setup.autostart = Autostart(folder.file("autostart"));
         setup.clock = clock.clock();
-        setup.siteLayouts = {siteLayout("other", "#other-refresh"), siteLayout("webmail", "a.checkmail")};
+        setup.siteLayouts = std::move(layouts);
         window = std::make_unique<MainWindow>(std::move(setup));
         boxes.clear(); // no start page here
         dialog = std::make_unique<IntervalDialog>(settings);
@@ -154,11 +174,6 @@ protected:
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
         window->ruleBook().append(RuleListId::Friends, {{"Ann Lee", true}});
         page.rows = kRows;
-    }
-    ~LayoutCheckCommandsTest() override
-    {
-        setDesktopNoticeInterceptor({});
-        setMessageBoxInterceptor({});
     }
 
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
@@ -267,6 +282,28 @@ TEST_F(LayoutCheckCommandsTest, TheLoopPressesCheckMailBySelectorAndWaitsForTheL
     EXPECT_EQ(window->statusText(1), "Current day: 2");
     EXPECT_THAT(notices, IsEmpty());
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
+}
+
+// A site whose delete tells its outcome has told it by the time the check is done: the loop's
+// next press waits for no page load, whatever the outcome was.
+TEST_F(LayoutCheckCommandsTest, AfterADeleteWhoseOutcomeTheSiteToldTheLoopPressesAtItsNextTick)
+{
+    makeWindow({siteLayout("other", "#other-refresh"), siteLayout("webmail", "a.checkmail", true)});
+    for (const checking::DeleteOutcome told : {checking::DeleteOutcome::Confirmed, checking::DeleteOutcome::Refused}) {
+        page.rows = kRows;
+        page.told = told;
+        startLoop();
+        emit window->browser().listSettled(QString::fromStdString(kWebmail));
+        settle();
+        page.events.clear();
+        commands->onLoopTick();
+        EXPECT_THAT(page.events, ElementsAre("read 2", "click a.checkmail"));
+        test::toolButton(*window, "ToolButton12").click(); // stop
+    }
+    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_THAT(test::boxTexts(boxes),
+                ElementsAre("The site did not confirm the delete (it told of an error): nothing was counted as "
+                            "deleted."));
 }
 
 TEST_F(LayoutCheckCommandsTest, ASignedOutPageIsToldOnceAndPressedNever)

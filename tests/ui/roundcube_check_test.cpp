@@ -299,6 +299,15 @@ TEST_P(RoundcubeSkinCheckTest, AnEndedSessionIsToldAndNothingIsDeleted)
     EXPECT_THAT(check.subjectsIn("INBOX"), ElementsAreArray(subjectsOf(kPlainInbox)));
     EXPECT_THAT(check.subjectsIn("Trash"), IsEmpty());
     EXPECT_EQ(check.checkResult(), CheckResultPanel::signedOutText());
+    // The page hid the rows at the press, but its server refused the move: nothing counts.
+    // (Whether the page told its error once more for the delete, or only went to its sign-in
+    // page, depends on which of the loop's requests met the ended session first.)
+    EXPECT_EQ(check.window().statusText(1).toStdString(), "Current day: 0");
+    const auto told = std::count_if(check.run().boxes().begin(), check.run().boxes().end(), [](const ShownBox& box) {
+        return box.text.startsWith(QStringLiteral("The site did not confirm the delete (")) &&
+               box.text.endsWith(QStringLiteral("): nothing was counted as deleted."));
+    });
+    EXPECT_EQ(told, 1) << ::testing::PrintToString(check.run().boxes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, RoundcubeSkinCheckTest, ::testing::Values("elastic", "larry"));
