@@ -352,11 +352,18 @@ protected:
         webmail.emplace(mail().port(), RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = refreshIntervalSeconds});
         EXPECT_TRUE(signIn(*webmail, mail().options().user, mail().options().password)) << webmail->log();
         LayoutPageRead read;
-        EXPECT_TRUE(test::runUntil([&] {
+        const auto listed = [&] {
             read = browser.readThroughLayouts(layouts);
             return read.state == LayoutPageRead::State::Inbox && !read.listBusy && read.rows.size() == count;
-        }, 60s)) << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
-                 << " rows\n" << browser.documentText();
+        };
+        // On a heavily loaded machine the webmail's first fetch of the list was once lost: its
+        // error notice came and went and no row ever showed. The inbox is then opened once
+        // more, as a user reloads it.
+        if (!test::runUntil(listed, 20s) && read.state == LayoutPageRead::State::Inbox)
+            pages.navigate(webmail->address(), 30s);
+        EXPECT_TRUE(test::runUntil(listed, 60s))
+            << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
+            << " rows\n" << browser.documentText() << "\n" << webmail->log();
         return read;
     }
 

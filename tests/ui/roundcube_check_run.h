@@ -102,14 +102,16 @@ public:
                                 "document.getElementById('rcmloginpwd').value = '%2';"
                                 "document.getElementById('rcmloginsubmit').click();")
                      .arg(QString::fromStdString(mail_.options().user), QString::fromStdString(mail_.options().password)));
-        const bool listed = runUntil(
-            [&] {
-                const browser::LayoutPageRead shown = read();
-                return shown.state == browser::LayoutPageRead::State::Inbox && !shown.listBusy &&
-                       shown.rows.size() == rows;
-            },
-            std::chrono::seconds(90));
-        if (!listed)
+        const auto listed = [&] {
+            const browser::LayoutPageRead shown = read();
+            return shown.state == browser::LayoutPageRead::State::Inbox && !shown.listBusy && shown.rows.size() == rows;
+        };
+        // On a heavily loaded machine the webmail's first fetch of the list was once lost: its
+        // error notice came and went and no row ever showed. The inbox is then opened once
+        // more, as a user reloads it.
+        if (!runUntil(listed, std::chrono::seconds(20)) && read().state == browser::LayoutPageRead::State::Inbox)
+            run_.pages().navigate(webmail_.address(), std::chrono::seconds(30));
+        if (!runUntil(listed, std::chrono::seconds(60)))
             return ::testing::AssertionFailure()
                    << "the inbox did not list " << rows << " messages; read " << read().rows.size() << " at "
                    << read().url.value_or("no page") << "\n"
