@@ -49,6 +49,13 @@ struct LayoutPageRead {
     bool listBusy = false;     // the inbox's list is still being loaded
     std::vector<mailpage::LayoutRow> rows; // the shown rows, in page order
     std::optional<std::string> url; // none when no HTML document is loaded
+
+    // The layout of `layouts` (the ones asked) that recognised the page; none when none did,
+    // or when the page script named an index that is not there.
+    const mailpage::SiteLayout* recognisedLayout(std::span<const mailpage::SiteLayout> layouts) const
+    {
+        return state == State::Unrecognised || layout >= layouts.size() ? nullptr : &layouts[layout];
+    }
 };
 
 // What the program needs of the embedded browser; every operation acts on the top-level

@@ -169,10 +169,7 @@ browser::LayoutPageRead CheckCommands::readThroughLayouts()
 
 const mailpage::SiteLayout* CheckCommands::layoutOf(const browser::LayoutPageRead& read) const
 {
-    // An index the page script got wrong recognises nothing.
-    if (read.state == browser::LayoutPageRead::State::Unrecognised || read.layout >= window_.siteLayouts().size())
-        return nullptr;
-    return &window_.siteLayouts()[read.layout];
+    return read.recognisedLayout(window_.siteLayouts());
 }
 
 bool CheckCommands::pressCheckMail(const browser::LayoutPageRead& read)

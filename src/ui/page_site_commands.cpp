@@ -40,8 +40,8 @@ QString PageSiteCommands::recognisedPageText()
         const auto& layouts = window_.siteLayouts();
         if (!layouts.empty()) {
             const browser::LayoutPageRead read = pages_.readThroughLayouts(layouts);
-            if (read.state != browser::LayoutPageRead::State::Unrecognised && read.layout < layouts.size())
-                return tr("This page: %1").arg(QString::fromStdString(layouts[read.layout].caption));
+            if (const mailpage::SiteLayout* layout = read.recognisedLayout(layouts))
+                return tr("This page: %1").arg(QString::fromStdString(layout->caption));
         }
         const browser::PageSnapshot page = pages_.snapshot();
         if (page.url && mailpage::isInboxAddress(*page.url) &&
