@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/ci_run.h"
 #include "support/command_output.h"
 #include "support/file_contents.h"
 #include "support/loopback_port.h"
@@ -71,11 +72,7 @@ public:
 
     // Whether a missing Roundcube is an error rather than a reason to skip: in CI, whose run
     // installs it (scripts/install-deps).
-    static bool requiredHere()
-    {
-        const char* ci = std::getenv("CI");
-        return ci != nullptr && std::string_view(ci) == "true";
-    }
+    static bool requiredHere() { return testServersRequired(); }
 
     // Writes the configuration and the database and starts the server, signing in to the IMAP
     // server on 127.0.0.1:`imapPort`; throws std::runtime_error, with the logs, when it does not
