@@ -6,6 +6,7 @@
 #include "support/file_contents.h"
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
+#include "support/session_child.h"
 #include "support/temp_folder.h"
 
 #include <nlohmann/json.hpp>
@@ -184,20 +185,13 @@ private:
         const int output = ::open(folder_.file("output.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (output < 0)
             throw std::runtime_error("could not open Glewlwyd's output file");
-        std::fflush(nullptr);
-        const pid_t parent = ::getpid();
-        const pid_t child = ::fork();
+        const pid_t child = forkIntoOwnSession();
         if (child < 0) {
             ::close(output);
             throw std::runtime_error("fork for Glewlwyd failed");
         }
         if (child == 0) {
-            // A session (and so a process group) of its own, SIGTERM when the test process dies,
-            // and nothing of the test process open in it.
-            ::setsid();
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
+            // Nothing of the test process open in it.
             ::dup2(output, STDOUT_FILENO);
             ::dup2(output, STDERR_FILENO);
             ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
@@ -275,21 +269,9 @@ private:
 
     void stop()
     {
-        if (server_ <= 0)
-            return;
-        ::kill(-server_, SIGTERM);
-        // It ends at once on SIGTERM; should it not be done in time, its group is killed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int status = 0;
-        while (::waitpid(server_, &status, WNOHANG) != server_) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(-server_, SIGKILL);
-                while (::waitpid(server_, &status, 0) < 0 && errno == EINTR) {
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // Glewlwyd is one process, which ends at once on SIGTERM.
+        if (server_ > 0)
+            stopSessionLeader(server_);
         server_ = -1;
     }
 
