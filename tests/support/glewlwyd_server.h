@@ -12,15 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,7 +44,7 @@ struct GlewlwydOptions {
 // one use), a scope `mail`, one user with an e-mail address, and one public client.
 //
 // The server runs in a session of its own, gets SIGTERM when the test process dies, and is
-// stopped with its whole process group by the destructor.
+// stopped by the destructor (its whole session, should it not end in time).
 class GlewlwydServer {
 public:
     // Why the server cannot run here, or an empty text when it can; a test skips with it,
