@@ -43,6 +43,11 @@ struct DovecotOptions {
     // The mailbox flagged \Trash (special use) and created at the first login; none at
     // all when empty: then the account has no Trash until a client creates one.
     std::string flaggedTrash = "Trash";
+    // Signing in with an OAuth 2.0 access token (SASL XOAUTH2 and OAUTHBEARER) instead of the
+    // password: the server asks this address (an authorization server's userinfo endpoint)
+    // with the token, and takes the user from the `email` it answers, so `user` is then the
+    // e-mail address. Empty: the password, with PLAIN and LOGIN.
+    std::string oauth2UserinfoUrl;
 };
 
 // A real Dovecot IMAP server for one account, listening on 127.0.0.1 only, with all its files
@@ -87,6 +92,10 @@ public:
         makeOwnedFolder(folder_.file("rawlog"));
         mailboxFolder("INBOX");
         writeFileContents(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
+        if (!options_.oauth2UserinfoUrl.empty())
+            writeFileContents(folder_.file("oauth2.conf"), "introspection_mode = auth\nintrospection_url = "
+                                                               + options_.oauth2UserinfoUrl
+                                                               + "\nusername_attribute = email\n");
         startOnFreePorts(
             [this] {
                 port_ = freeLoopbackPort();
@@ -373,9 +382,12 @@ private:
         text += "default_internal_user = dovecot\n";
         text += "first_valid_uid = " + std::to_string(mailUid_) + "\n";
         text += "disable_plaintext_auth = no\n";
-        text += "auth_mechanisms = plain login\n";
+        // Never auth_debug or the like: Dovecot's debug log writes whole tokens.
+        text += options_.oauth2UserinfoUrl.empty() ? "auth_mechanisms = plain login\n"
+                                                   : "auth_mechanisms = xoauth2 oauthbearer\n";
         // Refused logins are answered at once, without Dovecot's growing pause against guessing
-        // (the tests refuse several from the same address).
+        // (the tests refuse several from the same address; a short-lived token would expire
+        // while waiting).
         text += "auth_failure_delay = 0\n";
         text += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
         text += "mail_location = maildir:~/Maildir\n";
@@ -397,7 +409,11 @@ private:
             text += options_.hideIdle ? "" : " IDLE";
             text += "\n";
         }
-        text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
+        if (options_.oauth2UserinfoUrl.empty())
+            text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
+        else
+            text += "passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n  args = " + base
+                    + "oauth2.conf\n}\n";
         text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) + " gid=" +
                 std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
         text += "namespace inbox {\n  inbox = yes\n";

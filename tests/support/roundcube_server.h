@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/ci_run.h"
 #include "support/command_output.h"
 #include "support/file_contents.h"
 #include "support/loopback_port.h"
 #include "support/random_secret.h"
+#include "support/session_child.h"
 #include "support/temp_folder.h"
 
 #include <fcntl.h>
@@ -71,11 +73,7 @@ public:
 
     // Whether a missing Roundcube is an error rather than a reason to skip: in CI, whose run
     // installs it (scripts/install-deps).
-    static bool requiredHere()
-    {
-        const char* ci = std::getenv("CI");
-        return ci != nullptr && std::string_view(ci) == "true";
-    }
+    static bool requiredHere() { return testServersRequired(); }
 
     // Writes the configuration and the database and starts the server, signing in to the IMAP
     // server on 127.0.0.1:`imapPort`; throws std::runtime_error, with the logs, when it does not
@@ -200,21 +198,13 @@ private:
             ::open(folder_.file("php.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (logFile < 0)
             throw std::runtime_error("could not open PHP's log");
-        std::fflush(nullptr);
-        const pid_t parent = ::getpid();
-        const pid_t child = ::fork();
+        const pid_t child = forkIntoOwnSession();
         if (child < 0) {
             ::close(logFile);
             throw std::runtime_error("fork for Roundcube failed");
         }
-        if (child == 0) {
-            // A session (and so a process group) of its own, SIGTERM when the test process dies.
-            ::setsid();
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
+        if (child == 0)
             supervise(argv.data(), envp.data(), logFile);
-        }
         ::close(logFile);
         supervisor_ = child;
         waitUntilAnswering();
@@ -316,20 +306,8 @@ private:
     {
         if (supervisor_ <= 0)
             return;
-        ::kill(supervisor_, SIGTERM);
-        // PHP's processes end at once on SIGTERM; should the supervisor not be done in time, the
-        // whole session is killed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int status = 0;
-        while (::waitpid(supervisor_, &status, WNOHANG) != supervisor_) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(-supervisor_, SIGKILL);
-                while (::waitpid(supervisor_, &status, 0) < 0 && errno == EINTR) {
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // PHP's processes end at once on SIGTERM, and the supervisor with them.
+        stopSessionLeader(supervisor_);
         supervisor_ = -1;
     }
 
