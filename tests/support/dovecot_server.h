@@ -47,7 +47,7 @@ struct DovecotOptions {
     // password: the server asks this address (an authorization server's userinfo endpoint)
     // with the token, and takes the user from the `email` it answers, so `user` is then the
     // e-mail address. Empty: the password, with PLAIN and LOGIN.
-    std::string oauth2UserinfoUrl;
+    std::string oauth2UserinfoUrl = {};
 };
 
 // A real Dovecot IMAP server for one account, listening on 127.0.0.1 only, with all its files
