@@ -3,6 +3,7 @@
 
 #include "imap/bare_host.h"
 #include "text/ascii_case.h"
+#include "text/percent_encoding.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,27 +54,6 @@ std::string percentDecoded(std::string_view encoded, std::string_view what)
         decoded += c;
     }
     return decoded;
-}
-
-// What a URL may hold as it is; everything else is written %XX. `keep` is one more character
-// kept, such as the '/' between a mailbox and the one it stands in.
-std::string percentEncoded(std::string_view text, char keep)
-{
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved || (keep != '\0' && c == keep)) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kDigits[byte >> 4];
-            encoded += kDigits[byte & 0x0F];
-        }
-    }
-    return encoded;
 }
 
 bool isIpv6(const std::string& host) noexcept
@@ -223,13 +203,13 @@ AccountAddress parseAccountUrl(std::string_view url)
 std::string accountUrl(const AccountAddress& address)
 {
     std::string url = address.security == Security::Tls ? std::string(kTlsScheme) : std::string(kPlainScheme);
-    url += percentEncoded(address.user, '\0');
+    url += text::percentEncoded(address.user);
     url += '@';
     url += address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
     if (address.port != defaultPort(address.security))
         url += ":" + std::to_string(address.port);
     url += '/';
-    url += percentEncoded(address.mailbox, '/');
+    url += text::percentEncoded(address.mailbox, '/');
     return url;
 }
 

@@ -27,7 +27,7 @@ using quellix::test::DovecotOptions;
 using quellix::test::DovecotServer;
 using quellix::test::GlewlwydServer;
 using quellix::test::HttpAnswer;
-using quellix::test::percentEncoded;
+using quellix::text::percentEncoded;
 using quellix::test::queryValue;
 
 std::string base64(std::string_view bytes)

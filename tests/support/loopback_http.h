@@ -3,6 +3,7 @@
 
 #include "support/loopback_listener.h"
 #include "text/ascii_case.h"
+#include "text/percent_encoding.h"
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -80,25 +81,6 @@ inline HttpAnswer loopbackHttp(std::uint16_t port, std::string_view method, std:
         line = end + 2;
     }
     return answer;
-}
-
-// `text` with every byte but the unreserved ones percent-encoded, for a query or form value.
-inline std::string percentEncoded(std::string_view text)
-{
-    constexpr std::string_view hex = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
-            encoded += ch;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 15];
-        }
-    }
-    return encoded;
 }
 
 // The value of `name` in the query of `address` ("…?a=1&b=2"), as written there (still
