@@ -4,6 +4,7 @@
 #include "mailpage/layout_file.h"
 #include "mailpage/site_layout.h"
 #include "support/file_contents.h"
+#include "text/html_text.h"
 
 #include <cstddef>
 #include <string>
@@ -53,17 +54,7 @@ inline std::string attributeTextForm(std::string_view value)
                                                                   "0123456789._-") == std::string_view::npos;
     if (simple)
         return std::string(value);
-    std::string out = "\"";
-    for (const char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
+    return "\"" + text::escapeHtml(value) + "\"";
 }
 
 // Roundcube's row id for a message: "rcmrow" and the UID's decimal digits in unpadded
