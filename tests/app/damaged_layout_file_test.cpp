@@ -15,7 +15,6 @@ namespace quellix {
 namespace {
 
 using test::ProgramRun;
-using test::waitFor;
 
 TEST(DamagedLayoutFile, IsNamedOnceAtStartAndTheProgramRunsOn)
 {
@@ -36,12 +35,7 @@ TEST(DamagedLayoutFile, IsNamedOnceAtStartAndTheProgramRunsOn)
     ASSERT_FALSE(reason.empty()) << "the file should be refused";
 
     ProgramRun run(programFolder, userFolder, "boxes.log");
-    ASSERT_TRUE(run.process().waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return !run.messages().empty(); })) << "no box came";
-    ASSERT_TRUE(test::answersASecondStart(run, programFolder, userFolder));
-    EXPECT_EQ(run.process().state(), QProcess::Running);
-    run.process().terminate();
-    ASSERT_TRUE(run.process().waitForFinished(15000));
+    ASSERT_TRUE(test::startsToldAndRunsOn(run, programFolder, userFolder));
 
     EXPECT_EQ(run.messages(), "Quellix\tQuellix left out these layout files, which it cannot read; pages of their "
                               "sites are not checked:\n" +

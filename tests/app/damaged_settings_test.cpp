@@ -18,7 +18,6 @@ namespace quellix {
 namespace {
 
 using test::ProgramRun;
-using test::waitFor;
 
 // The settings file as the program writes it after some use.
 std::string usedSettingsFile(const std::string& path)
@@ -78,13 +77,7 @@ TEST(DamagedSettings, AreSetAsideAndToldAtStartAndTheProgramRunsOn)
         test::writeFileBytes(settingsFile, c.bytes);
 
         ProgramRun run(programFolder, userFolder, "boxes.log");
-        ASSERT_TRUE(run.process().waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return !run.messages().empty(); })) << "no box came";
-        // The program goes on: it answers a later start. It ends only when told to.
-        ASSERT_TRUE(test::answersASecondStart(run, programFolder, userFolder));
-        EXPECT_EQ(run.process().state(), QProcess::Running);
-        run.process().terminate();
-        ASSERT_TRUE(run.process().waitForFinished(15000));
+        ASSERT_TRUE(test::startsToldAndRunsOn(run, programFolder, userFolder));
 
         EXPECT_EQ(run.messages(), "Quellix\tThe settings file \"" + settingsFile + "\" could not be read (" +
                                       c.fault + "); it was kept as \"" + settingsFile +

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -135,6 +136,26 @@ inline bool answersASecondStart(const ProgramRun& running, const TempFolder& pro
     const std::size_t before = notices();
     ProgramRun second(programFolder, userFolder, "second-start.log");
     return second.process().waitForFinished(30000) && waitFor([&] { return notices() > before; });
+}
+
+// Starts the program, waits for the first box it shows, checks that it runs on (it answers a
+// second start), then ends it: what a start that tells of a damaged file must do. The boxes
+// it showed are then in `run.messages()`.
+inline ::testing::AssertionResult startsToldAndRunsOn(ProgramRun& run, const TempFolder& programFolder,
+                                                     const TempFolder& userFolder)
+{
+    if (!run.process().waitForStarted())
+        return ::testing::AssertionFailure() << "the program did not start";
+    if (!waitFor([&] { return !run.messages().empty(); }))
+        return ::testing::AssertionFailure() << "no box came";
+    if (!answersASecondStart(run, programFolder, userFolder))
+        return ::testing::AssertionFailure() << "the program did not answer a second start";
+    if (run.process().state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "the program ended by itself";
+    run.process().terminate();
+    if (!run.process().waitForFinished(15000))
+        return ::testing::AssertionFailure() << "the program did not end when told to";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace quellix::test
