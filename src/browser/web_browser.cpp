@@ -440,12 +440,9 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     checking::TickReport report;
     for (const QVariant& state : states)
         report.states.push_back(tickState(state.toString()));
-    for (const QVariant& box : answer.value(QStringLiteral("stray")).toList())
-        report.strayTicked.push_back(toUtf8(box.toString()));
-    for (const QVariant& field : answer.value(QStringLiteral("fields")).toList())
-        report.straySelections.push_back(toUtf8(field.toString()));
-    for (const QVariant& part : answer.value(QStringLiteral("unseen")).toList())
-        report.unseenParts.push_back(toUtf8(part.toString()));
+    report.strayTicked = utf8List(answer.value(QStringLiteral("stray")));
+    report.straySelections = utf8List(answer.value(QStringLiteral("fields")));
+    report.unseenParts = utf8List(answer.value(QStringLiteral("unseen")));
     report.pressed = answer.value(QStringLiteral("pressed")).toBool();
     return report;
 }
