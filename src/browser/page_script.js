@@ -496,6 +496,11 @@
         return element ? escapeText(element.textContent) : '';
     }
 
+    // The identity a row gives under the layout's attribute; empty when it gives none.
+    function identityOf(row, layout) {
+        return String(row.getAttribute(String(layout.identity)) || '');
+    }
+
     // A row as the program judges it.
     function rowTexts(row, layout) {
         var address = '';
@@ -505,7 +510,7 @@
                 address = String(holder.getAttribute(String(layout.senderAddressAttribute)) || '');
         }
         return {
-            identity: String(row.getAttribute(String(layout.identity)) || ''),
+            identity: identityOf(row, layout),
             title: lowerAscii(textIn(row, layout.title)),
             sender: textIn(row, layout.sender),
             senderAddress: address,
@@ -570,7 +575,7 @@
     function rowsNamed(rows, identity, layout) {
         if (identity === '')
             return [];
-        return rows.filter(function (row) { return String(row.getAttribute(String(layout.identity)) || '') === identity; });
+        return rows.filter(function (row) { return identityOf(row, layout) === identity; });
     }
 
     function sameTexts(row, wanted, layout) {
@@ -639,10 +644,10 @@
                 states[s] = 'changed';
             else if (!isSelected(named[0], layout))
                 states[s] = 'not-selected';
-            else
+            else {
                 states[s] = 'selected';
-            if (named.length === 1 && states[s] === 'selected')
                 selectedNow.add(named[0]);
+            }
         }
         // A row asked for that is selected but no longer reads as judged is told by its state.
         var asked = new Set();
@@ -653,7 +658,7 @@
         var stray = [];
         rows.forEach(function (row) {
             if (isSelected(row, layout) && !selectedNow.has(row) &&
-                !asked.has(String(row.getAttribute(String(layout.identity)) || ''))) {
+                !asked.has(identityOf(row, layout))) {
                 var texts = rowTexts(row, layout);
                 stray.push(texts.identity !== '' ? texts.identity : texts.title);
             }
@@ -686,7 +691,7 @@
         var left = shownRows(layout);
         selectedNow.forEach(function (row) {
             if (left.indexOf(row) < 0)
-                answer.removed.push(String(row.getAttribute(String(layout.identity)) || ''));
+                answer.removed.push(identityOf(row, layout));
         });
         globalThis.quellixDeleteWatch = notices ? { notices: notices, removed: answer.removed.slice() } : null;
         return answer;
@@ -711,7 +716,7 @@
             return 'page-left';
         // A list the page rebuilt shows a row again by its identity, in an element of its own.
         var shownNow = new Set(shownRows(layout).map(function (row) {
-            return String(row.getAttribute(String(layout.identity)) || '');
+            return identityOf(row, layout);
         }));
         if (watch.removed.some(function (identity) { return shownNow.has(identity); }))
             return 'rows-back';

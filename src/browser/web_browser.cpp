@@ -219,7 +219,7 @@ void WebBrowser::reportCompletions()
 
 void WebBrowser::beginWatching(unsigned generation)
 {
-    if (generation != loadGeneration_ || watchedLayout_)
+    if (generation != loadGeneration_ || watchedRequest_)
         return;
     const bool anyInPlace = std::any_of(watchedLayouts_.begin(), watchedLayouts_.end(),
                                         [](const mailpage::SiteLayout& layout) { return layout.changesInPlace; });
@@ -231,11 +231,11 @@ void WebBrowser::beginWatching(unsigned generation)
         if (generation != loadGeneration_ || read.state != LayoutPageRead::State::Inbox ||
             !watchedLayouts_[read.layout].changesInPlace)
             return;
-        callPage({{QStringLiteral("op"), QStringLiteral("watch")},
-                  {QStringLiteral("layout"), layoutRequest(watchedLayouts_[read.layout])}});
+        QJsonObject request = layoutRequest(watchedLayouts_[read.layout]);
+        callPage({{QStringLiteral("op"), QStringLiteral("watch")}, {QStringLiteral("layout"), request}});
         if (generation != loadGeneration_)
             return;
-        watchedLayout_ = read.layout;
+        watchedRequest_ = std::move(request);
     } catch (const BrowserError&) {
         // A page that does not answer is not watched; its next load tries again.
         return;
@@ -247,7 +247,7 @@ void WebBrowser::beginWatching(unsigned generation)
 void WebBrowser::stopWatching()
 {
     ++loadGeneration_;
-    watchedLayout_.reset();
+    watchedRequest_.reset();
     watchTurn_.stop();
 }
 
@@ -269,10 +269,10 @@ void WebBrowser::pollWatchedList()
 {
     const unsigned generation = loadGeneration_;
     QVariantMap state;
-    if (watchedLayout_) {
+    if (watchedRequest_) {
         try {
             state = callPage({{QStringLiteral("op"), QStringLiteral("watchState")},
-                              {QStringLiteral("layout"), layoutRequest(watchedLayouts_[*watchedLayout_])}})
+                              {QStringLiteral("layout"), *watchedRequest_}})
                         .toMap();
         } catch (const BrowserError&) {
             state.clear();
@@ -440,12 +440,9 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     checking::TickReport report;
     for (const QVariant& state : states)
         report.states.push_back(tickState(state.toString()));
-    for (const QVariant& box : answer.value(QStringLiteral("stray")).toList())
-        report.strayTicked.push_back(toUtf8(box.toString()));
-    for (const QVariant& field : answer.value(QStringLiteral("fields")).toList())
-        report.straySelections.push_back(toUtf8(field.toString()));
-    for (const QVariant& part : answer.value(QStringLiteral("unseen")).toList())
-        report.unseenParts.push_back(toUtf8(part.toString()));
+    report.strayTicked = utf8List(answer.value(QStringLiteral("stray")));
+    report.straySelections = utf8List(answer.value(QStringLiteral("fields")));
+    report.unseenParts = utf8List(answer.value(QStringLiteral("unseen")));
     report.pressed = answer.value(QStringLiteral("pressed")).toBool();
     return report;
 }

@@ -4,13 +4,13 @@
 #include "browser/browser_host.h"
 #include "browser/operation_gate.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWebEngineView>
 
 #include <chrono>
-#include <cstddef>
 #include <deque>
 #include <optional>
 #include <span>
@@ -125,10 +125,10 @@ private:
     QTimer completionTurn_;
 
     // The watching of the list shown: counts page loads, so that what an older page answers
-    // is dropped; the layout watched (an index into watchedLayouts_) while one is; the list's
+    // is dropped; the request of the layout watched, kept for each look, while one is; the list's
     // change count that listSettled last reported (-1: none since the load).
     unsigned loadGeneration_ = 0;
-    std::optional<std::size_t> watchedLayout_;
+    std::optional<QJsonObject> watchedRequest_;
     long long settledChanges_ = -1;
     bool pollQueued_ = false;
     QTimer watchTurn_;
