@@ -47,10 +47,21 @@ private:
     std::string fingerprint_;
 };
 
+// How a session proves whose the mailbox is.
+enum class Authentication {
+    Password,    // LOGIN with the password
+    XOAuth2,     // AUTHENTICATE XOAUTH2 with an OAuth 2.0 access token
+    OAuthBearer, // AUTHENTICATE OAUTHBEARER (RFC 7628) with an OAuth 2.0 access token
+};
+
 struct SessionOptions {
     AccountAddress address;
+    Authentication authentication = Authentication::Password;
     // Sent only over a connection whose certificate was checked; the session keeps no copy.
+    // With Authentication::Password only.
     text::SecretText password;
+    // The same, with XOAuth2 and OAuthBearer only.
+    text::SecretText accessToken;
     // A fingerprint the user accepted for this account (fingerprint()'s form); a certificate
     // with exactly this fingerprint is accepted although the system does not trust it.
     std::string acceptedFingerprint;
