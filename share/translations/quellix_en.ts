@@ -98,6 +98,13 @@
     </message>
 </context>
 <context>
+    <name>WindowAccountHost</name>
+    <message>
+        <source>%1 Press &quot;Run&quot; to see the certificate and accept it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::app</name>
     <message>
         <source>Error</source>
@@ -148,13 +155,6 @@
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>quellix::ui::AccountChecks</name>
-    <message>
-        <source>%1 Press &quot;Run&quot; to see the certificate and accept it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

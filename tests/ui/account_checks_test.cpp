@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a mail account from the main window's commands, against a real Dovecot on
 // loopback: "Run", the loop with its progress, IDLE, a server that goes away, and the exit.
-#include "ui/account_checks.h"
+#include "mail/account_checks.h"
 
 #include "browser/operation_gate.h"
 #include "checking/test_clock.h"
 #include "imap/account_address.h"
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "mail/account_test_run.h"
+#include "mail/session_options.h"
 #include "support/browser_host_stub.h"
 #include "support/cutting_relay.h"
 #include "support/dialog_answers.h"
@@ -25,6 +27,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/window_account_host.h"
 
 #include <QElapsedTimer>
 #include <QInputDialog>
@@ -116,6 +119,7 @@ protected:
     {
         commands.reset();
         accounts.reset();
+        host.reset();
         dialog.reset();
         window.reset();
         setQuestionAnswerer({});
@@ -137,8 +141,9 @@ protected:
         window = std::make_unique<MainWindow>(std::move(setup));
         boxes.clear();
         dialog = std::make_unique<IntervalDialog>(settings);
-        accounts = std::make_unique<AccountChecks>(*window, passwords, millisecondsPerMinute);
-        QObject::connect(accounts.get(), &AccountChecks::passEnded, [this] { ++passes; });
+        host = std::make_unique<WindowAccountHost>(*window);
+        accounts = std::make_unique<mail::AccountChecks>(*host, *host, passwords, millisecondsPerMinute);
+        QObject::connect(accounts.get(), &mail::AccountChecks::passEnded, [this] { ++passes; });
         commands = std::make_unique<CheckCommands>(*window, *dialog, millisecondsPerMinute, &page, accounts.get());
         window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
@@ -234,7 +239,8 @@ protected:
     mail::AccountPasswords passwords;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<IntervalDialog> dialog;
-    std::unique_ptr<AccountChecks> accounts;
+    std::unique_ptr<WindowAccountHost> host;
+    std::unique_ptr<mail::AccountChecks> accounts;
     std::unique_ptr<CheckCommands> commands;
     std::string accountId;
     // How many passes over the account have ended since start().
@@ -329,6 +335,43 @@ TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMove
     EXPECT_THAT(subjects("Archive"), ElementsAre("Contract", "Minutes", "Salary"));
     EXPECT_THAT(subjects("Trash"), IsEmpty());
     EXPECT_EQ(troublePanel(), "");
+}
+
+TEST_F(AccountChecksTest, TestOfAStoredAccountWaitsForItsPassInHandAndLeavesItWhole)
+{
+    addFiveMessages(*server);
+    start(checking::kMillisecondsPerMinute);
+    mail::AccountTestRun testRun(accounts.get());
+    std::vector<mail::AccountTestOutcome> outcomes;
+    QObject::connect(&testRun, &mail::AccountTestRun::finished,
+                     [&](const mail::AccountTestOutcome& outcome) { outcomes.push_back(outcome); });
+    const mail::MailAccount account = mail::AccountStore(settings).accounts().at(0);
+    {
+        // A box holds the judging up while "Test" is pressed for the account under check.
+        const browser::OperationGate::Hold box(window->gate());
+        clickRun();
+        ASSERT_TRUE(test::runUntil([this] { return server->clientCommands().find("UID FETCH") != std::string::npos; },
+                                   60s));
+        testRun.start(mail::sessionOptions(account, text::SecretText(server->options().password)), account.id);
+        test::runFor(1s);
+        // On the account's own thread, the test waits for the pass to move its spam.
+        EXPECT_THAT(outcomes, IsEmpty());
+        EXPECT_TRUE(testRun.running());
+    }
+    ASSERT_TRUE(test::runUntil([&] { return !outcomes.empty(); }, 60s));
+    ASSERT_TRUE(passesEnded());
+    EXPECT_FALSE(outcomes[0].failure) << outcomes[0].message;
+    EXPECT_THAT(outcomes[0].description, HasSubstr("INBOX"));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+    EXPECT_EQ(lastJudgedUid(), 5U);
+    EXPECT_THAT(notices, IsEmpty());
+
+    // A new account, not stored, is tested on a thread of its own.
+    imap::AccountAddress other = account.address;
+    other.mailbox = "Archive";
+    testRun.start(mail::sessionOptions({{}, other, {}}, text::SecretText(server->options().password)));
+    ASSERT_TRUE(test::runUntil([&] { return outcomes.size() == 2; }, 60s));
+    EXPECT_EQ(outcomes[1].failure, imap::ImapFailure::Mailbox);
 }
 
 TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)

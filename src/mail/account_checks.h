@@ -2,6 +2,8 @@
 #pragma once
 
 #include "checking/check_loop.h"
+#include "mail/account_test_outcome.h"
+#include "mail/account_trouble.h"
 #include "mail/account_worker.h"
 #include "text/secret_text.h"
 
@@ -15,13 +17,10 @@
 #include <vector>
 
 namespace quellix::mail {
+
+class AccountCheckHost;
 class AccountPasswords;
-}
-
-namespace quellix::ui {
-
-class AccountTroubleView;
-class MainWindow;
+class AccountQuestions;
 
 // The checks of the user's mail accounts, beside the check of the page. "Run" judges each
 // account's whole mailbox as it judges a page; the loop judges, in each account, the messages
@@ -33,14 +32,14 @@ class MainWindow;
 // decisions are logged in one write, the unknown messages added to the panes, the spam moved
 // to the Trash, the moved spam counted, and the account's progress kept. A pass over an
 // account never starts while its last one runs (one asked for meanwhile follows it). A
-// failing account is tried again after waits that double, and told once in the status bar
-// and the tray; a missing password is asked once, by "Run" or at the loop's start.
+// failing account is tried again after waits that double, and told once through the host; a
+// missing password is asked once, by "Run" or at the loop's start, through the questions.
 class AccountChecks : public QObject {
     Q_OBJECT
 
 public:
     // `millisecondsPerMinute`: how long one minute of the waits lasts; tests shorten it.
-    AccountChecks(MainWindow& window, mail::AccountPasswords& passwords,
+    AccountChecks(AccountCheckHost& host, AccountQuestions& questions, AccountPasswords& passwords,
                   int millisecondsPerMinute = checking::kMillisecondsPerMinute);
     // Ends every account's thread: a pass in hand is broken off, and the window never hangs
     // on a server.
@@ -64,11 +63,19 @@ public:
     // Whether a pass over any account runs or waits to follow one.
     bool passesInHand() const;
 
+    // "Test" of the stored account with this id, with `options` (the form's, which may differ
+    // from what is stored): on the thread its checks use, after the pass it has in hand, so
+    // that the test never breaks a pass off. Returns the id tested() comes with; none when no
+    // account of this id is stored (the caller tests on a thread of its own).
+    std::optional<std::uint64_t> test(const std::string& accountId, imap::SessionOptions options);
+
 signals:
     // A pass over the account with this id ended, whether it worked or not.
     void passEnded(const std::string& accountId);
     // A pass of the loop over an account worked, moving `spamMoved` messages to the Trash.
     void loopPassWorked(std::size_t spamMoved);
+    // The test test() started ended.
+    void tested(std::uint64_t testId, const quellix::mail::AccountTestOutcome& outcome);
 
 private:
     enum class PassKind { Loop, Run };
@@ -84,28 +91,31 @@ private:
     void askMissingPasswords();
     std::optional<text::SecretText> keptPassword(Account& account);
     void requestPass(Account& account, PassKind kind);
-    void onFetched(const std::string& id, const mail::FetchedMessages& result);
-    void onFinished(const std::string& id, const mail::MovedSpam& result);
-    void onFailed(const std::string& id, const mail::PassFailure& failure);
+    void onFetched(const std::string& id, const FetchedMessages& result);
+    void onFinished(const std::string& id, const MovedSpam& result);
+    void onFailed(const std::string& id, const PassFailure& failure);
     // Tells the account's trouble (once, as a failing account is told) and, while the loop
     // runs, tries the account again after the wait for its next try, which a loop pass asked
     // for meanwhile waits for too.
-    void tellTrouble(Account& account, const QString& reason);
+    void tellTrouble(Account& account, const AccountTrouble& trouble);
     void onMailboxChanged(const std::string& id);
     // Asks the user about an untrusted certificate seen by "Run"; true when it was accepted
     // and kept.
-    bool certificateAccepted(Account& account, const mail::PassFailure& failure);
-    void appendUnknown(const std::vector<checking::UnknownMessage>& unknown);
+    bool certificateAccepted(Account& account, const PassFailure& failure);
     void endPass(Account& account);
+    // Starts the test waiting for the account's pass, if any.
+    void startWaitingTest(Account& account);
+    void endTest(Account& account, const AccountTestOutcome& outcome);
 
-    MainWindow& window_;
-    mail::AccountPasswords& passwords_;
+    AccountCheckHost& host_;
+    AccountQuestions& questions_;
+    AccountPasswords& passwords_;
     int millisecondsPerMinute_;
-    std::unique_ptr<AccountTroubleView> troubleView_;
     std::map<std::string, std::unique_ptr<Account>> accounts_; // by id
     bool loopOn_ = false;
     int loopMinutes_ = 1;
+    // Passes and tests share the ids, so that a worker's report is never taken for another's.
     std::uint64_t lastPassId_ = 0;
 };
 
-} // namespace quellix::ui
+} // namespace quellix::mail

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/account_checks.h"
+#include "mail/account_checks.h"
 
 #include "checking/account_retry.h"
 #include "checking/check_pass.h"
 #include "checking/day_counters.h"
 #include "checking/spam_log.h"
+#include "mail/account_check_host.h"
 #include "mail/account_passwords.h"
+#include "mail/account_questions.h"
 #include "mail/account_store.h"
 #include "mail/account_thread.h"
+#include "mail/session_options.h"
 #include "platform/io_error.h"
-#include "ui/account_password_prompt.h"
-#include "ui/account_trouble_view.h"
-#include "ui/certificate_acceptance.h"
-#include "ui/harvest_pane_view.h"
-#include "ui/main_window.h"
-#include "ui/message_boxes.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -22,11 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
-namespace quellix::ui {
+namespace quellix::mail {
 
 struct AccountChecks::Account {
     struct Pass {
@@ -34,13 +30,13 @@ struct AccountChecks::Account {
         PassKind kind = PassKind::Loop;
     };
 
-    mail::MailAccount account;
-    mail::AccountThread thread;
+    MailAccount account;
+    AccountThread thread;
     std::optional<Pass> running;
     // A pass asked for while one ran; "Run" wins over the loop.
     std::optional<PassKind> waiting;
     // Where the running pass leaves the account once its spam is moved.
-    std::optional<mail::AccountProgress> judged;
+    std::optional<AccountProgress> judged;
     // What the running pass found wrong in the server's answers.
     std::string answerTrouble;
     checking::AccountRetry retry;
@@ -48,11 +44,18 @@ struct AccountChecks::Account {
     QTimer retryTimer;
     // Its password prompt was cancelled: no check until "Run" asks again.
     bool leftOut = false;
+    // A "Test" waiting for the running pass to end, and the one under way.
+    struct Test {
+        std::uint64_t id = 0;
+        imap::SessionOptions options;
+    };
+    std::optional<Test> waitingTest;
+    std::optional<std::uint64_t> runningTest;
 };
 
-AccountChecks::AccountChecks(MainWindow& window, mail::AccountPasswords& passwords, int millisecondsPerMinute)
-    : window_(window), passwords_(passwords), millisecondsPerMinute_(millisecondsPerMinute),
-      troubleView_(std::make_unique<AccountTroubleView>(window))
+AccountChecks::AccountChecks(AccountCheckHost& host, AccountQuestions& questions, AccountPasswords& passwords,
+                             int millisecondsPerMinute)
+    : host_(host), questions_(questions), passwords_(passwords), millisecondsPerMinute_(millisecondsPerMinute)
 {
 }
 
@@ -68,7 +71,7 @@ AccountChecks::~AccountChecks()
 
 bool AccountChecks::anyAccount() const
 {
-    return !mail::AccountStore(window_.settings()).accounts().empty();
+    return !AccountStore(host_.settings()).accounts().empty();
 }
 
 bool AccountChecks::passesInHand() const
@@ -100,18 +103,18 @@ std::vector<std::string> AccountChecks::accountIds() const
 void AccountChecks::refreshAccounts()
 {
     // The accounts dialog may have added, changed or removed accounts since the last look.
-    const std::vector<mail::MailAccount> stored = mail::AccountStore(window_.settings()).accounts();
+    const std::vector<MailAccount> stored = AccountStore(host_.settings()).accounts();
     for (auto it = accounts_.begin(); it != accounts_.end();) {
         const bool kept = std::any_of(stored.begin(), stored.end(),
-                                      [&](const mail::MailAccount& account) { return account.id == it->first; });
+                                      [&](const MailAccount& account) { return account.id == it->first; });
         if (kept) {
             ++it;
             continue;
         }
-        troubleView_->forget(it->first);
+        host_.accountGone(it->first);
         it = accounts_.erase(it);
     }
-    for (const mail::MailAccount& account : stored) {
+    for (const MailAccount& account : stored) {
         if (Account* known = find(account.id)) {
             // A changed address or certificate makes the worker connect anew at its next pass.
             known->account = account;
@@ -120,27 +123,31 @@ void AccountChecks::refreshAccounts()
         auto added = std::make_unique<Account>();
         added->account = account;
         const std::string id = account.id;
-        mail::AccountWorker& worker = added->thread.worker();
-        connect(&worker, &mail::AccountWorker::fetched, this, [this, id](const mail::FetchedMessages& result) {
+        AccountWorker& worker = added->thread.worker();
+        connect(&worker, &AccountWorker::fetched, this, [this, id](const FetchedMessages& result) {
             // Never in the middle of a check of the page: the log and the panes are the same.
-            window_.gate().deliver([self = QPointer(this), id, result] {
+            host_.deliver([self = QPointer(this), id, result] {
                 if (self)
                     self->onFetched(id, result);
             });
         });
-        connect(&worker, &mail::AccountWorker::finished, this, [this, id](const mail::MovedSpam& result) {
-            window_.gate().deliver([self = QPointer(this), id, result] {
+        connect(&worker, &AccountWorker::finished, this, [this, id](const MovedSpam& result) {
+            host_.deliver([self = QPointer(this), id, result] {
                 if (self)
                     self->onFinished(id, result);
             });
         });
-        connect(&worker, &mail::AccountWorker::failed, this, [this, id](const mail::PassFailure& failure) {
-            window_.gate().deliver([self = QPointer(this), id, failure] {
+        connect(&worker, &AccountWorker::failed, this, [this, id](const PassFailure& failure) {
+            host_.deliver([self = QPointer(this), id, failure] {
                 if (self)
                     self->onFailed(id, failure);
             });
         });
-        connect(&worker, &mail::AccountWorker::mailboxChanged, this, [this, id] { onMailboxChanged(id); });
+        connect(&worker, &AccountWorker::mailboxChanged, this, [this, id] { onMailboxChanged(id); });
+        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const std::string& description) {
+            if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
+                endTest(*tested, {description, {}, {}, {}});
+        });
         added->retryTimer.setSingleShot(true);
         connect(&added->retryTimer, &QTimer::timeout, this, [this, id] {
             if (Account* retried = find(id); retried != nullptr && loopOn_)
@@ -156,27 +163,25 @@ std::optional<text::SecretText> AccountChecks::keptPassword(Account& account)
 {
     try {
         return passwords_.password(account.account.id);
-    } catch (const mail::PasswordStoreError&) {
+    } catch (const PasswordStoreError&) {
         return std::nullopt; // as if none were kept: the user is asked
     }
 }
 
 void AccountChecks::askMissingPasswords()
 {
-    // A prompt is a box of its own: ticks and page loads wait until it closes.
-    const browser::OperationGate::Hold hold(window_.gate());
     for (const std::string& id : accountIds()) {
         Account* account = find(id);
         if (account == nullptr || account->leftOut || keptPassword(*account))
             continue;
-        const std::optional<text::SecretText> given = askAccountPassword(&window_, account->account);
+        const std::optional<text::SecretText> given = questions_.password(account->account);
         if (!given) {
             account->leftOut = true;
             continue;
         }
         try {
             passwords_.setPassword(id, given->view());
-        } catch (const mail::PasswordStoreError&) {
+        } catch (const PasswordStoreError&) {
             // Kept in memory for this run all the same.
         }
     }
@@ -251,33 +256,30 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
     std::optional<text::SecretText> password = keptPassword(account);
     if (!password)
         return; // not asked at a tick: "Run" or the loop's next start asks
-    imap::SessionOptions options;
-    options.address = account.account.address;
-    options.password = std::move(*password);
-    options.acceptedFingerprint = account.account.acceptedFingerprint;
+    imap::SessionOptions options = sessionOptions(account.account, std::move(*password));
     // "Run" judges the whole mailbox; the loop what arrived since its last pass.
-    const mail::AccountProgress since = kind == PassKind::Run
-                                            ? mail::AccountProgress{}
-                                            : mail::AccountStore(window_.settings())
+    const AccountProgress since = kind == PassKind::Run
+                                            ? AccountProgress{}
+                                            : AccountStore(host_.settings())
                                                   .progress(account.account.id)
-                                                  .value_or(mail::AccountProgress{});
+                                                  .value_or(AccountProgress{});
     account.running = Account::Pass{++lastPassId_, kind};
     account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options = std::move(options), since] {
         worker->fetch(passId, options, since);
     });
 }
 
-void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages& result)
+void AccountChecks::onFetched(const std::string& id, const FetchedMessages& result)
 {
     Account* account = runningPass(id, result.passId);
     if (account == nullptr)
         return;
     const checking::MailboxJudgement judgement = checking::judgeMailboxMessages(
-        result.messages, window_.currentRuleLists(), account->running->kind == PassKind::Loop);
+        result.messages, host_.currentRuleLists(), account->running->kind == PassKind::Loop);
 
     // One write of the log for the pass, before anything is moved; a log that cannot be
     // written does not keep the spam in the mailbox.
-    const checking::SpamLog log(window_.programFolder(), window_.clock());
+    const checking::SpamLog log(host_.programFolder(), host_.clock());
     checking::CheckPassOutcome problems;
     if (!judgement.decisions.empty()) {
         try {
@@ -286,15 +288,16 @@ void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages
             problems.logFailure = error.what();
         }
     }
-    appendUnknown(judgement.unknown);
+    if (!judgement.unknown.empty())
+        host_.appendUnknown(judgement.unknown);
 
     // The judged messages reach up to the highest UID fetched, or where the last pass left
     // off when nothing new came.
-    const std::optional<mail::AccountProgress> before = mail::AccountStore(window_.settings()).progress(id);
+    const std::optional<AccountProgress> before = AccountStore(host_.settings()).progress(id);
     std::uint32_t highest = before && before->uidValidity == result.uidValidity ? before->lastJudgedUid : 0;
     for (const checking::MailboxMessage& message : result.messages)
         highest = std::max(highest, message.uid);
-    account->judged = mail::AccountProgress{result.uidValidity, highest};
+    account->judged = AccountProgress{result.uidValidity, highest};
     account->answerTrouble = result.answerTrouble;
 
     account->thread.post([worker = &account->thread.worker(), passId = result.passId, spam = judgement.spamUids] {
@@ -302,32 +305,10 @@ void AccountChecks::onFetched(const std::string& id, const mail::FetchedMessages
     });
     const std::string report = problems.problemReport(log.filePath());
     if (!report.empty())
-        showErrorBox(&window_, QString::fromStdString(report));
+        host_.reportProblem(report);
 }
 
-void AccountChecks::appendUnknown(const std::vector<checking::UnknownMessage>& unknown)
-{
-    if (unknown.empty())
-        return;
-    // The panes keep what the page or an earlier pass put there; a row they show already is
-    // not added twice.
-    HarvestPaneView& senders = window_.sendersPane();
-    HarvestPaneView& titles = window_.titlesPane();
-    const std::vector<std::string> shownSenders = senders.captions();
-    const std::vector<std::string> shownTitles = titles.captions();
-    std::set<std::pair<std::string, std::string>> shown;
-    for (std::size_t row = 0; row < std::min(shownSenders.size(), shownTitles.size()); ++row)
-        shown.emplace(shownSenders[row], shownTitles[row]);
-    senders.headerItem()->setText(0, HarvestPaneView::sendersCaption());
-    for (const checking::UnknownMessage& message : unknown) {
-        if (!shown.emplace(message.sender, message.title).second)
-            continue;
-        senders.appendCaption(message.sender);
-        titles.appendCaption(message.title);
-    }
-}
-
-void AccountChecks::onFinished(const std::string& id, const mail::MovedSpam& result)
+void AccountChecks::onFinished(const std::string& id, const MovedSpam& result)
 {
     Account* account = runningPass(id, result.passId);
     if (account == nullptr)
@@ -336,11 +317,11 @@ void AccountChecks::onFinished(const std::string& id, const mail::MovedSpam& res
     // Counted once moved: spam still in the mailbox is never counted.
     if (result.movedCount > 0) {
         try {
-            checking::DayCounters(window_.settings(), window_.clock()).countDeletedSpam(result.movedCount);
+            checking::DayCounters(host_.settings(), host_.clock()).countDeletedSpam(result.movedCount);
         } catch (const IoError& error) {
             problems.countFailure = error.what();
         }
-        window_.showDayCounts();
+        host_.showDayCounts();
     }
     std::string report = problems.problemReport({});
     std::string trouble = account->answerTrouble;
@@ -350,28 +331,28 @@ void AccountChecks::onFinished(const std::string& id, const mail::MovedSpam& res
     // last pass that moved all its spam left it.
     if (account->judged && result.whyKept.empty()) {
         try {
-            mail::AccountStore(window_.settings()).saveProgress(id, *account->judged);
+            AccountStore(host_.settings()).saveProgress(id, *account->judged);
         } catch (const IoError& error) {
             report += (report.empty() ? "" : "\n") + std::string(error.what());
         }
     }
     if (trouble.empty())
-        troubleView_->working(id, account->account.address, account->retry.passWorked());
+        host_.accountWorking(account->account, account->retry.passWorked());
     else
-        tellTrouble(*account, QString::fromStdString(trouble));
+        tellTrouble(*account, {AccountTrouble::Kind::Failed, trouble});
     const bool loopPass = account->running->kind == PassKind::Loop;
     endPass(*account);
     if (loopPass)
         emit loopPassWorked(result.movedCount);
     emit passEnded(id);
     if (!report.empty())
-        showErrorBox(&window_, QString::fromStdString(report));
+        host_.reportProblem(report);
 }
 
-void AccountChecks::tellTrouble(Account& account, const QString& reason)
+void AccountChecks::tellTrouble(Account& account, const AccountTrouble& trouble)
 {
     const checking::AccountRetry::Failure retry = account.retry.passFailed(std::chrono::minutes(loopMinutes_));
-    troubleView_->failing(account.account.id, account.account.address, reason, retry.tellNow);
+    host_.accountFailing(account.account, trouble, retry.tellNow);
     if (loopOn_)
         account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(
             retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
@@ -380,22 +361,16 @@ void AccountChecks::tellTrouble(Account& account, const QString& reason)
         account.waiting.reset();
 }
 
-bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailure& failure)
+bool AccountChecks::certificateAccepted(Account& account, const PassFailure& failure)
 {
-    bool accepted = false;
-    {
-        const browser::OperationGate::Hold hold(window_.gate());
-        accepted = askToAcceptCertificate(&window_, account.account,
-                                          imap::UntrustedCertificate(failure.message, failure.fingerprint));
-    }
-    if (!accepted)
+    if (!questions_.acceptCertificate(account.account, imap::UntrustedCertificate(failure.message, failure.fingerprint)))
         return false;
     account.account.acceptedFingerprint = failure.fingerprint;
     try {
-        mail::AccountStore(window_.settings()).update(account.account);
+        AccountStore(host_.settings()).update(account.account);
     } catch (const IoError& error) {
         // Accepted for this run all the same.
-        showErrorBox(&window_, QString::fromStdString(error.what()));
+        host_.reportProblem(error.what());
     } catch (const std::out_of_range&) {
         // The account was removed while the box was open: nothing is left to check.
         return false;
@@ -403,8 +378,12 @@ bool AccountChecks::certificateAccepted(Account& account, const mail::PassFailur
     return true;
 }
 
-void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& failure)
+void AccountChecks::onFailed(const std::string& id, const PassFailure& failure)
 {
+    if (Account* tested = find(id); tested != nullptr && tested->runningTest == failure.passId) {
+        endTest(*tested, {{}, failure.failure, failure.message, failure.fingerprint});
+        return;
+    }
     Account* account = runningPass(id, failure.passId);
     if (account == nullptr)
         return;
@@ -418,12 +397,46 @@ void AccountChecks::onFailed(const std::string& id, const mail::PassFailure& fai
         emit passEnded(id);
         return;
     }
-    QString reason = QString::fromStdString(failure.message);
-    if (failure.failure == imap::ImapFailure::Certificate)
-        reason = tr("%1 Press \"Run\" to see the certificate and accept it.").arg(reason);
-    tellTrouble(*account, reason);
+    tellTrouble(*account, {failure.failure == imap::ImapFailure::Certificate ? AccountTrouble::Kind::Certificate
+                                                                              : AccountTrouble::Kind::Failed,
+                           failure.message});
     endPass(*account);
     emit passEnded(id);
+}
+
+std::optional<std::uint64_t> AccountChecks::test(const std::string& accountId, imap::SessionOptions options)
+{
+    refreshAccounts();
+    Account* account = find(accountId);
+    if (account == nullptr)
+        return std::nullopt;
+    // A test asked for while another waits replaces it: the dialog waits for one outcome.
+    account->waitingTest = Account::Test{++lastPassId_, std::move(options)};
+    const std::uint64_t testId = lastPassId_;
+    if (!account->running)
+        startWaitingTest(*account);
+    return testId;
+}
+
+void AccountChecks::startWaitingTest(Account& account)
+{
+    if (!account.waitingTest)
+        return;
+    Account::Test test = std::move(*account.waitingTest);
+    account.waitingTest.reset();
+    account.runningTest = test.id;
+    // Posted after the calls in hand, so a pass asked for meanwhile follows the test; the
+    // test leaves no session behind, and that pass connects with what is stored.
+    account.thread.post([worker = &account.thread.worker(), test = std::move(test)] {
+        worker->describe(test.id, test.options);
+    });
+}
+
+void AccountChecks::endTest(Account& account, const AccountTestOutcome& outcome)
+{
+    const std::uint64_t testId = *account.runningTest;
+    account.runningTest.reset();
+    emit tested(testId, outcome);
 }
 
 void AccountChecks::endPass(Account& account)
@@ -431,6 +444,7 @@ void AccountChecks::endPass(Account& account)
     account.running.reset();
     account.judged.reset();
     account.answerTrouble.clear();
+    startWaitingTest(account);
     if (!account.waiting)
         return;
     const PassKind next = *account.waiting;
@@ -439,4 +453,4 @@ void AccountChecks::endPass(Account& account)
         requestPass(account, next);
 }
 
-} // namespace quellix::ui
+} // namespace quellix::mail
