@@ -18,6 +18,14 @@ constexpr char kPort[] = "Port";
 constexpr char kUser[] = "User";
 constexpr char kMailbox[] = "Mailbox";
 constexpr char kFingerprint[] = "Fingerprint";
+constexpr char kSignIn[] = "SignIn";
+constexpr char kProvider[] = "Provider";
+constexpr char kAuthorizationUrl[] = "OAuthAuthorizationUrl";
+constexpr char kTokenUrl[] = "OAuthTokenUrl";
+constexpr char kScopes[] = "OAuthScopes";
+constexpr char kClientId[] = "OAuthClientId";
+constexpr char kSasl[] = "OAuthSasl";
+constexpr char kRedirectUri[] = "OAuthRedirectUri";
 constexpr char kUidValidity[] = "UidValidity";
 constexpr char kLastJudgedUid[] = "LastJudgedUid";
 
@@ -45,6 +53,55 @@ std::optional<imap::Security> securityNamed(std::string_view name)
     return std::nullopt;
 }
 
+// The one sign-in besides the password; absent "SignIn" is the password.
+constexpr std::string_view kOAuthSignIn = "oauth2";
+
+constexpr std::array<std::pair<imap::Authentication, std::string_view>, 2> kSaslNames = {{
+    {imap::Authentication::XOAuth2, "xoauth2"},
+    {imap::Authentication::OAuthBearer, "oauthbearer"},
+}};
+
+std::string saslName(imap::Authentication sasl)
+{
+    for (const auto& [value, name] : kSaslNames) {
+        if (value == sasl)
+            return std::string(name);
+    }
+    throw std::invalid_argument("no SASL mechanism for the password");
+}
+
+std::optional<imap::Authentication> saslNamed(std::string_view name)
+{
+    for (const auto& [value, known] : kSaslNames) {
+        if (known == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::string joinScopes(const std::vector<std::string>& scopes)
+{
+    std::string joined;
+    for (const std::string& scope : scopes) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += scope;
+    }
+    return joined;
+}
+
+std::vector<std::string> splitScopes(std::string_view text)
+{
+    std::vector<std::string> scopes;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        if (space != 0)
+            scopes.emplace_back(text.substr(0, space));
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return scopes;
+}
+
 std::string accountKey(std::string_view id)
 {
     return std::string(AccountStore::kAccountsKey) + '\\' + std::string(id);
@@ -61,18 +118,44 @@ std::string joinIds(const std::vector<std::string>& ids)
     return joined;
 }
 
-// The settings of one account as they are written, progress aside.
-std::vector<std::pair<std::string, SettingsValue>> addressValues(const MailAccount& account)
+// The settings of one account as they are written, progress aside, and the names of those
+// it does not have (a password account has no "SignIn" nor any OAuth value), to remove.
+SettingsKeyChange accountValues(const MailAccount& account)
 {
     const imap::AccountAddress& address = account.address;
-    return {
-        {kSecurity, securityName(address.security)},
-        {kHost, address.host},
-        {kPort, std::uint32_t{address.port}},
-        {kUser, address.user},
-        {kMailbox, address.mailbox},
-        {kFingerprint, account.acceptedFingerprint},
+    SettingsKeyChange change{accountKey(account.id),
+                             {
+                                 {kSecurity, securityName(address.security)},
+                                 {kHost, address.host},
+                                 {kPort, std::uint32_t{address.port}},
+                                 {kUser, address.user},
+                                 {kMailbox, address.mailbox},
+                                 {kFingerprint, account.acceptedFingerprint},
+                             },
+                             {}};
+    const auto optional = [&change](const char* name, const std::string& value) {
+        if (value.empty())
+            change.removed.emplace_back(name);
+        else
+            change.values.emplace_back(name, value);
     };
+    optional(kProvider, account.providerId);
+    if (!account.oauth) {
+        change.removed.insert(change.removed.end(),
+                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri});
+        return change;
+    }
+    const signin::OAuthSettings& oauth = *account.oauth;
+    change.values.insert(change.values.end(), {
+                                                  {kSignIn, std::string(kOAuthSignIn)},
+                                                  {kAuthorizationUrl, oauth.authorizationUrl},
+                                                  {kTokenUrl, oauth.tokenUrl},
+                                                  {kScopes, joinScopes(oauth.scopes)},
+                                                  {kClientId, oauth.clientId},
+                                                  {kSasl, saslName(oauth.sasl)},
+                                              });
+    optional(kRedirectUri, oauth.redirectUri);
+    return change;
 }
 
 } // namespace
@@ -106,7 +189,24 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
         return std::nullopt;
     MailAccount account{id,
                         {*security, *user, *host, static_cast<std::uint16_t>(*port), *mailbox},
-                        settings_.readText(key, kFingerprint).value_or("")};
+                        settings_.readText(key, kFingerprint).value_or(""),
+                        std::nullopt,
+                        settings_.readText(key, kProvider).value_or("")};
+    if (const std::optional<std::string> signIn = settings_.readText(key, kSignIn)) {
+        if (*signIn != kOAuthSignIn)
+            return std::nullopt;
+        const auto authorizationUrl = settings_.readText(key, kAuthorizationUrl);
+        const auto tokenUrl = settings_.readText(key, kTokenUrl);
+        const auto scopes = settings_.readText(key, kScopes);
+        const auto clientId = settings_.readText(key, kClientId);
+        const auto sasl = saslNamed(settings_.readText(key, kSasl).value_or(""));
+        // Without its endpoints the account could neither sign in nor renew its tokens.
+        if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes ||
+            !clientId || !sasl)
+            return std::nullopt;
+        account.oauth = signin::OAuthSettings{*authorizationUrl, *tokenUrl, splitScopes(*scopes), *clientId, *sasl,
+                                              settings_.readText(key, kRedirectUri).value_or("")};
+    }
     try {
         imap::requireUsable(account.address);
     } catch (const imap::AddressError&) {
@@ -129,7 +229,12 @@ std::vector<MailAccount> AccountStore::accounts() const
 
 MailAccount AccountStore::add(const imap::AccountAddress& address, const std::string& acceptedFingerprint)
 {
-    imap::requireUsable(address);
+    return add(MailAccount{{}, address, acceptedFingerprint, std::nullopt, {}});
+}
+
+MailAccount AccountStore::add(MailAccount account)
+{
+    imap::requireUsable(account.address);
     std::vector<std::string> ids = this->ids();
     // Past every id in the list too, should "NextId" have been lost.
     std::uint32_t next = std::max<std::uint32_t>(settings_.readNumber(kAccountsKey, kNextId).value_or(1), 1);
@@ -139,12 +244,14 @@ MailAccount AccountStore::add(const imap::AccountAddress& address, const std::st
         if (error == std::errc() && end == id.data() + id.size() && number >= next)
             next = number + 1;
     }
-    MailAccount account{std::to_string(next), address, acceptedFingerprint};
+    account.id = std::to_string(next);
     ids.push_back(account.id);
+    SettingsKeyChange values = accountValues(account);
+    // A key left behind by a hand edit loses its old progress.
+    values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
     settings_.write({
         {std::string(kAccountsKey), {{kIds, joinIds(ids)}, {kNextId, next + 1}}, {}},
-        // A key left behind by a hand edit loses its old progress.
-        {accountKey(account.id), addressValues(account), {kUidValidity, kLastJudgedUid}},
+        std::move(values),
     });
     return account;
 }
@@ -156,10 +263,10 @@ void AccountStore::update(const MailAccount& account)
     if (std::ranges::find(ids, account.id) == ids.end())
         throw std::out_of_range("no stored account " + account.id);
     const std::optional<MailAccount> stored = read(account.id);
-    std::vector<std::string> dropped;
+    SettingsKeyChange values = accountValues(account);
     if (!stored || stored->address != account.address)
-        dropped = {kUidValidity, kLastJudgedUid};
-    settings_.write({{accountKey(account.id), addressValues(account), std::move(dropped)}});
+        values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
+    settings_.write({std::move(values)});
 }
 
 void AccountStore::remove(std::string_view id)

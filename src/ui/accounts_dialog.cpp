@@ -237,6 +237,11 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
                                hostField_->text().trimmed().toStdString(),
                                static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
                               formFingerprint_};
+    // The form does not show the sign-in yet: a stored account keeps its own.
+    if (const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_)) {
+        account.oauth = stored->oauth;
+        account.providerId = stored->providerId;
+    }
     const QString problem = addressProblem(account.address);
     if (!problem.isEmpty()) {
         problemLabel_->setText(problem);
