@@ -35,18 +35,23 @@ constexpr std::array<std::pair<imap::Security, std::string_view>, 3> kSecurityNa
     {imap::Security::Plain, "plain"},
 }};
 
-std::string securityName(imap::Security security)
+// The name `value` is written under in the settings.
+template <typename Value, std::size_t count>
+std::string nameOf(const std::array<std::pair<Value, std::string_view>, count>& names, Value value)
 {
-    for (const auto& [value, name] : kSecurityNames) {
-        if (value == security)
+    for (const auto& [known, name] : names) {
+        if (known == value)
             return std::string(name);
     }
-    throw std::invalid_argument("unknown security");
+    throw std::invalid_argument("a value with no name in the settings");
 }
 
-std::optional<imap::Security> securityNamed(std::string_view name)
+// The value written as `name`; none for a name the settings never hold.
+template <typename Value, std::size_t count>
+std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_view>, count>& names,
+                                std::string_view name)
 {
-    for (const auto& [value, known] : kSecurityNames) {
+    for (const auto& [value, known] : names) {
         if (known == name)
             return value;
     }
@@ -60,35 +65,6 @@ constexpr std::array<std::pair<imap::Authentication, std::string_view>, 2> kSasl
     {imap::Authentication::XOAuth2, "xoauth2"},
     {imap::Authentication::OAuthBearer, "oauthbearer"},
 }};
-
-std::string saslName(imap::Authentication sasl)
-{
-    for (const auto& [value, name] : kSaslNames) {
-        if (value == sasl)
-            return std::string(name);
-    }
-    throw std::invalid_argument("no SASL mechanism for the password");
-}
-
-std::optional<imap::Authentication> saslNamed(std::string_view name)
-{
-    for (const auto& [value, known] : kSaslNames) {
-        if (known == name)
-            return value;
-    }
-    return std::nullopt;
-}
-
-std::string joinScopes(const std::vector<std::string>& scopes)
-{
-    std::string joined;
-    for (const std::string& scope : scopes) {
-        if (!joined.empty())
-            joined += ' ';
-        joined += scope;
-    }
-    return joined;
-}
 
 std::vector<std::string> splitScopes(std::string_view text)
 {
@@ -107,15 +83,15 @@ std::string accountKey(std::string_view id)
     return std::string(AccountStore::kAccountsKey) + '\\' + std::string(id);
 }
 
-std::string joinIds(const std::vector<std::string>& ids)
+std::string joined(const std::vector<std::string>& parts, char separator)
 {
-    std::string joined;
-    for (const std::string& id : ids) {
-        if (!joined.empty())
-            joined += ',';
-        joined += id;
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
     }
-    return joined;
+    return text;
 }
 
 // The settings of one account as they are written, progress aside, and the names of those
@@ -125,7 +101,7 @@ SettingsKeyChange accountValues(const MailAccount& account)
     const imap::AccountAddress& address = account.address;
     SettingsKeyChange change{accountKey(account.id),
                              {
-                                 {kSecurity, securityName(address.security)},
+                                 {kSecurity, nameOf(kSecurityNames, address.security)},
                                  {kHost, address.host},
                                  {kPort, std::uint32_t{address.port}},
                                  {kUser, address.user},
@@ -150,9 +126,9 @@ SettingsKeyChange accountValues(const MailAccount& account)
                                                   {kSignIn, std::string(kOAuthSignIn)},
                                                   {kAuthorizationUrl, oauth.authorizationUrl},
                                                   {kTokenUrl, oauth.tokenUrl},
-                                                  {kScopes, joinScopes(oauth.scopes)},
+                                                  {kScopes, joined(oauth.scopes, ' ')},
                                                   {kClientId, oauth.clientId},
-                                                  {kSasl, saslName(oauth.sasl)},
+                                                  {kSasl, nameOf(kSaslNames, oauth.sasl)},
                                               });
     optional(kRedirectUri, oauth.redirectUri);
     return change;
@@ -180,7 +156,7 @@ std::vector<std::string> AccountStore::ids() const
 std::optional<MailAccount> AccountStore::read(const std::string& id) const
 {
     const std::string key = accountKey(id);
-    const auto security = securityNamed(settings_.readText(key, kSecurity).value_or(""));
+    const auto security = valueNamed(kSecurityNames, settings_.readText(key, kSecurity).value_or(""));
     const auto host = settings_.readText(key, kHost);
     const auto port = settings_.readNumber(key, kPort);
     const auto user = settings_.readText(key, kUser);
@@ -199,7 +175,7 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
         const auto tokenUrl = settings_.readText(key, kTokenUrl);
         const auto scopes = settings_.readText(key, kScopes);
         const auto clientId = settings_.readText(key, kClientId);
-        const auto sasl = saslNamed(settings_.readText(key, kSasl).value_or(""));
+        const auto sasl = valueNamed(kSaslNames, settings_.readText(key, kSasl).value_or(""));
         // Without its endpoints the account could neither sign in nor renew its tokens.
         if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes ||
             !clientId || !sasl)
@@ -250,7 +226,7 @@ MailAccount AccountStore::add(MailAccount account)
     // A key left behind by a hand edit loses its old progress.
     values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
     settings_.write({
-        {std::string(kAccountsKey), {{kIds, joinIds(ids)}, {kNextId, next + 1}}, {}},
+        {std::string(kAccountsKey), {{kIds, joined(ids, ',')}, {kNextId, next + 1}}, {}},
         std::move(values),
     });
     return account;
@@ -277,7 +253,7 @@ void AccountStore::remove(std::string_view id)
         return;
     ids.erase(found);
     settings_.write({
-        {std::string(kAccountsKey), {{kIds, joinIds(ids)}}, {}},
+        {std::string(kAccountsKey), {{kIds, joined(ids, ',')}}, {}},
         {accountKey(id), {}, settings_.valueNames(accountKey(id))},
     });
 }
