@@ -107,7 +107,8 @@ long perform(std::string_view address, const text::SecretText* form, const HttpB
     const std::string host = urlPart(url.get(), CURLUPART_HOST);
     const bool loopback = isLoopbackHost(host);
     if (scheme != "https" && !(scheme == "http" && loopback))
-        throw unreachable("Quellix asks " + host + " over HTTPS only, not at \"" + std::string(address) + "\"");
+        throw unreachable("Quellix asks " + (host.empty() ? std::string("a server") : host)
+                          + " over HTTPS only, not at \"" + std::string(address) + "\"");
 
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)
