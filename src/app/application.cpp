@@ -122,11 +122,11 @@ int runQuellix(int argc, char** argv)
     mail::AccountPasswords accountPasswords;
     // Made before the check commands that use them and gone after them; at exit the accounts'
     // threads end with a bound.
-    ui::WindowAccountHost accountHost(window);
+    SystemDesktopServices desktop;
+    ui::WindowAccountHost accountHost(window, desktop);
     mail::AccountChecks accountChecks(accountHost, accountHost, accountPasswords);
     const ui::CheckCommands checkCommands(window, intervalDialog, checking::kMillisecondsPerMinute, nullptr,
                                           &accountChecks);
-    SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     mail::AccountStore accountStore(settings);
     ui::AccountsDialog accountsDialog(accountStore, accountPasswords, &accountChecks);

@@ -28,7 +28,18 @@ struct AccountChecks::Account {
     struct Pass {
         std::uint64_t id = 0;
         PassKind kind = PassKind::Loop;
+        // Where the fetch starts from, read when the pass was asked for.
+        AccountProgress since;
+        // The tokens were renewed for this pass: a refused login is not retried.
+        bool renewed = false;
     };
+
+    // The sign-in under way blocks the account's thread: it ends first.
+    ~Account()
+    {
+        if (signingIn)
+            signingIn->cancel();
+    }
 
     MailAccount account;
     AccountThread thread;
@@ -51,6 +62,15 @@ struct AccountChecks::Account {
     };
     std::optional<Test> waitingTest;
     std::optional<std::uint64_t> runningTest;
+    // The sign-in under way, its id, and the pass that follows it.
+    std::shared_ptr<signin::SignInCancel> signingIn;
+    std::uint64_t signInId = 0;
+    std::optional<PassKind> afterSignIn;
+    // The sign-in waits for the running pass to end, never holding its move up.
+    bool signInWaits = false;
+    // Its OAuth 2.0 sign-in no longer works: no pass until the user signs in again.
+    bool signInNeeded = false;
+    AccountState state;
 };
 
 AccountChecks::AccountChecks(AccountCheckHost& host, AccountQuestions& questions, AccountPasswords& passwords,
@@ -64,8 +84,11 @@ AccountChecks::~AccountChecks()
     // Every thread is asked to end first, so that their waits run side by side; each then
     // ends as its account goes. The signals of a worker that ends late reach nothing, since
     // they are delivered to this object.
-    for (auto& entry : accounts_)
+    for (auto& entry : accounts_) {
+        if (entry.second->signingIn)
+            entry.second->signingIn->cancel();
         entry.second->thread.end();
+    }
     accounts_.clear();
 }
 
@@ -124,26 +147,26 @@ void AccountChecks::refreshAccounts()
         added->account = account;
         const std::string id = account.id;
         AccountWorker& worker = added->thread.worker();
-        connect(&worker, &AccountWorker::fetched, this, [this, id](const FetchedMessages& result) {
-            // Never in the middle of a check of the page: the log and the panes are the same.
-            host_.deliver([self = QPointer(this), id, result] {
-                if (self)
-                    self->onFetched(id, result);
-            });
-        });
-        connect(&worker, &AccountWorker::finished, this, [this, id](const MovedSpam& result) {
-            host_.deliver([self = QPointer(this), id, result] {
-                if (self)
-                    self->onFinished(id, result);
-            });
-        });
-        connect(&worker, &AccountWorker::failed, this, [this, id](const PassFailure& failure) {
-            host_.deliver([self = QPointer(this), id, failure] {
-                if (self)
-                    self->onFailed(id, failure);
-            });
-        });
+        // The worker's reports reach the window's side through the host: never in the middle
+        // of a check of the page, since the log and the panes are the same.
+        const auto delivered = [this, id](auto handler) {
+            return [this, id, handler](const auto& report) {
+                host_.deliver([self = QPointer(this), id, report, handler] {
+                    if (self)
+                        (self.data()->*handler)(id, report);
+                });
+            };
+        };
+        connect(&worker, &AccountWorker::fetched, this, delivered(&AccountChecks::onFetched));
+        connect(&worker, &AccountWorker::finished, this, delivered(&AccountChecks::onFinished));
+        connect(&worker, &AccountWorker::failed, this, delivered(&AccountChecks::onFailed));
+        connect(&worker, &AccountWorker::tokensGiven, this, delivered(&AccountChecks::onTokensGiven));
+        connect(&worker, &AccountWorker::tokensRefused, this, delivered(&AccountChecks::onTokensRefused));
         connect(&worker, &AccountWorker::mailboxChanged, this, [this, id] { onMailboxChanged(id); });
+        connect(&worker, &AccountWorker::signInAddress, this, [this, id](std::uint64_t requestId, const std::string& address) {
+            if (Account* signing = signingIn(id, requestId))
+                questions_.openSignInAddress(signing->account, address);
+        });
         connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const std::string& description) {
             if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
                 endTest(*tested, {description, {}, {}, {}});
@@ -168,12 +191,44 @@ std::optional<text::SecretText> AccountChecks::keptPassword(Account& account)
     }
 }
 
+std::optional<signin::Tokens> AccountChecks::keptTokens(Account& account)
+{
+    try {
+        return passwords_.tokens(account.account.id);
+    } catch (const PasswordStoreError&) {
+        return std::nullopt; // as if none were kept: the user signs in
+    }
+}
+
+bool AccountChecks::readyToCheck(Account& account)
+{
+    if (!account.account.oauth)
+        return keptPassword(account).has_value();
+    return !account.signInNeeded && keptTokens(account).has_value();
+}
+
+void AccountChecks::keepTokens(Account& account, const signin::Tokens& tokens)
+{
+    try {
+        passwords_.setTokens(account.account.id, tokens);
+    } catch (const PasswordStoreError&) {
+        // Kept in memory for this run all the same.
+    }
+}
+
 void AccountChecks::askMissingPasswords()
 {
     for (const std::string& id : accountIds()) {
         Account* account = find(id);
-        if (account == nullptr || account->leftOut || keptPassword(*account))
+        if (account == nullptr || account->leftOut || account->signingIn || readyToCheck(*account))
             continue;
+        if (account->account.oauth) {
+            if (questions_.signInNow(account->account))
+                startSignIn(*account, loopOn_ ? PassKind::Loop : PassKind::Run);
+            else
+                account->leftOut = true;
+            continue;
+        }
         const std::optional<text::SecretText> given = questions_.password(account->account);
         if (!given) {
             account->leftOut = true;
@@ -253,20 +308,170 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
             account.waiting = kind;
         return;
     }
-    std::optional<text::SecretText> password = keptPassword(account);
-    if (!password)
-        return; // not asked at a tick: "Run" or the loop's next start asks
-    imap::SessionOptions options = sessionOptions(account.account, std::move(*password));
+    // Not asked at a tick: "Run" or the loop's next start asks for a missing password, or
+    // offers the sign-in.
+    if (account.signingIn || account.signInNeeded)
+        return;
+    std::optional<text::SecretText> password;
+    std::optional<signin::Tokens> tokens;
+    if (account.account.oauth)
+        tokens = keptTokens(account);
+    else
+        password = keptPassword(account);
+    if (!password && !tokens)
+        return;
     // "Run" judges the whole mailbox; the loop what arrived since its last pass.
     const AccountProgress since = kind == PassKind::Run
-                                            ? AccountProgress{}
-                                            : AccountStore(host_.settings())
-                                                  .progress(account.account.id)
-                                                  .value_or(AccountProgress{});
-    account.running = Account::Pass{++lastPassId_, kind};
-    account.thread.post([worker = &account.thread.worker(), passId = lastPassId_, options = std::move(options), since] {
-        worker->fetch(passId, options, since);
+                                      ? AccountProgress{}
+                                      : AccountStore(host_.settings())
+                                            .progress(account.account.id)
+                                            .value_or(AccountProgress{});
+    account.running = Account::Pass{++lastPassId_, kind, since, false};
+    if (password)
+        startFetch(account, std::move(*password));
+    else if (signin::needsRenewal(*tokens, std::chrono::system_clock::now()))
+        startRenewal(account, tokens->refreshToken);
+    else
+        startFetch(account, std::move(tokens->accessToken));
+}
+
+void AccountChecks::startFetch(Account& account, text::SecretText credential)
+{
+    account.thread.post([worker = &account.thread.worker(), passId = account.running->id,
+                         options = sessionOptions(account.account, std::move(credential)),
+                         since = account.running->since] { worker->fetch(passId, options, since); });
+}
+
+void AccountChecks::startRenewal(Account& account, const text::SecretText& refreshToken)
+{
+    if (refreshToken.empty()) {
+        // The provider gave no refresh token: only the user can get a new access token.
+        account.running.reset();
+        needSignIn(account, "The sign-in has expired.");
+        endPass(account);
+        emit passEnded(account.account.id);
+        return;
+    }
+    account.running->renewed = true;
+    account.thread.post([worker = &account.thread.worker(), requestId = account.running->id,
+                         settings = *account.account.oauth, refreshToken] {
+        worker->renew(requestId, settings, refreshToken);
     });
+}
+
+bool AccountChecks::signIn(const std::string& accountId)
+{
+    refreshAccounts();
+    Account* account = find(accountId);
+    if (account == nullptr || !account->account.oauth || account->signingIn)
+        return false;
+    startSignIn(*account, loopOn_ ? std::optional(PassKind::Loop) : std::nullopt);
+    return true;
+}
+
+void AccountChecks::startSignIn(Account& account, std::optional<PassKind> then)
+{
+    account.signingIn = std::make_shared<signin::SignInCancel>();
+    account.signInId = ++lastPassId_;
+    account.afterSignIn = then;
+    account.signInWaits = account.running.has_value();
+    if (!account.signInWaits)
+        postSignIn(account);
+}
+
+void AccountChecks::postSignIn(Account& account)
+{
+    signin::SignInRequest request{*account.account.oauth, account.account.address.user};
+    account.thread.post([worker = &account.thread.worker(), requestId = account.signInId, request = std::move(request),
+                         cancel = std::shared_ptr<const signin::SignInCancel>(account.signingIn)] {
+        worker->signIn(requestId, request, cancel);
+    });
+}
+
+AccountChecks::Account* AccountChecks::signingIn(const std::string& id, std::uint64_t requestId)
+{
+    Account* account = find(id);
+    return account != nullptr && account->signingIn && account->signInId == requestId ? account : nullptr;
+}
+
+void AccountChecks::onTokensGiven(const std::string& id, const GivenTokens& given)
+{
+    if (Account* account = signingIn(id, given.requestId)) {
+        account->signingIn.reset();
+        keepTokens(*account, given.tokens);
+        account->signInNeeded = false;
+        account->leftOut = false;
+        account->state.needsSignIn = false;
+        emit stateChanged(id);
+        emit signInEnded(id, true);
+        if (account->afterSignIn && (*account->afterSignIn == PassKind::Run || loopOn_))
+            requestPass(*account, *account->afterSignIn);
+        return;
+    }
+    Account* account = runningPass(id, given.requestId);
+    if (account == nullptr)
+        return;
+    // Kept before any session uses the access token: a rotated refresh token replaces the
+    // one the provider no longer takes.
+    keepTokens(*account, given.tokens);
+    startFetch(*account, given.tokens.accessToken);
+}
+
+void AccountChecks::onTokensRefused(const std::string& id, const TokenFailure& failure)
+{
+    if (Account* account = signingIn(id, failure.requestId)) {
+        account->signingIn.reset();
+        emit signInEnded(id, false);
+        // Cancelled by the user, or by the program's exit: nothing to tell.
+        if (failure.kind != signin::OAuthError::Kind::Cancelled)
+            needSignIn(*account, failure.message);
+        return;
+    }
+    Account* account = runningPass(id, failure.requestId);
+    if (account == nullptr)
+        return;
+    account->running.reset();
+    // A provider that cannot be reached now is tried again as a server would be; one that
+    // refused the renewal wants the user.
+    if (failure.kind == signin::OAuthError::Kind::Refused)
+        needSignIn(*account, failure.message);
+    else
+        tellTrouble(*account, {AccountTrouble::Kind::Failed, failure.message});
+    endPass(*account);
+    emit passEnded(id);
+}
+
+void AccountChecks::needSignIn(Account& account, const std::string& why)
+{
+    const bool told = account.signInNeeded;
+    account.signInNeeded = true;
+    account.retryTimer.stop();
+    // Counted as a failure, so that the account's recovery is told once it works again; told
+    // now unless its sign-in was told already, also when it failed otherwise before.
+    const bool firstFailure = account.retry.passFailed(std::chrono::minutes(loopMinutes_)).tellNow;
+    const AccountTrouble trouble{AccountTrouble::Kind::SignIn, why};
+    host_.accountFailing(account.account, trouble, firstFailure || !told);
+    account.state.needsSignIn = true;
+    noteFailure(account, trouble);
+    if (account.waiting == PassKind::Loop)
+        account.waiting.reset();
+}
+
+void AccountChecks::noteFailure(Account& account, const AccountTrouble& trouble)
+{
+    const auto now = host_.clock()();
+    account.state.lastCheck = now;
+    account.state.failingSince = account.state.failingSince.value_or(now);
+    account.state.trouble = trouble;
+    emit stateChanged(account.account.id);
+}
+
+std::optional<AccountState> AccountChecks::state(const std::string& accountId) const
+{
+    const auto found = accounts_.find(accountId);
+    if (found == accounts_.end())
+        return std::nullopt;
+    return found->second->state;
 }
 
 void AccountChecks::onFetched(const std::string& id, const FetchedMessages& result)
@@ -298,6 +503,7 @@ void AccountChecks::onFetched(const std::string& id, const FetchedMessages& resu
     for (const checking::MailboxMessage& message : result.messages)
         highest = std::max(highest, message.uid);
     account->judged = AccountProgress{result.uidValidity, highest};
+    account->state.judged += result.messages.size();
     account->answerTrouble = result.answerTrouble;
 
     account->thread.post([worker = &account->thread.worker(), passId = result.passId, spam = judgement.spamUids] {
@@ -336,9 +542,14 @@ void AccountChecks::onFinished(const std::string& id, const MovedSpam& result)
             report += (report.empty() ? "" : "\n") + std::string(error.what());
         }
     }
-    if (trouble.empty())
+    account->state.moved += result.movedCount;
+    if (trouble.empty()) {
         host_.accountWorking(account->account, account->retry.passWorked());
-    else
+        account->state.lastCheck = host_.clock()();
+        account->state.failingSince.reset();
+        account->state.trouble = {};
+        emit stateChanged(id);
+    } else
         tellTrouble(*account, {AccountTrouble::Kind::Failed, trouble});
     const bool loopPass = account->running->kind == PassKind::Loop;
     endPass(*account);
@@ -353,6 +564,7 @@ void AccountChecks::tellTrouble(Account& account, const AccountTrouble& trouble)
 {
     const checking::AccountRetry::Failure retry = account.retry.passFailed(std::chrono::minutes(loopMinutes_));
     host_.accountFailing(account.account, trouble, retry.tellNow);
+    noteFailure(account, trouble);
     if (loopOn_)
         account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(
             retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
@@ -387,6 +599,21 @@ void AccountChecks::onFailed(const std::string& id, const PassFailure& failure)
     Account* account = runningPass(id, failure.passId);
     if (account == nullptr)
         return;
+    if (failure.failure == imap::ImapFailure::Login && account->account.oauth) {
+        // Whatever the server's code (some say UNAVAILABLE for a token they refuse): new
+        // tokens once, and one more try with them.
+        if (!account->running->renewed) {
+            if (const std::optional<signin::Tokens> tokens = keptTokens(*account)) {
+                startRenewal(*account, tokens->refreshToken);
+                return;
+            }
+        }
+        account->running.reset();
+        needSignIn(*account, failure.message);
+        endPass(*account);
+        emit passEnded(id);
+        return;
+    }
     const PassKind kind = account->running->kind;
     account->running.reset();
     account->judged.reset();
@@ -445,6 +672,15 @@ void AccountChecks::endPass(Account& account)
     account.judged.reset();
     account.answerTrouble.clear();
     startWaitingTest(account);
+    if (account.signInWaits) {
+        // A pass asked for meanwhile follows the sign-in, where "Run" asked for it.
+        account.signInWaits = false;
+        if (account.waiting == PassKind::Run)
+            account.afterSignIn = PassKind::Run;
+        account.waiting.reset();
+        postSignIn(account);
+        return;
+    }
     if (!account.waiting)
         return;
     const PassKind next = *account.waiting;

@@ -11,6 +11,7 @@ struct AccountTrouble {
     enum class Kind {
         Failed,      // the pass failed, or the server's answers were wrong
         Certificate, // the server's certificate is not trusted: "Run" shows it to accept
+        SignIn,      // the account's OAuth 2.0 sign-in no longer works: the user signs in again
     };
     Kind kind = Kind::Failed;
     std::string message;

@@ -9,7 +9,12 @@ imap::SessionOptions sessionOptions(const MailAccount& account, text::SecretText
 {
     imap::SessionOptions options;
     options.address = account.address;
-    options.password = std::move(credential);
+    if (account.oauth) {
+        options.authentication = account.oauth->sasl;
+        options.accessToken = std::move(credential);
+    } else {
+        options.password = std::move(credential);
+    }
     options.acceptedFingerprint = account.acceptedFingerprint;
     return options;
 }

@@ -8,7 +8,8 @@
 namespace quellix::mail {
 
 // How a session logs in to the account: its address, its accepted certificate, and
-// `credential`, the account's password.
+// `credential`: the account's password, or for an account that signs in with OAuth 2.0 its
+// access token, sent with the provider's SASL mechanism.
 imap::SessionOptions sessionOptions(const MailAccount& account, text::SecretText credential);
 
 } // namespace quellix::mail

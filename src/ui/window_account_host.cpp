@@ -2,11 +2,14 @@
 #include "ui/window_account_host.h"
 
 #include "browser/operation_gate.h"
+#include "platform/desktop_services.h"
 #include "ui/account_password_prompt.h"
 #include "ui/certificate_acceptance.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+
+#include <QUrl>
 
 #include <algorithm>
 #include <set>
@@ -14,7 +17,10 @@
 
 namespace quellix::ui {
 
-WindowAccountHost::WindowAccountHost(MainWindow& window) : window_(window), troubleView_(window) {}
+WindowAccountHost::WindowAccountHost(MainWindow& window, DesktopServices& desktop)
+    : window_(window), desktop_(desktop), troubleView_(window)
+{
+}
 
 SettingsStore& WindowAccountHost::settings()
 {
@@ -77,6 +83,8 @@ void WindowAccountHost::accountFailing(const mail::MailAccount& account, const m
     QString reason = QString::fromStdString(trouble.message);
     if (trouble.kind == mail::AccountTrouble::Kind::Certificate)
         reason = tr("%1 Press \"Run\" to see the certificate and accept it.").arg(reason);
+    else if (trouble.kind == mail::AccountTrouble::Kind::SignIn)
+        reason = tr("%1 Press \"Run\" to sign in again.").arg(reason);
     troubleView_.failing(account.id, account.address, reason, tellNow);
 }
 
@@ -102,6 +110,19 @@ bool WindowAccountHost::acceptCertificate(const mail::MailAccount& account,
 {
     const browser::OperationGate::Hold hold(window_.gate());
     return askToAcceptCertificate(&window_, account, certificate);
+}
+
+bool WindowAccountHost::signInNow(const mail::MailAccount& account)
+{
+    const browser::OperationGate::Hold hold(window_.gate());
+    return askYesNo(&window_, tr("Mail account %1 needs you to sign in with its provider. Sign in now in your "
+                                 "browser?")
+                                  .arg(AccountTroubleView::accountName(account.address)));
+}
+
+void WindowAccountHost::openSignInAddress(const mail::MailAccount&, const std::string& address)
+{
+    desktop_.openUrl(QUrl(QString::fromStdString(address)));
 }
 
 } // namespace quellix::ui

@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 
+namespace quellix {
+class DesktopServices;
+}
+
 namespace quellix::ui {
 
 class MainWindow;
@@ -14,11 +18,12 @@ class MainWindow;
 // The main window's side of the account checks: its settings, lists, log, panes and day
 // counts, its trouble panel and tray for failing accounts, and its boxes for what only the
 // user can answer. A box holds the window's other work (ticks, page loads) until it closes.
+// A sign-in's address goes to the desktop's browser.
 class WindowAccountHost final : public mail::AccountCheckHost, public mail::AccountQuestions {
     Q_DECLARE_TR_FUNCTIONS(WindowAccountHost)
 
 public:
-    explicit WindowAccountHost(MainWindow& window);
+    WindowAccountHost(MainWindow& window, DesktopServices& desktop);
 
     SettingsStore& settings() override;
     const RuleLists& currentRuleLists() const override;
@@ -34,9 +39,12 @@ public:
 
     std::optional<text::SecretText> password(const mail::MailAccount& account) override;
     bool acceptCertificate(const mail::MailAccount& account, const imap::UntrustedCertificate& certificate) override;
+    bool signInNow(const mail::MailAccount& account) override;
+    void openSignInAddress(const mail::MailAccount& account, const std::string& address) override;
 
 private:
     MainWindow& window_;
+    DesktopServices& desktop_;
     AccountTroubleView troubleView_;
 };
 

@@ -18,6 +18,7 @@
 #include "support/file_bytes.h"
 #include "support/main_window_readers.h"
 #include "support/password_prompt_watch.h"
+#include "support/recording_desktop.h"
 #include "support/silent_listener.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
@@ -141,7 +142,7 @@ protected:
         window = std::make_unique<MainWindow>(std::move(setup));
         boxes.clear();
         dialog = std::make_unique<IntervalDialog>(settings);
-        host = std::make_unique<WindowAccountHost>(*window);
+        host = std::make_unique<WindowAccountHost>(*window, desktop);
         accounts = std::make_unique<mail::AccountChecks>(*host, *host, passwords, millisecondsPerMinute);
         QObject::connect(accounts.get(), &mail::AccountChecks::passEnded, [this] { ++passes; });
         commands = std::make_unique<CheckCommands>(*window, *dialog, millisecondsPerMinute, &page, accounts.get());
@@ -239,6 +240,7 @@ protected:
     mail::AccountPasswords passwords;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<IntervalDialog> dialog;
+    test::RecordingDesktop desktop;
     std::unique_ptr<WindowAccountHost> host;
     std::unique_ptr<mail::AccountChecks> accounts;
     std::unique_ptr<CheckCommands> commands;
