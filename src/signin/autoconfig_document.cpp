@@ -3,6 +3,7 @@
 
 #include "signin/mail_domain.h"
 #include "text/ascii_case.h"
+#include "text/surrounding_blanks.h"
 
 #include <expat.h>
 
@@ -14,16 +15,6 @@
 
 namespace quellix::signin {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n";
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::string replaced(std::string text, std::string_view placeholder, std::string_view value)
 {
@@ -145,7 +136,7 @@ private:
             fail("the IMAP server gives <" + name + "> twice");
             return std::nullopt;
         }
-        return std::string(trimmed(found->second.front()));
+        return std::string(text::withoutSurroundingBlanks(found->second.front()));
     }
 
     std::string withAddressParts(std::string text) const
@@ -184,7 +175,7 @@ private:
         const auto methods = fields_.find("authentication");
         server.oauth2 = methods != fields_.end() &&
                         std::any_of(methods->second.begin(), methods->second.end(), [](const std::string& method) {
-                            return text::equalsIgnoringAsciiCase(trimmed(method), "OAuth2");
+                            return text::equalsIgnoringAsciiCase(text::withoutSurroundingBlanks(method), "OAuth2");
                         });
         if (server.security == imap::Security::Plain && !imap::isLoopbackHost(server.host)) {
             if (passedOver_.empty())
@@ -218,7 +209,7 @@ struct ParserFree {
 
 AutoconfigServer readAutoconfig(std::string_view document, std::string_view emailAddress)
 {
-    if (trimmed(document).empty())
+    if (text::withoutSurroundingBlanks(document).empty())
         throw AutoconfigError("the document is empty");
     if (document.size() > kAutoconfigMaxBytes)
         throw AutoconfigError("the document is larger than 128 KiB");
