@@ -2,12 +2,12 @@
 #include "mailpage/layout_file.h"
 
 #include "mailpage/layout_selectors.h"
-#include "platform/io_error.h"
 #include "platform/json_data_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -37,13 +37,6 @@ SelectGesture gestureNamed(JsonKeys& keys, std::string_view key)
     if (gesture == "control-click")
         return SelectGesture::ControlClick;
     throw LayoutFileError(keys.name(key) + " must be \"click\" or \"control-click\"");
-}
-
-// The layout of the file at `path`, called `name`. Everything a file must pass to join the
-// catalog is asked here; IoError and LayoutFileError say why it did not.
-SiteLayout layoutFromFile(const std::string& path, std::string name)
-{
-    return parseLayoutFile(readDataFile(path, kLayoutFileMaxBytes), std::move(name));
 }
 
 } // namespace
@@ -107,13 +100,12 @@ LayoutCatalog loadLayoutFolders(std::span<const std::string> folders)
             std::string name = file.stem().string();
             if (names.contains(name))
                 continue;
-            try {
-                catalog.layouts.push_back(layoutFromFile(file.string(), name));
+            std::optional<SiteLayout> layout =
+                parsedDataFile(file, kLayoutFileMaxBytes, catalog.problems,
+                               [&name](std::string_view bytes) { return parseLayoutFile(bytes, name); });
+            if (layout) {
+                catalog.layouts.push_back(std::move(*layout));
                 names.insert(std::move(name));
-            } catch (const LayoutFileError& error) {
-                catalog.problems.push_back({file.string(), error.what()});
-            } catch (const IoError& error) {
-                catalog.problems.push_back({file.string(), error.what()});
             }
         }
     }

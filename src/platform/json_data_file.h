@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/io_error.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The program's data files in JSON (site layouts, mail providers): one object per file, read
@@ -80,6 +84,23 @@ private:
 // at first, so that a huge file dropped into a folder by mistake is not read whole). Throws
 // IoError when it cannot be read and DataFileError when it is larger.
 std::string readDataFile(const std::string& path, std::size_t maxBytes);
+
+// What `parse` makes of the bytes of the data file at `path`: none when the file cannot be
+// read, is larger than `maxBytes` or `parse` throws DataFileError, and the reason is then
+// added to `problems` with the path, so that a damaged file is named once and the others read.
+template <typename Parse>
+auto parsedDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<DataFileProblem>& problems,
+                    Parse parse) -> std::optional<std::invoke_result_t<Parse, std::string_view>>
+{
+    try {
+        return parse(readDataFile(path.string(), maxBytes));
+    } catch (const DataFileError& error) {
+        problems.push_back({path.string(), error.what()});
+    } catch (const IoError& error) {
+        problems.push_back({path.string(), error.what()});
+    }
+    return std::nullopt;
+}
 
 // The "*.json" files of `folder`, sorted by name. A folder that does not exist holds none; a
 // name that is no folder, or a folder that cannot be listed, is added to `problems`.

@@ -2,7 +2,6 @@
 #include "signin/provider_file.h"
 
 #include "imap/account_address.h"
-#include "platform/io_error.h"
 #include "signin/mail_domain.h"
 #include "text/ascii_case.h"
 
@@ -121,13 +120,6 @@ void readImapServer(JsonKeys keys, Provider& provider)
     keys.refuseUnknownKeys();
 }
 
-// The provider of the file at `path`. Everything a file must pass to join the catalog is
-// asked here; IoError and ProviderFileError say why it did not.
-Provider providerFromFile(const std::string& path)
-{
-    return parseProviderFile(readDataFile(path, kProviderFileMaxBytes));
-}
-
 } // namespace
 
 Provider parseProviderFile(std::string_view bytes)
@@ -188,24 +180,21 @@ ProviderCatalog loadProviderFolders(std::span<const std::string> folders)
     // From the last folder to the first: an id taken there is taken for good.
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         for (const std::filesystem::path& file : jsonFilesIn(*folder, catalog.problems)) {
-            try {
-                Provider provider = providerFromFile(file.string());
-                const auto earlier = taken.find(provider.id);
-                if (earlier != taken.end()) {
-                    // A user's copy of a shipped provider replaces it; two files of one folder
-                    // giving one id leave no way to tell which was meant.
-                    if (earlier->second.parent_path() == file.parent_path())
-                        catalog.problems.push_back({file.string(), "the id \"" + provider.id + "\" is given by " +
-                                                                       earlier->second.filename().string() + " too"});
-                    continue;
-                }
-                taken.emplace(provider.id, file);
-                catalog.providers.push_back(std::move(provider));
-            } catch (const ProviderFileError& error) {
-                catalog.problems.push_back({file.string(), error.what()});
-            } catch (const IoError& error) {
-                catalog.problems.push_back({file.string(), error.what()});
+            std::optional<Provider> provider =
+                parsedDataFile(file, kProviderFileMaxBytes, catalog.problems, parseProviderFile);
+            if (!provider)
+                continue;
+            const auto earlier = taken.find(provider->id);
+            if (earlier != taken.end()) {
+                // A user's copy of a shipped provider replaces it; two files of one folder
+                // giving one id leave no way to tell which was meant.
+                if (earlier->second.parent_path() == file.parent_path())
+                    catalog.problems.push_back({file.string(), "the id \"" + provider->id + "\" is given by " +
+                                                                   earlier->second.filename().string() + " too"});
+                continue;
             }
+            taken.emplace(provider->id, file);
+            catalog.providers.push_back(std::move(*provider));
         }
     }
     return catalog;

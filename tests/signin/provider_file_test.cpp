@@ -2,6 +2,7 @@
 #include "signin/provider_file.h"
 
 #include "support/file_bytes.h"
+#include "support/shipped_and_user_folders.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@ namespace quellix::signin {
 namespace {
 
 using nlohmann::json;
+using test::shippedAndUserFolders;
 using test::TempFolder;
 using test::writeFileBytes;
 
@@ -185,15 +187,6 @@ std::vector<std::string> namesOf(const ProviderCatalog& catalog)
     return names;
 }
 
-// A shipped folder and a user's, made in `root`, in the order the program passes them.
-std::vector<std::string> shippedAndUserFolders(const TempFolder& root)
-{
-    const std::vector<std::string> folders{root.file("shipped"), root.file("user")};
-    for (const std::string& folder : folders)
-        std::filesystem::create_directory(folder);
-    return folders;
-}
-
 TEST(LoadProviderFolders, AUsersProviderReplacesTheShippedOneOfItsIdAndComesFirst)
 {
     const TempFolder root;
@@ -234,16 +227,6 @@ TEST(LoadProviderFolders, ADamagedFileIsNamedOnceAndTheShippedProviderOfItsIdSta
                                     {folders[1] + "/large.json", "larger than 16 KiB"},
                                     {folders[0] + "/two.json", R"(the id "twin" is given by one.json too)"},
                                 }));
-}
-
-TEST(LoadProviderFolders, AMissingFolderHoldsNoneAndAFileInItsPlaceIsAProblem)
-{
-    const TempFolder root;
-    writeFileBytes(root.file("plain"), "a file");
-    const std::vector<std::string> folders{root.file("absent"), root.file("plain")};
-    const ProviderCatalog catalog = loadProviderFolders(folders);
-    EXPECT_TRUE(catalog.providers.empty());
-    EXPECT_EQ(catalog.problems, (std::vector<DataFileProblem>{{root.file("plain"), "not a folder"}}));
 }
 
 TEST(ProviderCatalog, FindsTheProviderOfAnAddressByItsDomainInAnyCase)
