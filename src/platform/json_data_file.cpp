@@ -55,8 +55,9 @@ json parseJsonObject(std::string_view bytes)
     json document;
     try {
         document = json::parse(bytes.data(), bytes.data() + bytes.size(), refuseRepeatedKeys);
-    } catch (const json::parse_error& error) {
-        // Its text begins with the library's own tag in brackets, which says nothing to a user.
+    } catch (const json::exception& error) {
+        // Bytes that are no JSON, or a number no double holds (1e400). Its text begins with the
+        // library's own tag in brackets, which says nothing to a user.
         const std::string_view text = error.what();
         const std::size_t tagEnd = text.find("] ");
         throw DataFileError("not valid JSON: " +

@@ -248,6 +248,7 @@ TEST(ParseLayoutFile, RefusesBytesThatAreNoJsonInUtf8)
         fileText(with("rows", "'tr'")),                            // not JSON's quotes
         complete + "{}",                                           // a second value after the object
         "{\"quellix-layout\": 1, // a comment\n}",                 // JSON has no comments
+        fileText(with("caption", "1e400")),                        // a number beyond any double
     };
     for (const std::string& text : cases)
         EXPECT_THAT(refusal(text), HasSubstr("not valid JSON")) << text;

@@ -165,7 +165,12 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(c.text), c.refusal) << c.text;
-    EXPECT_THAT(refusal(kComplete.dump().substr(1)), ::testing::StartsWith("not valid JSON: "));
+    for (const std::string& text : {kComplete.dump().substr(1), with("/imap/port", "1") + "x"})
+        EXPECT_THAT(refusal(text), ::testing::StartsWith("not valid JSON: ")) << text;
+    // A number beyond any double is no JSON the program reads.
+    std::string huge = kComplete.dump();
+    huge.replace(huge.find("993"), 3, "1e400");
+    EXPECT_EQ(refusal(huge), "not valid JSON: number overflow parsing '1e400'") << huge;
 }
 
 // A provider file of this id, name and domain, with its IMAP host named after the name.
