@@ -35,7 +35,7 @@ struct AccountGuessing {
 };
 
 // The body of the document at an https:// address, or none when there is none there or it
-// could not be fetched.
+// could not be fetched; the program's is fetchDocument (document_fetch.h).
 using DocumentFetch = std::function<std::optional<std::string>(const std::string& url)>;
 
 // The account of `emailAddress` (blanks around it left out): from the provider whose file
