@@ -2,6 +2,7 @@
 #include "signin/provider_file.h"
 
 #include "imap/account_address.h"
+#include "signin/http_client.h"
 #include "signin/mail_domain.h"
 #include "text/ascii_case.h"
 
@@ -48,18 +49,14 @@ imap::Authentication saslNamed(JsonKeys& keys, std::string_view key)
     throw ProviderFileError(keys.name(key) + " must be \"xoauth2\" or \"oauthbearer\"");
 }
 
-// The host of "SCHEME://HOST[:PORT][/…]" when `url` begins with `scheme`: a bracketed IPv6
-// address with its brackets. Empty when it begins otherwise.
-std::string_view urlHost(std::string_view url, std::string_view scheme)
+// True when `url` begins with "SCHEME://" and the host the HTTP client reads in it, written
+// out (not "https:///x", nor a user's name before the host), and that host is this computer
+// when `loopbackOnly`.
+bool beginsWithHost(const std::string& url, std::string_view scheme, bool loopbackOnly)
 {
-    if (!url.starts_with(scheme) || !url.substr(scheme.size()).starts_with("://"))
-        return {};
-    const std::string_view rest = url.substr(scheme.size() + 3);
-    if (rest.starts_with('[')) {
-        const std::size_t close = rest.find(']');
-        return close == std::string_view::npos ? std::string_view() : rest.substr(0, close + 1);
-    }
-    return rest.substr(0, rest.find_first_of(":/?#"));
+    const std::string host = addressHost(url);
+    return !host.empty() && url.starts_with(std::string(scheme) + "://" + host) &&
+           (!loopbackOnly || imap::isLoopbackHost(host));
 }
 
 // Where the browser and the token requests go. Over https://, since the code and the tokens
@@ -67,9 +64,7 @@ std::string_view urlHost(std::string_view url, std::string_view scheme)
 std::string signInAddress(JsonKeys& keys, std::string_view key)
 {
     std::string url = keys.text(key);
-    const std::string_view secureHost = urlHost(url, "https");
-    const std::string_view plainHost = urlHost(url, "http");
-    if (secureHost.empty() && (plainHost.empty() || !imap::isLoopbackHost(plainHost)))
+    if (!beginsWithHost(url, "https", false) && !beginsWithHost(url, "http", true))
         throw ProviderFileError(keys.name(key) + " must begin with \"https://\" and a host (\"http://\" only to "
                                                  "this computer)");
     return url;
@@ -79,8 +74,7 @@ std::string signInAddress(JsonKeys& keys, std::string_view key)
 std::string redirectAddress(JsonKeys& keys, std::string_view key)
 {
     std::string url = keys.optionalText(key);
-    const std::string_view host = urlHost(url, "http");
-    if (!url.empty() && (host.empty() || !imap::isLoopbackHost(host)))
+    if (!url.empty() && !beginsWithHost(url, "http", true))
         throw ProviderFileError(keys.name(key) + " must begin with \"http://\" and this computer (127.0.0.1, ::1 "
                                                  "or localhost)");
     return url;

@@ -98,6 +98,8 @@ TEST(ParseProviderFile, TakesWhatAProviderMayLackOrLeaveOpen)
               "http://127.0.0.1:4593/api/oidc/token");
     EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://localhost")")).oauth2->redirectUri,
               "http://localhost");
+    EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://[::1]:8400/")")).oauth2->redirectUri,
+              "http://[::1]:8400/");
 }
 
 TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
@@ -148,6 +150,10 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
          R"("oauth2.token_url" must begin with "https://" and a host ("http://" only to this computer))"},
         {with("/oauth2/token_url", R"("https:///token")"),
          R"("oauth2.token_url" must begin with "https://" and a host ("http://" only to this computer))"},
+        {with("/oauth2/token_url", R"("https://ann@login.example.com/token")"),
+         R"("oauth2.token_url" must begin with "https://" and a host ("http://" only to this computer))"},
+        {with("/oauth2/authorization_url", R"("https://")"),
+         R"("oauth2.authorization_url" must begin with "https://" and a host ("http://" only to this computer))"},
         {with("/oauth2/scopes", "[]"), R"("oauth2.scopes" must name at least one scope)"},
         {with("/oauth2/scopes", R"(["mail offline_access"])"), R"("oauth2.scopes" must list scopes without spaces in them)"},
         {with("/oauth2/scopes", R"([1])"), R"("oauth2.scopes" must list strings, in quotes)"},
