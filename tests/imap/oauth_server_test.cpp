@@ -6,6 +6,7 @@
 #include "support/glewlwyd_server.h"
 #include "support/glewlwyd_tokens.h"
 #include "support/loopback_http.h"
+#include "support/oauth_servers_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -93,19 +94,7 @@ std::string xoauth2(const std::string& user, const std::string& token)
     return quellix::test::gnutlsBase64("user=" + user + "\x01" + "auth=Bearer " + token + "\x01\x01");
 }
 
-class OAuthServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const std::string why = DovecotServer::unavailable(); !why.empty())
-            GTEST_SKIP() << "no Dovecot to test against: " << why;
-        if (const std::string why = GlewlwydServer::unavailable(); !why.empty()) {
-            if (GlewlwydServer::requiredHere())
-                FAIL() << "no Glewlwyd in CI: " << why;
-            GTEST_SKIP() << "no Glewlwyd to test against: " << why;
-        }
-    }
-};
+using OAuthServerTest = quellix::test::OAuthServersTest;
 
 TEST_F(OAuthServerTest, CodeWithPkceGivesATokenDovecotTakesForXoauth2AndATamperedOneIsRefused)
 {

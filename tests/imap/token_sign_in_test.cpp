@@ -8,9 +8,11 @@
 #include "support/dovecot_server.h"
 #include "support/glewlwyd_server.h"
 #include "support/glewlwyd_tokens.h"
+#include "support/oauth_servers_test.h"
 #include "support/openssl_fingerprint.h"
 #include "support/process_mappings.h"
 #include "support/scripted_imap_server.h"
+#include "support/session_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -38,31 +40,8 @@ const char* mechanismName(Authentication mechanism)
     return mechanism == Authentication::XOAuth2 ? "XOAUTH2" : "OAUTHBEARER";
 }
 
-// The error opening a session with `options` fails with; a session that opens fails the test.
-ImapError failureOf(const SessionOptions& options)
-{
-    try {
-        ImapSession session(options);
-    } catch (const ImapError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the session with " << options.address.host << ":" << options.address.port << " opened";
-    return ImapError(ImapFailure::Protocol, "no failure");
-}
-
-class TokenSignInTest : public ::testing::Test {
+class TokenSignInTest : public test::OAuthServersTest {
 protected:
-    void SetUp() override
-    {
-        if (const std::string why = DovecotServer::unavailable(); !why.empty())
-            GTEST_SKIP() << "no Dovecot to test against: " << why;
-        if (const std::string why = GlewlwydServer::unavailable(); !why.empty()) {
-            if (GlewlwydServer::requiredHere())
-                FAIL() << "no Glewlwyd in CI: " << why;
-            GTEST_SKIP() << "no Glewlwyd to test against: " << why;
-        }
-    }
-
     static DovecotOptions imapFor(const GlewlwydServer& authorization)
     {
         DovecotOptions options;
@@ -130,7 +109,7 @@ TEST_F(TokenSignInTest, TamperedOrExpiredTokenIsALoginFailureThatNeverShowsTheTo
         if (c.token == token)
             std::this_thread::sleep_for(std::chrono::seconds(4));
         for (const Authentication mechanism : {Authentication::XOAuth2, Authentication::OAuthBearer}) {
-            const ImapError error = failureOf(optionsFor(imap, mechanism, c.token));
+            const ImapError error = test::sessionFailureOf(optionsFor(imap, mechanism, c.token));
             const std::string message = error.what();
             EXPECT_EQ(error.failure(), ImapFailure::Login) << message;
             EXPECT_NE(message.find("refused the sign-in of " + imap.options().user), std::string::npos) << message;
@@ -339,7 +318,7 @@ TEST(TokenSignInScripted, RefusalsEndAsLoginFailuresWithinTheTimeoutAndNeverShow
         SCOPED_TRACE(c.what);
         SignInScript server(kBearerCapabilities + (c.initialResponse ? " SASL-IR" : ""), c.answer);
         const auto started = std::chrono::steady_clock::now();
-        const ImapError error = failureOf(server.options(Authentication::XOAuth2));
+        const ImapError error = test::sessionFailureOf(server.options(Authentication::XOAuth2));
         const std::string message = error.what();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_EQ(error.failure(), c.failure) << message;
@@ -380,7 +359,7 @@ TEST(TokenSignInScripted, WithoutTheMechanismOrWithAnUnsendableTokenNothingOfThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SignInScript server(c.capabilities, acceptAuthenticate);
-        const ImapError error = failureOf(server.options(c.mechanism, "tester@example.org", c.token));
+        const ImapError error = test::sessionFailureOf(server.options(c.mechanism, "tester@example.org", c.token));
         EXPECT_EQ(error.failure(), ImapFailure::Login) << error.what();
         EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
         EXPECT_FALSE(server.received("AUTHENTICATE"));
