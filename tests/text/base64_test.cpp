@@ -34,6 +34,25 @@ TEST(Base64, EncodesEveryLengthOfTheLastGroupAsRfc4648Does)
     }
 }
 
+TEST(Base64, UrlFormUsesItsAlphabetAndLeavesThePaddingOut)
+{
+    const struct {
+        std::string_view bytes;
+        std::string_view encoded;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg"},
+        {"fo", "Zm8"},
+        {"foo", "Zm9v"},
+        {std::string_view("\xFB\xFF\xBF\x00\x01", 5), "-_-_AAE"},
+    };
+    for (const auto& c : cases) {
+        std::string encoded;
+        appendBase64(c.bytes, encoded, quellix::text::Base64Form::UrlWithoutPadding);
+        EXPECT_EQ(encoded, c.encoded) << c.bytes;
+    }
+}
+
 TEST(Base64, AppendsToASecretAfterWhatItHolds)
 {
     quellix::text::SecretText secret("x");
