@@ -10,46 +10,33 @@
 namespace {
 
 using quellix::text::appendBase64;
+using quellix::text::Base64Form;
 
-TEST(Base64, EncodesEveryLengthOfTheLastGroupAsRfc4648Does)
+TEST(Base64, EncodesEveryLengthOfTheLastGroupInEitherForm)
 {
-    // RFC 4648's own test vectors, and bytes that use the alphabet's last characters.
+    // RFC 4648's own test vectors, and bytes that use each alphabet's last characters.
+    const std::string_view lastCharacters("\xFB\xFF\xBF\x00\x01", 5);
     const struct {
         std::string_view bytes;
-        std::string_view encoded;
+        std::string_view padded;
+        std::string_view url;
     } cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {std::string_view("\xFB\xFF\xBF\x00\x01", 5), "+/+/AAE="},
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foob", "Zm9vYg==", "Zm9vYg"},
+        {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+        {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
+        {lastCharacters, "+/+/AAE=", "-_-_AAE"},
     };
     for (const auto& c : cases) {
-        std::string encoded;
-        appendBase64(c.bytes, encoded);
-        EXPECT_EQ(encoded, c.encoded) << c.bytes;
-    }
-}
-
-TEST(Base64, UrlFormUsesItsAlphabetAndLeavesThePaddingOut)
-{
-    const struct {
-        std::string_view bytes;
-        std::string_view encoded;
-    } cases[] = {
-        {"", ""},
-        {"f", "Zg"},
-        {"fo", "Zm8"},
-        {"foo", "Zm9v"},
-        {std::string_view("\xFB\xFF\xBF\x00\x01", 5), "-_-_AAE"},
-    };
-    for (const auto& c : cases) {
-        std::string encoded;
-        appendBase64(c.bytes, encoded, quellix::text::Base64Form::UrlWithoutPadding);
-        EXPECT_EQ(encoded, c.encoded) << c.bytes;
+        std::string padded;
+        appendBase64(c.bytes, padded);
+        EXPECT_EQ(padded, c.padded) << c.bytes;
+        std::string url;
+        appendBase64(c.bytes, url, Base64Form::UrlWithoutPadding);
+        EXPECT_EQ(url, c.url) << c.bytes;
     }
 }
 
