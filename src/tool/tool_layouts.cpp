@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/tool_layouts.h"
 
-#include "platform/layout_folders.h"
+#include "platform/data_folders.h"
 #include "platform/program_folders.h"
+#include "tool/tool_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace quellix::tool {
 
@@ -29,16 +28,12 @@ std::vector<std::string> toolLayoutFolders(const std::string& executableFolder)
         if (std::vector<std::string> folders = foldersOfLayoutsVariable(named); !folders.empty())
             return folders;
     }
-    return layoutFolders(decideProgramFolders(executableFolder).shippedFolder);
+    return dataFolders(decideProgramFolders(executableFolder).shippedFolder, "layouts");
 }
 
 mailpage::LayoutCatalog loadLayoutsForTool()
 {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    // Should the tool not learn its own path, the working folder stands in for its folder.
-    const std::string executableFolder = error ? std::string("./") : executable.parent_path().string() + "/";
-    const std::vector<std::string> folders = toolLayoutFolders(executableFolder);
+    const std::vector<std::string> folders = toolLayoutFolders(toolExecutableFolder());
     return mailpage::loadLayoutFolders(folders);
 }
 
