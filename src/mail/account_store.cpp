@@ -26,6 +26,7 @@ constexpr char kScopes[] = "OAuthScopes";
 constexpr char kClientId[] = "OAuthClientId";
 constexpr char kSasl[] = "OAuthSasl";
 constexpr char kRedirectUri[] = "OAuthRedirectUri";
+constexpr char kClientSecret[] = "OAuthClientSecret";
 constexpr char kUidValidity[] = "UidValidity";
 constexpr char kLastJudgedUid[] = "LastJudgedUid";
 
@@ -118,7 +119,7 @@ SettingsKeyChange accountValues(const MailAccount& account)
     optional(kProvider, account.providerId);
     if (!account.oauth) {
         change.removed.insert(change.removed.end(),
-                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri});
+                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri, kClientSecret});
         return change;
     }
     const signin::OAuthSettings& oauth = *account.oauth;
@@ -131,6 +132,7 @@ SettingsKeyChange accountValues(const MailAccount& account)
                                                   {kSasl, nameOf(kSaslNames, oauth.sasl)},
                                               });
     optional(kRedirectUri, oauth.redirectUri);
+    optional(kClientSecret, oauth.clientSecret);
     return change;
 }
 
@@ -181,7 +183,8 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
             !clientId || !sasl)
             return std::nullopt;
         account.oauth = signin::OAuthSettings{*authorizationUrl, *tokenUrl, splitScopes(*scopes), *clientId, *sasl,
-                                              settings_.readText(key, kRedirectUri).value_or("")};
+                                              settings_.readText(key, kRedirectUri).value_or(""),
+                                              settings_.readText(key, kClientSecret).value_or("")};
     }
     try {
         imap::requireUsable(account.address);

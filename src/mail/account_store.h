@@ -24,8 +24,9 @@ namespace quellix::mail {
 //                                  "SignIn" text: "oauth2"; absent for the password
 //                                  "OAuthAuthorizationUrl", "OAuthTokenUrl", "OAuthClientId"
 //                                  text; "OAuthScopes" text, space-separated; "OAuthSasl"
-//                                  text: "xoauth2" or "oauthbearer"; "OAuthRedirectUri" text,
-//                                  absent when empty: with "SignIn" only
+//                                  text: "xoauth2" or "oauthbearer"; "OAuthRedirectUri" and
+//                                  "OAuthClientSecret" (a desktop program's, which is no
+//                                  secret) text, absent when empty: with "SignIn" only
 //                                  "UidValidity", "LastJudgedUid" numbers: the progress
 //
 // "NextId" only grows, so an id that was removed is never given again (its password or

@@ -26,7 +26,8 @@ const signin::OAuthSettings kOAuth{"https://accounts.example.org/auth",
                                    {"https://mail.example.org/", "openid"},
                                    "client-1",
                                    imap::Authentication::XOAuth2,
-                                   "http://127.0.0.1:8400/"};
+                                   "http://127.0.0.1:8400/",
+                                   "desktop-client-secret"};
 
 // The values of a stored OAuth account, as one with kOAuth's settings is written.
 std::vector<std::pair<std::string, SettingsValue>> oauthValues()
@@ -36,7 +37,9 @@ std::vector<std::pair<std::string, SettingsValue>> oauthValues()
             {"OAuthTokenUrl", kOAuth.tokenUrl},
             {"OAuthScopes", std::string("https://mail.example.org/ openid")},
             {"OAuthClientId", kOAuth.clientId},
-            {"OAuthSasl", std::string("xoauth2")}};
+            {"OAuthSasl", std::string("xoauth2")},
+            {"OAuthRedirectUri", kOAuth.redirectUri},
+            {"OAuthClientSecret", kOAuth.clientSecret}};
 }
 
 std::string accountKey(const std::string& id)
@@ -90,6 +93,7 @@ TEST_F(AccountStoreTest, AnAccountsSignInComesBackAsItWasStoredAndGoesWhenItBeco
     signin::OAuthSettings bearer = kOAuth;
     bearer.sasl = imap::Authentication::OAuthBearer;
     bearer.redirectUri.clear();
+    bearer.clientSecret.clear();
     bearer.scopes = {"mail"};
     const MailAccount gmail = store_.add({{}, kTlsAccount, "", kOAuth, "gmail"});
     const MailAccount other = store_.add({{}, kStartTlsAccount, "AB:CD", bearer, ""});
@@ -102,7 +106,9 @@ TEST_F(AccountStoreTest, AnAccountsSignInComesBackAsItWasStoredAndGoesWhenItBeco
     EXPECT_EQ(settings_.readText(accountKey("1"), "OAuthScopes"), "https://mail.example.org/ openid");
     EXPECT_EQ(settings_.readText(accountKey("2"), "OAuthSasl"), "oauthbearer");
     // Empty values are not written.
+    EXPECT_EQ(settings_.readText(accountKey("1"), "OAuthClientSecret"), "desktop-client-secret");
     EXPECT_FALSE(settings_.readText(accountKey("2"), "OAuthRedirectUri"));
+    EXPECT_FALSE(settings_.readText(accountKey("2"), "OAuthClientSecret"));
     EXPECT_FALSE(settings_.readText(accountKey("2"), "Provider"));
 
     // Back to the password: no value of the sign-in stays behind.
