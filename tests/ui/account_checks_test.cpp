@@ -56,9 +56,11 @@ namespace quellix::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 using Rows = test::PaneRows;
@@ -783,6 +785,32 @@ protected:
 
     signin::Tokens keptTokens() { return passwords.tokens(accountId).value_or(signin::Tokens{}); }
 
+    // Spoils the kept tokens with `spoil`, then a "Run" over a new spam message titled `spam`:
+    // the tokens are renewed, the new ones kept (a new refresh token too, which the provider
+    // gives for each use), the spam moved, and nothing told or asked.
+    void renewedForAPass(const std::function<void(signin::Tokens&)>& spoil, const std::string& spam)
+    {
+        signin::Tokens spoiled = keptTokens();
+        noteTokens(spoiled);
+        spoil(spoiled);
+        passwords.setTokens(accountId, spoiled);
+        const std::size_t questionsBefore = questions.size();
+        server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", spam));
+        clickRun();
+        ASSERT_TRUE(passesEnded());
+        EXPECT_THAT(subjects("INBOX"), Not(Contains(spam)));
+        const signin::Tokens renewed = keptTokens();
+        noteTokens(renewed);
+        EXPECT_NE(renewed.accessToken, spoiled.accessToken);
+        EXPECT_NE(renewed.refreshToken, spoiled.refreshToken);
+        EXPECT_FALSE(renewed.refreshToken.empty());
+        EXPECT_GT(renewed.expiry, std::chrono::system_clock::now());
+        EXPECT_EQ(questions.size(), questionsBefore);
+        EXPECT_THAT(notices, IsEmpty());
+        EXPECT_EQ(troublePanel(), "");
+        EXPECT_THAT(filesHoldingTokens(), IsEmpty());
+    }
+
     // Every file under the test's folder that holds any of the tokens seen.
     std::vector<std::string> filesHoldingTokens() const
     {
@@ -854,36 +882,11 @@ TEST_F(OAuthAccountChecksTest, AnExpiredAccessTokenIsRenewedBeforeUseAndTheRotat
 {
     startSignedOut(checking::kMillisecondsPerMinute);
     signInByRun();
-    signin::Tokens expired = keptTokens();
-    noteTokens(expired);
-    expired.expiry = std::chrono::system_clock::now() - 1h;
-    passwords.setTokens(accountId, expired);
-
-    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
-    clickRun();
-    ASSERT_TRUE(passesEnded());
-    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
-    const signin::Tokens renewed = keptTokens();
-    noteTokens(renewed);
-    EXPECT_NE(renewed.accessToken, expired.accessToken);
-    // The provider gives a new refresh token for each use; the new one is what is kept.
-    EXPECT_NE(renewed.refreshToken, expired.refreshToken);
-    EXPECT_FALSE(renewed.refreshToken.empty());
-    EXPECT_GT(renewed.expiry, std::chrono::system_clock::now());
-    EXPECT_THAT(questions, SizeIs(1)); // only the first sign-in
-    EXPECT_THAT(notices, IsEmpty());
-
+    const auto expire = [](signin::Tokens& tokens) { tokens.expiry = std::chrono::system_clock::now() - 1h; };
+    renewedForAPass(expire, "Cheap pills");
     // Renewed again with the kept one, which the provider still takes.
-    signin::Tokens again = renewed;
-    again.expiry = std::chrono::system_clock::now() - 1h;
-    passwords.setTokens(accountId, again);
-    server->addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
-    clickRun();
-    ASSERT_TRUE(passesEnded());
+    renewedForAPass(expire, "Free pills");
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
-    noteTokens(keptTokens());
-    EXPECT_THAT(notices, IsEmpty());
-    EXPECT_THAT(filesHoldingTokens(), IsEmpty());
 }
 
 TEST_F(OAuthAccountChecksTest, AnAccessTokenTheServerRefusesIsRenewedOnceAndThePassGoesOnUntold)
@@ -891,23 +894,12 @@ TEST_F(OAuthAccountChecksTest, AnAccessTokenTheServerRefusesIsRenewedOnceAndTheP
     startSignedOut(checking::kMillisecondsPerMinute);
     signInByRun();
     // Not expired by its own account, but refused by the server (revoked, say).
-    signin::Tokens refused = keptTokens();
-    noteTokens(refused);
-    refused.accessToken = "refused-" + std::string(refused.accessToken.view().substr(0, 8));
-    passwords.setTokens(accountId, refused);
-
-    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
-    clickRun();
-    ASSERT_TRUE(passesEnded());
+    renewedForAPass(
+        [](signin::Tokens& tokens) {
+            tokens.accessToken = "refused-" + std::string(tokens.accessToken.view().substr(0, 8));
+        },
+        "Cheap pills");
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
-    const signin::Tokens renewed = keptTokens();
-    noteTokens(renewed);
-    EXPECT_NE(renewed.accessToken, refused.accessToken);
-    EXPECT_NE(renewed.refreshToken, refused.refreshToken);
-    EXPECT_THAT(notices, IsEmpty());
-    EXPECT_EQ(troublePanel(), "");
-    EXPECT_THAT(questions, SizeIs(1));
-    EXPECT_THAT(filesHoldingTokens(), IsEmpty());
 }
 
 TEST_F(OAuthAccountChecksTest, ARevokedSignInIsToldOnceLeftOutOfTheLoopAndSignedInAgainByRun)
