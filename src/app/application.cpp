@@ -5,6 +5,7 @@
 #include "app/killed_writes.h"
 #include "app/termination_signals.h"
 #include "browser/engine_environment.h"
+#include "mail/account_checks.h"
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
 #include "mailpage/layout_file.h"
@@ -14,7 +15,6 @@
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "ui/about_box.h"
-#include "ui/account_checks.h"
 #include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -28,6 +28,7 @@
 #include "ui/page_site_commands.h"
 #include "ui/rule_edit_commands.h"
 #include "ui/shell_commands.h"
+#include "ui/window_account_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,13 +122,14 @@ int runQuellix(int argc, char** argv)
     mail::AccountPasswords accountPasswords;
     // Made before the check commands that use them and gone after them; at exit the accounts'
     // threads end with a bound.
-    ui::AccountChecks accountChecks(window, accountPasswords);
+    SystemDesktopServices desktop;
+    ui::WindowAccountHost accountHost(window, desktop);
+    mail::AccountChecks accountChecks(accountHost, accountHost, accountPasswords);
     const ui::CheckCommands checkCommands(window, intervalDialog, checking::kMillisecondsPerMinute, nullptr,
                                           &accountChecks);
-    SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     mail::AccountStore accountStore(settings);
-    ui::AccountsDialog accountsDialog(accountStore, accountPasswords);
+    ui::AccountsDialog accountsDialog(accountStore, accountPasswords, &accountChecks);
     QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())

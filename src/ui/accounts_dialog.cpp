@@ -2,6 +2,7 @@
 #include "ui/accounts_dialog.h"
 
 #include "mail/qt_secret_text.h"
+#include "mail/session_options.h"
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
@@ -63,9 +64,10 @@ std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, 
 
 } // namespace
 
-AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent)
+AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, mail::AccountChecks* checks,
+                               QWidget* parent)
     : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
-      store_(store), passwords_(passwords)
+      store_(store), passwords_(passwords), testRun_(checks)
 {
     // Made in the order Tab walks them.
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
@@ -158,7 +160,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     connect(testButton_, &QPushButton::clicked, this, &AccountsDialog::test);
     connect(saveButton_, &QPushButton::clicked, this, &AccountsDialog::save);
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(Rejected); });
-    connect(&testRun_, &AccountTestRun::finished, this, &AccountsDialog::testEnded);
+    connect(&testRun_, &mail::AccountTestRun::finished, this, &AccountsDialog::testEnded);
 }
 
 void AccountsDialog::showAccounts(const std::string& chosenId)
@@ -235,6 +237,11 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
                                hostField_->text().trimmed().toStdString(),
                                static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
                               formFingerprint_};
+    // The form does not show the sign-in yet: a stored account keeps its own.
+    if (const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_)) {
+        account.oauth = stored->oauth;
+        account.providerId = stored->providerId;
+    }
     const QString problem = addressProblem(account.address);
     if (!problem.isEmpty()) {
         problemLabel_->setText(problem);
@@ -354,16 +361,12 @@ void AccountsDialog::test()
             return;
         password = promptedPassword_;
     }
-    imap::SessionOptions options;
-    options.address = account->address;
-    options.password = std::move(*password);
-    options.acceptedFingerprint = account->acceptedFingerprint;
     setBusy(true);
     resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(account->address.host)));
-    testRun_.start(std::move(options));
+    testRun_.start(mail::sessionOptions(*account, std::move(*password)), account->id);
 }
 
-void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
+void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
 {
     setBusy(false);
     if (!outcome.failure) {

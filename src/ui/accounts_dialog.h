@@ -3,7 +3,7 @@
 
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
-#include "ui/account_test_run.h"
+#include "mail/account_test_run.h"
 #include "ui/program_dialog.h"
 
 #include <optional>
@@ -32,7 +32,9 @@ class AccountsDialog : public ProgramDialog {
     Q_OBJECT
 
 public:
-    AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent = nullptr);
+    // `checks`: whose threads test the stored accounts (see mail::AccountTestRun).
+    AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, mail::AccountChecks* checks = nullptr,
+                   QWidget* parent = nullptr);
 
     // True while "Test" connects.
     bool testing() const { return testRun_.running(); }
@@ -59,12 +61,12 @@ private:
     void keepPassword(const std::string& accountId, const text::SecretText& password);
     void removeChosen();
     void test();
-    void testEnded(const AccountTestOutcome& outcome);
+    void testEnded(const mail::AccountTestOutcome& outcome);
     void setBusy(bool busy);
 
     mail::AccountStore& store_;
     mail::AccountPasswords& passwords_;
-    AccountTestRun testRun_;
+    mail::AccountTestRun testRun_;
     // The id of the account the form edits; empty for a new one.
     std::string formId_;
     // The fingerprint the user accepted for the host and port in the form; a change of

@@ -6,8 +6,9 @@
 #include "checking/day_stamp.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
-#include "support/window_controls.h"
 #include "support/file_bytes.h"
+#include "support/recording_desktop.h"
+#include "support/window_controls.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
@@ -40,16 +41,6 @@
 
 namespace quellix::ui {
 namespace {
-
-// Records what the commands hand to the desktop instead of starting its programs.
-class RecordingDesktop : public DesktopServices {
-public:
-    void openUrl(const QUrl& url) override { urls.push_back(url); }
-    void openLocalFile(const std::string& path) override { files.push_back(path); }
-
-    std::vector<QUrl> urls;
-    std::vector<std::string> files;
-};
 
 class ShellCommandsTest : public ::testing::Test {
 protected:
@@ -88,7 +79,7 @@ protected:
     std::string autostartFolder = folder.file("xdg/autostart");
     // Where an installed tree keeps the start page and help; empty: the program folder.
     std::string shippedFolder;
-    RecordingDesktop desktop;
+    test::RecordingDesktop desktop;
     AboutBox aboutBox;
     std::vector<ShownBox> boxes;
 
