@@ -66,6 +66,8 @@ struct AccountChecks::Account {
     std::shared_ptr<signin::SignInCancel> signingIn;
     std::uint64_t signInId = 0;
     std::optional<PassKind> afterSignIn;
+    // What the sign-in under way is for (signInFor() of the account when it began).
+    std::string signInFor;
     // The sign-in waits for the running pass to end, never holding its move up.
     bool signInWaits = false;
     // Its OAuth 2.0 sign-in no longer works: no pass until the user signs in again.
@@ -193,6 +195,10 @@ std::optional<text::SecretText> AccountChecks::keptPassword(Account& account)
 
 std::optional<signin::Tokens> AccountChecks::keptTokens(Account& account)
 {
+    // Tokens given for another token endpoint, client id, server or user than the account
+    // names now (it was changed since the sign-in) go nowhere: the user signs in again.
+    if (AccountStore(host_.settings()).tokensFor(account.account.id) != signInFor(account.account))
+        return std::nullopt;
     try {
         return passwords_.tokens(account.account.id);
     } catch (const PasswordStoreError&) {
@@ -213,6 +219,16 @@ void AccountChecks::keepTokens(Account& account, const signin::Tokens& tokens)
         passwords_.setTokens(account.account.id, tokens);
     } catch (const PasswordStoreError&) {
         // Kept in memory for this run all the same.
+    }
+}
+
+void AccountChecks::keepSignedInTokens(Account& account, const signin::Tokens& tokens)
+{
+    keepTokens(account, tokens);
+    try {
+        AccountStore(host_.settings()).saveTokensFor(account.account.id, account.signInFor);
+    } catch (const IoError& error) {
+        host_.reportProblem(error.what());
     }
 }
 
@@ -381,6 +397,7 @@ void AccountChecks::startSignIn(Account& account, std::optional<PassKind> then)
 
 void AccountChecks::postSignIn(Account& account)
 {
+    account.signInFor = signInFor(account.account);
     signin::SignInRequest request{*account.account.oauth, account.account.address.user};
     account.thread.post([worker = &account.thread.worker(), requestId = account.signInId, request = std::move(request),
                          cancel = std::shared_ptr<const signin::SignInCancel>(account.signingIn)] {
@@ -398,7 +415,7 @@ void AccountChecks::onTokensGiven(const std::string& id, const GivenTokens& give
 {
     if (Account* account = signingIn(id, given.requestId)) {
         account->signingIn.reset();
-        keepTokens(*account, given.tokens);
+        keepSignedInTokens(*account, given.tokens);
         account->signInNeeded = false;
         account->leftOut = false;
         account->state.needsSignIn = false;

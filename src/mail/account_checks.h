@@ -43,7 +43,9 @@ class AccountQuestions;
 // when that fails too, or the provider refuses the renewal, the account needs signing in
 // again: told once, and left out of the checks until the user signs in, which "Run" (or the
 // loop's start) offers as it asks for a missing password. The sign-in runs on the account's
-// thread, the window going on meanwhile.
+// thread, the window going on meanwhile. Tokens go only where the sign-in that gave them was
+// for: once the account names another token endpoint, client id, server or user, it needs
+// signing in again.
 class AccountChecks : public QObject {
     Q_OBJECT
 
@@ -120,6 +122,8 @@ private:
     bool readyToCheck(Account& account);
     // Keeps tokens that came for the account, for this run at least.
     void keepTokens(Account& account, const signin::Tokens& tokens);
+    // The same for the tokens of a sign-in, with what they were given for.
+    void keepSignedInTokens(Account& account, const signin::Tokens& tokens);
     void requestPass(Account& account, PassKind kind);
     // The running pass's fetch, logged in with `credential`.
     void startFetch(Account& account, text::SecretText credential);

@@ -27,6 +27,7 @@ constexpr char kClientId[] = "OAuthClientId";
 constexpr char kSasl[] = "OAuthSasl";
 constexpr char kRedirectUri[] = "OAuthRedirectUri";
 constexpr char kClientSecret[] = "OAuthClientSecret";
+constexpr char kTokensFor[] = "OAuthTokensFor";
 constexpr char kUidValidity[] = "UidValidity";
 constexpr char kLastJudgedUid[] = "LastJudgedUid";
 
@@ -119,7 +120,8 @@ SettingsKeyChange accountValues(const MailAccount& account)
     optional(kProvider, account.providerId);
     if (!account.oauth) {
         change.removed.insert(change.removed.end(),
-                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri, kClientSecret});
+                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri, kClientSecret,
+                               kTokensFor});
         return change;
     }
     const signin::OAuthSettings& oauth = *account.oauth;
@@ -137,6 +139,15 @@ SettingsKeyChange accountValues(const MailAccount& account)
 }
 
 } // namespace
+
+std::string signInFor(const MailAccount& account)
+{
+    if (!account.oauth)
+        return {};
+    // None of the four holds a line break; the user is last, since it may hold anything else.
+    return account.oauth->tokenUrl + '\n' + account.oauth->clientId + '\n' + account.address.host + '\n' +
+           account.address.user;
+}
 
 AccountStore::AccountStore(SettingsStore& settings) : settings_(settings) {}
 
@@ -259,6 +270,19 @@ void AccountStore::remove(std::string_view id)
         {std::string(kAccountsKey), {{kIds, joined(ids, ',')}}, {}},
         {accountKey(id), {}, settings_.valueNames(accountKey(id))},
     });
+}
+
+std::optional<std::string> AccountStore::tokensFor(std::string_view id) const
+{
+    return settings_.readText(accountKey(id), kTokensFor);
+}
+
+void AccountStore::saveTokensFor(std::string_view id, const std::string& signIn)
+{
+    const std::vector<std::string> ids = this->ids();
+    if (std::ranges::find(ids, id) == ids.end())
+        return;
+    settings_.write(accountKey(id), kTokensFor, signIn);
 }
 
 std::optional<AccountProgress> AccountStore::progress(std::string_view id) const

@@ -27,11 +27,17 @@ namespace quellix::mail {
 //                                  text: "xoauth2" or "oauthbearer"; "OAuthRedirectUri" and
 //                                  "OAuthClientSecret" (a desktop program's, which is no
 //                                  secret) text, absent when empty: with "SignIn" only
+//                                  "OAuthTokensFor" text: what the kept tokens were given
+//                                  for (see signInFor()), absent until a sign-in
 //                                  "UidValidity", "LastJudgedUid" numbers: the progress
 //
 // "NextId" only grows, so an id that was removed is never given again (its password or
 // progress, should any have stayed behind, can never be taken for another account's).
 // Every change is one atomic write of the settings; IoError from the store passes through.
+// The sign-in an OAuth 2.0 account's tokens belong to: its token endpoint and client id, and
+// the server and user they are sent to; empty for an account with a password.
+std::string signInFor(const MailAccount& account);
+
 class AccountStore {
 public:
     // Where the accounts are kept in the settings.
@@ -60,6 +66,14 @@ public:
     // Keeps the progress of a stored account; for an id no longer stored (removed while a
     // check ran) nothing is written.
     void saveProgress(std::string_view id, const AccountProgress& progress);
+
+    // What the tokens kept for the account were given for, as the last sign-in saved it; none
+    // before one. Tokens whose sign-in is not the account's signInFor() any more (another
+    // token endpoint, client id, server or user) are never sent.
+    std::optional<std::string> tokensFor(std::string_view id) const;
+    // Keeps what the tokens of a sign-in were given for; for an id no longer stored nothing
+    // is written.
+    void saveTokensFor(std::string_view id, const std::string& signIn);
 
 private:
     std::vector<std::string> ids() const;

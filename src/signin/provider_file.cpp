@@ -4,6 +4,7 @@
 #include "imap/account_address.h"
 #include "signin/http_client.h"
 #include "signin/mail_domain.h"
+#include "signin/redirect_listener.h"
 #include "text/ascii_case.h"
 
 #include <nlohmann/json.hpp>
@@ -70,13 +71,14 @@ std::string signInAddress(JsonKeys& keys, std::string_view key)
     return url;
 }
 
-// The browser is sent back to a listener on this computer: nowhere else can the code arrive.
+// The browser is sent back to a listener on this computer: nowhere else can the code arrive,
+// and an address the listener cannot serve would make every sign-in fail.
 std::string redirectAddress(JsonKeys& keys, std::string_view key)
 {
     std::string url = keys.optionalText(key);
-    if (!url.empty() && !beginsWithHost(url, "http", true))
-        throw ProviderFileError(keys.name(key) + " must begin with \"http://\" and this computer (127.0.0.1, ::1 "
-                                                 "or localhost)");
+    if (!url.empty() && !isListenableRedirect(url))
+        throw ProviderFileError(keys.name(key) + " must begin with \"http://127.0.0.1\" or \"http://localhost\", a "
+                                                 "port and a path being optional, and hold no query");
     return url;
 }
 

@@ -159,6 +159,16 @@ RedirectTarget redirectTarget(std::string_view address)
 
 } // namespace
 
+bool isListenableRedirect(std::string_view redirectUri)
+{
+    try {
+        redirectTarget(redirectUri);
+        return true;
+    } catch (const OAuthError&) {
+        return false;
+    }
+}
+
 RedirectListener::RedirectListener(std::string_view redirectUri)
 {
     const RedirectTarget target = redirectTarget(redirectUri);

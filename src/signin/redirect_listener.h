@@ -67,4 +67,8 @@ private:
     Connection redirected_;
 };
 
+// Whether a RedirectListener can be made for `redirectUri` (empty: the free port's address),
+// port aside: http, 127.0.0.1 or localhost, a port or none, a path without query or fragment.
+bool isListenableRedirect(std::string_view redirectUri);
+
 } // namespace quellix::signin

@@ -20,8 +20,9 @@ void tell(std::ostream& err, const std::string& what)
     err << "quellix-rules: " << text::escapeControlText(what) << '\n';
 }
 
-// The provider `id` names among the program's, with its OAuth 2.0 settings.
-signin::Provider oauthProvider(const std::string& id, std::ostream& err)
+// The provider `id` names among the program's, with its OAuth 2.0 settings; with
+// `toSignIn`, with the client id a sign-in needs.
+signin::Provider oauthProvider(const std::string& id, bool toSignIn, std::ostream& err)
 {
     const signin::ProviderCatalog catalog = signin::loadProviderFolders(toolDataFolders("providers"));
     for (const DataFileProblem& problem : catalog.problems)
@@ -38,7 +39,7 @@ signin::Provider oauthProvider(const std::string& id, std::ostream& err)
     if (!provider->oauth2)
         throw std::runtime_error("imap-check: the provider \"" + id + "\" (" + provider->name +
                                  ") signs in with a password, not with OAuth 2.0");
-    if (provider->oauth2->clientId.empty())
+    if (toSignIn && provider->oauth2->clientId.empty())
         throw std::runtime_error("imap-check: the provider \"" + id + "\" (" + provider->name +
                                  ") has no client id yet; give the one you registered as \"client_id\" in a copy "
                                  "of its file in $XDG_DATA_HOME/quellix/providers");
@@ -58,10 +59,10 @@ std::optional<ToolToken> toolToken(const imap::AccountAddress& address, const st
     if (hasGiven) {
         token.accessToken = text::SecretText(given);
         if (providerId)
-            token.mechanism = oauthProvider(*providerId, err).oauth2->sasl;
+            token.mechanism = oauthProvider(*providerId, false, err).oauth2->sasl;
         return token;
     }
-    const signin::Provider provider = oauthProvider(*providerId, err);
+    const signin::Provider provider = oauthProvider(*providerId, true, err);
     token.mechanism = provider.oauth2->sasl;
     const signin::SignInRequest request{*provider.oauth2, address.user};
     const signin::SignInCancel cancel;

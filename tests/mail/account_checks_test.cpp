@@ -10,12 +10,18 @@
 #include "mail/account_store.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
+#include "support/glewlwyd_server.h"
+#include "support/loopback_http.h"
+#include "support/loopback_port.h"
+#include "support/oauth_servers_test.h"
+#include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +67,16 @@ public:
 
     std::optional<text::SecretText> password(const MailAccount&) override { return std::nullopt; }
     bool acceptCertificate(const MailAccount&, const imap::UntrustedCertificate&) override { return false; }
-    bool signInNow(const MailAccount&) override { return false; }
-    void openSignInAddress(const MailAccount&, const std::string&) override {}
+    bool signInNow(const MailAccount&) override
+    {
+        ++signInsOffered;
+        return false;
+    }
+    void openSignInAddress(const MailAccount&, const std::string& address) override
+    {
+        if (onSignInAddress)
+            onSignInAddress(address);
+    }
 
     test::ManualClock time{test::localTime(2026, 12, 15, 9, 30)};
     std::vector<std::string> unknownSenders;
@@ -70,6 +84,9 @@ public:
     std::vector<std::string> problems;
     std::vector<Told> failing;
     std::vector<bool> working;
+    int signInsOffered = 0;
+    // Plays the user's browser for the sign-in's address; none: the browser never comes back.
+    std::function<void(const std::string&)> onSignInAddress;
 
 private:
     std::string programFolder_;
@@ -151,6 +168,96 @@ TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWh
     EXPECT_THAT(host.working, ElementsAre(false, true));
     EXPECT_EQ(stateChanges, 4);
     EXPECT_TRUE(host.problems.empty());
+}
+
+// An account that signs in with OAuth 2.0 on a real Glewlwyd, checked by a Dovecot that asks
+// Glewlwyd about its tokens; changed after its sign-in to another token endpoint, server or
+// user, its tokens go to none of them.
+class AccountChecksTokens : public test::OAuthServersTest {};
+
+TEST_F(AccountChecksTokens, GoOnlyToTheTokenEndpointServerAndUserTheyWereGivenFor)
+{
+    test::GlewlwydOptions options;
+    options.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    test::GlewlwydServer authorization(options);
+    test::DovecotOptions imapOptions;
+    imapOptions.user = authorization.options().email;
+    imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
+    test::DovecotServer server(imapOptions);
+    // Where a changed token endpoint would get the refresh token.
+    test::ScriptedHttpServer stranger([](const std::string&) { return test::ScriptedHttpServer::reply(500, ""); });
+    test::TempFolder folder;
+    RecordingHost host(folder);
+    host.onSignInAddress = [&authorization](const std::string& address) {
+        const std::string redirect = authorization.signInAndConsent(address);
+        const std::string rest = redirect.substr(std::string_view("http://127.0.0.1:").size());
+        const std::size_t slash = rest.find('/');
+        test::loopbackHttp(static_cast<std::uint16_t>(std::stoi(rest.substr(0, slash))), "GET", rest.substr(slash));
+    };
+    AccountPasswords passwords;
+    MailAccount account;
+    account.address = {imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    account.oauth = signin::OAuthSettings{authorization.authorizationEndpoint(),
+                                          authorization.tokenEndpoint(),
+                                          {"openid", "mail"},
+                                          authorization.options().clientId,
+                                          imap::Authentication::XOAuth2,
+                                          authorization.options().redirectUri,
+                                          {}};
+    account = AccountStore(host.settings()).add(account);
+    AccountChecks checks(host, host, passwords, 200);
+    std::vector<bool> signIns;
+    QObject::connect(&checks, &AccountChecks::signInEnded,
+                     [&](const std::string&, bool signedIn) { signIns.push_back(signedIn); });
+    ASSERT_TRUE(checks.signIn(account.id));
+    ASSERT_TRUE(test::runUntil([&] { return !signIns.empty(); }, 60s));
+    ASSERT_THAT(signIns, ElementsAre(true));
+    const auto runOnce = [&] {
+        checks.run();
+        return test::runUntil([&] { return !checks.passesInHand(); }, 60s);
+    };
+    server.addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(checks.state(account.id).value_or(AccountState{}).moved, 1U);
+    const signin::Tokens given = passwords.tokens(account.id).value_or(signin::Tokens{});
+
+    // The tokens as a pass would use them: expired, so that it renews them first at the token
+    // endpoint, or still good, so that it sends the access token to the server.
+    struct Case {
+        const char* what;
+        std::function<void(MailAccount&)> change;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"another token endpoint",
+         [&](MailAccount& changed) { changed.oauth->tokenUrl = stranger.address() + "/token"; }, true},
+        {"another client id", [](MailAccount& changed) { changed.oauth->clientId = "another"; }, true},
+        // The same Dovecot under another name, which would take the token.
+        {"another server", [](MailAccount& changed) { changed.address.host = "localhost"; }, false},
+        {"another user", [](MailAccount& changed) { changed.address.user = "eve@example.org"; }, false},
+    };
+    int offered = host.signInsOffered;
+    std::size_t inInbox = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailAccount changed = account;
+        c.change(changed);
+        AccountStore(host.settings()).update(changed);
+        signin::Tokens kept = given;
+        if (c.expired)
+            kept.expiry = std::chrono::system_clock::now() - 1h;
+        passwords.setTokens(account.id, kept);
+        const std::size_t workedBefore = host.working.size();
+        server.addMessage("INBOX", mailFrom("Eve <eve@example.org>", "More pills"));
+        ++inInbox;
+        ASSERT_TRUE(runOnce());
+        // Asked to sign in again, and nothing checked meanwhile.
+        EXPECT_EQ(host.signInsOffered, ++offered);
+        EXPECT_EQ(host.working.size(), workedBefore);
+        EXPECT_EQ(server.messages("INBOX").size(), inInbox);
+        EXPECT_EQ(passwords.tokens(account.id).value_or(signin::Tokens{}).refreshToken, given.refreshToken);
+    }
+    EXPECT_THAT(stranger.requests(), ::testing::IsEmpty());
 }
 
 } // namespace

@@ -111,6 +111,21 @@ TEST_F(AccountStoreTest, AnAccountsSignInComesBackAsItWasStoredAndGoesWhenItBeco
     EXPECT_FALSE(settings_.readText(accountKey("2"), "OAuthClientSecret"));
     EXPECT_FALSE(settings_.readText(accountKey("2"), "Provider"));
 
+    // What its tokens were given for, kept apart from the account's values.
+    store_.saveTokensFor("1", signInFor(gmail));
+    EXPECT_EQ(store_.tokensFor("1"), signInFor(gmail));
+    EXPECT_EQ(accountsReadAfresh(), expected);
+    EXPECT_FALSE(store_.tokensFor("2"));
+    // signInFor() tells apart what tokens may not go to.
+    for (const auto& change : std::vector<std::function<void(MailAccount&)>>{
+             [](MailAccount& a) { a.oauth->tokenUrl += "x"; }, [](MailAccount& a) { a.oauth->clientId += "x"; },
+             [](MailAccount& a) { a.address.host += "x"; }, [](MailAccount& a) { a.address.user += "x"; }}) {
+        MailAccount elsewhere = gmail;
+        change(elsewhere);
+        EXPECT_NE(signInFor(elsewhere), signInFor(gmail));
+    }
+    EXPECT_EQ(signInFor(password), "");
+
     // Back to the password: no value of the sign-in stays behind.
     MailAccount changed = gmail;
     changed.oauth.reset();

@@ -102,12 +102,14 @@ TEST(ParseProviderFile, TakesWhatAProviderMayLackOrLeaveOpen)
               "http://127.0.0.1:4593/api/oidc/token");
     EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://localhost")")).oauth2->redirectUri,
               "http://localhost");
-    EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://[::1]:8400/")")).oauth2->redirectUri,
-              "http://[::1]:8400/");
+    EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://localhost:8400/back")")).oauth2->redirectUri,
+              "http://localhost:8400/back");
 }
 
 TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
 {
+    const char* const kRedirectRefused = R"("oauth2.redirect_uri" must begin with "http://127.0.0.1" or )"
+                                         R"("http://localhost", a port and a path being optional, and hold no query)";
     const struct {
         std::string text;
         const char* refusal;
@@ -165,10 +167,13 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
         {with("/oauth2/client_secret", "7"), R"("oauth2.client_secret" must be a string, in quotes)"},
         {with("/oauth2/sasl", R"("plain")"), R"("oauth2.sasl" must be "xoauth2" or "oauthbearer")"},
         {with("/oauth2/redirect_uri", R"("")"), R"("oauth2.redirect_uri" must not be empty)"},
-        {with("/oauth2/redirect_uri", R"("https://example.com/back")"),
-         R"("oauth2.redirect_uri" must begin with "http://" and this computer (127.0.0.1, ::1 or localhost))"},
-        {with("/oauth2/redirect_uri", R"("http://example.com:8400/")"),
-         R"("oauth2.redirect_uri" must begin with "http://" and this computer (127.0.0.1, ::1 or localhost))"},
+        {with("/oauth2/redirect_uri", R"("https://example.com/back")"), kRedirectRefused},
+        {with("/oauth2/redirect_uri", R"("http://example.com:8400/")"), kRedirectRefused},
+        // On this computer, but nowhere the program waits for the browser's return.
+        {with("/oauth2/redirect_uri", R"("http://[::1]:8400/")"), kRedirectRefused},
+        {with("/oauth2/redirect_uri", R"("http://127.0.0.2:8400/")"), kRedirectRefused},
+        {with("/oauth2/redirect_uri", R"("http://127.0.0.1:0/")"), kRedirectRefused},
+        {with("/oauth2/redirect_uri", R"("http://localhost/back?from=quellix")"), kRedirectRefused},
         {"", "the file is empty"},
         {"[]", "the file must hold one JSON object, in braces"},
         {R"({"id": "a", "id": "b"})", R"("id" is given twice)"},

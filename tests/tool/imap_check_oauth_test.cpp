@@ -173,6 +173,7 @@ protected:
         writeProvider("test", "xoauth2", authorization->options().clientId);
         writeProvider("bearer", "oauthbearer", authorization->options().clientId);
         writeProvider("unregistered", "xoauth2", "");
+        writeProvider("unregistered-bearer", "oauthbearer", "");
         // Stands in for the desktop's xdg-open: keeps the address it was given.
         test::writeFileContents(data.file("bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + data.file("opened") + "'\n");
         ::chmod(data.file("bin/xdg-open").c_str(), 0700);
@@ -278,7 +279,9 @@ TEST_F(ImapCheckOAuthTest, ATokenFromTheEnvironmentSignsInWithoutTheFlowWithTheP
         std::vector<std::string> options;
         const char* method;
     };
-    for (const Case& c : {Case{{}, "method=XOAUTH2"}, Case{{"--oauth", "bearer"}, "method=OAUTHBEARER"}}) {
+    // A provider without a client id still names the mechanism: the token needs no sign-in.
+    for (const Case& c : {Case{{}, "method=XOAUTH2"}, Case{{"--oauth", "bearer"}, "method=OAUTHBEARER"},
+                          Case{{"--oauth", "unregistered-bearer"}, "method=OAUTHBEARER"}}) {
         SCOPED_TRACE(c.method);
         std::vector<std::string> args = {"imap-check"};
         args.insert(args.end(), c.options.begin(), c.options.end());
