@@ -275,6 +275,26 @@
         <source>Without security the password would cross the network for anyone to read, so Quellix allows it only to this computer (127.0.0.1, ::1 or localhost). Choose TLS or STARTTLS for %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No mail account yet. To add one, type its e-mail address below and press &quot;Add&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>you@example.org</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mail account %1 has changes that are not saved. Save them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new mail account is not saved yet. Save it?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

@@ -30,6 +30,9 @@ namespace {
 constexpr char kDialogName[] = "MailAccountsDialog";
 constexpr char kAccountsLabelName[] = "AccountsLabel";
 constexpr char kAccountListName[] = "AccountList";
+constexpr char kEmptyListLabelName[] = "EmptyListLabel";
+constexpr char kEmailLabelName[] = "EmailLabel";
+constexpr char kEmailFieldName[] = "EmailField";
 constexpr char kAddButtonName[] = "AddButton";
 constexpr char kRemoveButtonName[] = "RemoveButton";
 constexpr char kSecurityLabelName[] = "SecurityLabel";
@@ -71,8 +74,16 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
     accountList_ = named(new QListWidget(this), kAccountListName);
     pairLabel(accountsLabel_, accountList_);
-    addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
+    emptyListLabel_ = wrappedLabel(tr("No mail account yet. To add one, type its e-mail address below and press "
+                                      "\"Add\"."),
+                                   kEmptyListLabelName, this);
+    emptyListLabel_->setAlignment(Qt::AlignCenter);
     removeButton_ = named(new QPushButton(tr("Remove"), this), kRemoveButtonName);
+    emailLabel_ = named(new QLabel(tr("E-mail address:"), this), kEmailLabelName);
+    emailField_ = named(new QLineEdit(this), kEmailFieldName);
+    emailField_->setPlaceholderText(tr("you@example.org"));
+    pairLabel(emailLabel_, emailField_);
+    addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
 
     securityLabel_ = named(new QLabel(tr("Security:"), this), kSecurityLabelName);
     securityField_ = named(new QComboBox(this), kSecurityFieldName);
@@ -108,12 +119,17 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
         button->setAutoDefault(false);
 
     auto* listButtons = new QVBoxLayout;
-    listButtons->addWidget(addButton_);
     listButtons->addWidget(removeButton_);
     listButtons->addStretch();
     auto* listRow = new QHBoxLayout;
+    // One of the two is shown: the list, or with no account the line in its place.
     listRow->addWidget(accountList_, 1);
+    listRow->addWidget(emptyListLabel_, 1);
     listRow->addLayout(listButtons);
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(emailLabel_);
+    addRow->addWidget(emailField_, 1);
+    addRow->addWidget(addButton_);
     auto* form = new QGridLayout;
     form->addWidget(securityLabel_, 0, 0);
     form->addWidget(securityField_, 0, 1, 1, 3);
@@ -137,19 +153,16 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     content->setContentsMargins(9, 9, 9, 9);
     content->addWidget(accountsLabel_);
     content->addLayout(listRow, 1);
+    content->addLayout(addRow);
     content->addLayout(form);
     content->addWidget(problemLabel_);
     content->addWidget(resultLabel_);
     content->addLayout(buttons);
     setContent(content);
 
-    connect(accountList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item == nullptr)
-            return;
-        if (const auto account = storedAccount(store_, item->data(kAccountIdRole).toString().toStdString()))
-            loadForm(*account);
-    });
-    connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::startNewAccount);
+    connect(accountList_, &QListWidget::currentItemChanged, this, &AccountsDialog::accountChosen);
+    connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::addAccount);
+    connect(emailField_, &QLineEdit::returnPressed, this, &AccountsDialog::addAccount);
     connect(removeButton_, &QPushButton::clicked, this, &AccountsDialog::removeChosen);
     connect(securityField_, &QComboBox::currentIndexChanged, this, &AccountsDialog::securityChosen);
     // A fingerprint was accepted for one server: another host or port has to show its own.
@@ -157,7 +170,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     connect(portField_, &QSpinBox::valueChanged, this, [this] { formFingerprint_.clear(); });
     connect(testButton_, &QPushButton::clicked, this, &AccountsDialog::test);
     connect(saveButton_, &QPushButton::clicked, this, &AccountsDialog::save);
-    connect(closeButton_, &QPushButton::clicked, this, [this] { done(Rejected); });
+    connect(closeButton_, &QPushButton::clicked, this, &AccountsDialog::reject);
     connect(&testRun_, &AccountTestRun::finished, this, &AccountsDialog::testEnded);
 }
 
@@ -179,6 +192,8 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
             chosenAccount = account;
         }
     }
+    accountList_->setVisible(chosenAccount.has_value());
+    emptyListLabel_->setVisible(!chosenAccount);
     if (!chosenAccount) {
         startNewAccount();
         return;
@@ -206,6 +221,64 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
     promptedPassword_.reset();
     problemLabel_->clear();
     resultLabel_->clear();
+    loadedFields_ = shownFields();
+}
+
+AccountsDialog::FormFields AccountsDialog::shownFields()
+{
+    portField_->interpretText();
+    return {securityField_->currentData().toInt(), hostField_->text(), portField_->value(),
+            userField_->text(), mailboxField_->text(), !passwordField_->text().isEmpty()};
+}
+
+bool AccountsDialog::formMayBeLeft()
+{
+    if (shownFields() == loadedFields_)
+        return true;
+    const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_);
+    const QString question =
+        stored ? tr("The mail account %1 has changes that are not saved. Save them?")
+                     .arg(AccountTroubleView::accountName(stored->address))
+               : tr("The new mail account is not saved yet. Save it?");
+    switch (askChoice(this, question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                      QMessageBox::Save, QMessageBox::Cancel)) {
+    case QMessageBox::Save:
+        return saveForm().has_value();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AccountsDialog::accountChosen(QListWidgetItem* item, QListWidgetItem* previous)
+{
+    if (item == nullptr)
+        return;
+    const std::string chosenId = item->data(kAccountIdRole).toString().toStdString();
+    if (!formMayBeLeft()) {
+        // The list goes back to the account the form still shows.
+        const QSignalBlocker quiet(accountList_);
+        accountList_->setCurrentItem(formId_.empty() ? nullptr : previous);
+        return;
+    }
+    // Saving may have added the form's account to the list, which is then made anew.
+    showAccounts(chosenId);
+}
+
+void AccountsDialog::addAccount()
+{
+    if (!formMayBeLeft())
+        return;
+    // A saved form is on the list from now on.
+    showAccounts(formId_);
+    startNewAccount();
+    const QString email = emailField_->text().trimmed();
+    if (email.isEmpty())
+        return;
+    // Most servers know their users by the whole address.
+    userField_->setText(email);
+    loadedFields_ = shownFields();
 }
 
 void AccountsDialog::startNewAccount()
@@ -269,9 +342,15 @@ QString AccountsDialog::addressProblem(const imap::AccountAddress& address)
 
 void AccountsDialog::save()
 {
+    if (const std::optional<std::string> id = saveForm())
+        showAccounts(*id);
+}
+
+std::optional<std::string> AccountsDialog::saveForm()
+{
     std::optional<mail::MailAccount> account = formAccount();
     if (!account)
-        return;
+        return std::nullopt;
     try {
         if (account->id.empty())
             account = store_.add(account->address, account->acceptedFingerprint);
@@ -279,13 +358,13 @@ void AccountsDialog::save()
             store_.update(*account);
     } catch (const IoError& error) {
         showErrorBox(this, QString::fromUtf8(error.what()));
-        return;
+        return std::nullopt;
     }
     if (!passwordField_->text().isEmpty())
         keepPassword(account->id, mail::secretFromQString(passwordField_->text()));
     else if (promptedPassword_)
         keepPassword(account->id, *promptedPassword_);
-    showAccounts(account->id);
+    return account->id;
 }
 
 void AccountsDialog::keepPassword(const std::string& accountId, const text::SecretText& password)
@@ -400,10 +479,16 @@ void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
 
 void AccountsDialog::setBusy(bool busy)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{accountList_, addButton_, removeButton_, securityField_, hostField_,
+    for (QWidget* control : std::initializer_list<QWidget*>{accountList_, emailField_, addButton_, removeButton_, securityField_, hostField_,
                                                             portField_, userField_, passwordField_, mailboxField_,
                                                             testButton_, saveButton_, closeButton_})
         control->setEnabled(!busy);
+}
+
+void AccountsDialog::reject()
+{
+    if (formMayBeLeft())
+        ProgramDialog::reject();
 }
 
 void AccountsDialog::done(int result)

@@ -13,14 +13,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 
 namespace quellix::ui {
 
 // Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
-// list on top holds the stored accounts; below it, a form edits the chosen one, or a new one
-// after "Add". "Save" keeps the form (the password, when one was typed, in AccountPasswords;
+// list on top holds the stored accounts (with none, a line in its place says how to begin);
+// below it, a form edits the chosen one, or a new one after "Add", which starts from the
+// e-mail address typed beside it. A form with changes that are not saved is not dropped
+// silently: choosing another account, "Add" and closing the dialog ask first whether to save
+// them, drop them or stay. "Save" keeps the form (the password, when one was typed, in AccountPasswords;
 // the rest in the AccountStore); "Remove" drops the chosen account, its progress and its
 // password; "Test" connects with what the form holds, on a thread of its own, and shows what
 // ImapSession::describe() found; closing the dialog meanwhile breaks the connection off. An address that may not be used (plain security to a host
@@ -38,15 +42,37 @@ public:
     bool testing() const { return testRun_.running(); }
 
     void done(int result) override;
+    // The close box, Escape and "Close": asks first when the form has changes not saved.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What the user may change in the form, as it shows it; the password only as typed or not.
+    struct FormFields {
+        int security = 0;
+        QString host;
+        int port = 0;
+        QString user;
+        QString mailbox;
+        bool passwordTyped = false;
+
+        friend bool operator==(const FormFields&, const FormFields&) = default;
+    };
+
     // The account the form shows: a stored one, or one not stored yet (empty id).
     void showAccounts(const std::string& chosenId);
     void loadForm(const mail::MailAccount& account);
     void startNewAccount();
+    // "Add": a new account for the address typed beside it.
+    void addAccount();
+    FormFields shownFields();
+    // True when the form may be left: it has no changes, or the user saved them (and they
+    // could be saved) or chose to drop them.
+    bool formMayBeLeft();
+    // The account chosen in the list, once the form let go of the one it showed.
+    void accountChosen(QListWidgetItem* item, QListWidgetItem* previous);
     // The form's account; none, after its reason is shown under the form, when its address
     // may not be used.
     std::optional<mail::MailAccount> formAccount();
@@ -54,6 +80,9 @@ private:
     static QString addressProblem(const imap::AccountAddress& address);
     void securityChosen();
     void save();
+    // Keeps the form's account and its password; the id it is stored under, none when it
+    // could not be kept (the reason shown).
+    std::optional<std::string> saveForm();
     // Keeps the password with the account; tells the user, once a run, when it can only
     // stay in memory.
     void keepPassword(const std::string& accountId, const text::SecretText& password);
@@ -74,9 +103,14 @@ private:
     // A password the prompt gave for "Test", kept for the account once it logged in.
     std::optional<text::SecretText> promptedPassword_;
     bool toldPasswordsStayInMemory_ = false;
+    // The form as it was loaded: what "changes not saved" are measured against.
+    FormFields loadedFields_;
 
     QLabel* accountsLabel_ = nullptr;
     QListWidget* accountList_ = nullptr;
+    QLabel* emptyListLabel_ = nullptr;
+    QLabel* emailLabel_ = nullptr;
+    QLineEdit* emailField_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     QLabel* securityLabel_ = nullptr;

@@ -89,6 +89,16 @@ protected:
             answers.pop_front();
             return answer;
         });
+        setChoiceAnswerer([this](const ShownBox& box) {
+            choiceQuestions.push_back(box.text);
+            if (choices.empty()) {
+                ADD_FAILURE() << "an unexpected question: " << box.text.toStdString();
+                return QMessageBox::Cancel;
+            }
+            const QMessageBox::StandardButton choice = choices.front();
+            choices.pop_front();
+            return choice;
+        });
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
@@ -98,6 +108,8 @@ protected:
         for (const mail::MailAccount& account : store.accounts())
             passwords.forget(account.id);
         EXPECT_TRUE(answers.empty()) << answers.size() << " questions were not asked";
+        EXPECT_TRUE(choices.empty()) << choices.size() << " questions were not asked";
+        setChoiceAnswerer({});
         setQuestionAnswerer({});
         setMessageBoxInterceptor({});
     }
@@ -150,6 +162,10 @@ protected:
     std::vector<ShownBox> boxes;
     std::vector<QString> questions;
     std::deque<bool> answers;
+    // The questions answered by a button of several (Save, Discard, Cancel), and the answers
+    // the user gives them in turn.
+    std::vector<QString> choiceQuestions;
+    std::deque<QMessageBox::StandardButton> choices;
     // What the user types into the password prompt; none: the user cancels it.
     std::optional<QString> promptAnswer;
     int prompts = 0;

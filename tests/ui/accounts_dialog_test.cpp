@@ -83,6 +83,127 @@ TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndThe
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(AccountsDialogTest, AnEmptyListSaysHowToBeginInItsPlace)
+{
+    auto& emptyList = control<QLabel>("EmptyListLabel");
+    auto& list = control<QListWidget>("AccountList");
+    const auto showsTheHint = [&] { return emptyList.isVisible() && !list.isVisible(); };
+    EXPECT_TRUE(showsTheHint());
+    EXPECT_THAT(emptyList.text().toStdString(), HasSubstr("e-mail address"));
+    EXPECT_THAT(emptyList.text().toStdString(), HasSubstr("\"Add\""));
+    // The address typed beside "Add" starts the new account: most servers know the user by it.
+    control<QLineEdit>("EmailField").setText(QStringLiteral(" ann@example.org "));
+    click("AddButton");
+    EXPECT_EQ(control<QLineEdit>("UserField").text(), "ann@example.org");
+    control<QLineEdit>("HostField").setText(QStringLiteral("imap.example.org"));
+    click("SaveButton");
+    EXPECT_FALSE(showsTheHint());
+    EXPECT_TRUE(list.isVisible());
+    answers = {true};
+    click("RemoveButton");
+    EXPECT_TRUE(store.accounts().empty());
+    EXPECT_TRUE(showsTheHint());
+}
+
+TEST_F(AccountsDialogTest, ChangesNotSavedAreSavedDroppedOrKeptAsTheUserAnswers)
+{
+    const imap::AccountAddress first{Security::Tls, "ann", "first.example.org", 993, "INBOX"};
+    const imap::AccountAddress second{Security::Tls, "bob", "second.example.org", 993, "INBOX"};
+    enum class Leaving { ChoosingAnother, Adding, Closing };
+    const struct {
+        const char* name;
+        Leaving leaving;
+        QMessageBox::StandardButton answer;
+        const char* keptMailbox; // the first account's, after the answer
+        bool left;               // the form went on to what the user asked for
+    } cases[] = {
+        {"another account, Save", Leaving::ChoosingAnother, QMessageBox::Save, "Junk", true},
+        {"another account, Discard", Leaving::ChoosingAnother, QMessageBox::Discard, "INBOX", true},
+        {"another account, Cancel", Leaving::ChoosingAnother, QMessageBox::Cancel, "INBOX", false},
+        {"Add, Save", Leaving::Adding, QMessageBox::Save, "Junk", true},
+        {"Add, Discard", Leaving::Adding, QMessageBox::Discard, "INBOX", true},
+        {"Add, Cancel", Leaving::Adding, QMessageBox::Cancel, "INBOX", false},
+        {"closing, Save", Leaving::Closing, QMessageBox::Save, "Junk", true},
+        {"closing, Discard", Leaving::Closing, QMessageBox::Discard, "INBOX", true},
+        {"closing, Cancel", Leaving::Closing, QMessageBox::Cancel, "INBOX", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choiceQuestions.clear();
+        for (const mail::MailAccount& account : store.accounts())
+            store.remove(account.id);
+        store.add(first, "");
+        store.add(second, "");
+        dialog.hide();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        choose(0);
+        // Choosing again and adding with nothing changed ask nothing.
+        choose(1);
+        choose(0);
+        EXPECT_TRUE(choiceQuestions.empty());
+        control<QLineEdit>("MailboxField").setText(QStringLiteral("Junk"));
+        choices = {c.answer};
+        switch (c.leaving) {
+        case Leaving::ChoosingAnother:
+            choose(1);
+            break;
+        case Leaving::Adding:
+            click("AddButton");
+            break;
+        case Leaving::Closing:
+            dialog.close();
+            break;
+        }
+        ASSERT_EQ(choiceQuestions.size(), 1U);
+        EXPECT_THAT(choiceQuestions[0].toStdString(), HasSubstr("ann on first.example.org"));
+        EXPECT_EQ(store.accounts().at(0).address.mailbox, c.keptMailbox);
+        EXPECT_EQ(store.accounts().size(), 2U);
+        if (c.leaving == Leaving::Closing) {
+            EXPECT_EQ(dialog.isVisible(), !c.left);
+            continue;
+        }
+        const QString shownHost = control<QLineEdit>("HostField").text();
+        if (!c.left) {
+            EXPECT_EQ(shownHost, "first.example.org");
+            EXPECT_EQ(control<QLineEdit>("MailboxField").text(), "Junk");
+            EXPECT_EQ(control<QListWidget>("AccountList").currentRow(), 0);
+        } else {
+            EXPECT_EQ(shownHost, c.leaving == Leaving::Adding ? "" : "second.example.org");
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogTest, ANewAccountNotSavedIsAskedAboutAndOneThatCannotBeSavedStaysOnShow)
+{
+    // "Add" with an address, and nothing changed after it: closing asks nothing.
+    control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+    click("AddButton");
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(choiceQuestions.empty());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // A form with no server cannot be saved: "Save" keeps the dialog open with the reason.
+    fill({Security::Tls, "", 0, "ann", "ann's password", "INBOX"});
+    choices = {QMessageBox::Save};
+    dialog.close();
+    ASSERT_EQ(choiceQuestions.size(), 1U);
+    EXPECT_THAT(choiceQuestions[0].toStdString(), HasSubstr("new mail account"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_THAT(shownProblem(), HasSubstr("Fill in the server"));
+    // Filled in, "Save" keeps it and its password, and the dialog closes.
+    control<QLineEdit>("HostField").setText(QStringLiteral("imap.example.org"));
+    choices = {QMessageBox::Save};
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(store.accounts(),
+              (std::vector<mail::MailAccount>{{"1", {Security::Tls, "ann", "imap.example.org", 993, "INBOX"}, ""}}));
+    EXPECT_EQ(keptPassword("1"), "ann's password");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderTheForm)
 {
     const struct {
@@ -183,14 +304,23 @@ protected:
 
 TEST_F(AccountsDialogOnSilentServerTest, ClosingTheDialogDuringATestBreaksItOffAtOnce)
 {
-    // Each way the user closes the dialog.
-    const std::vector<std::pair<const char*, std::function<void()>>> closings = {
-        {"the Close button", [this] { dialog.done(QDialog::Rejected); }},
-        {"the window's close", [this] { dialog.close(); }},
-        {"Escape", [this] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+    // Each way the dialog is closed; the user's ways first ask about the form's changes, here
+    // answered "Discard".
+    const struct {
+        const char* how;
+        std::function<void()> closeDialog;
+        bool asks;
+    } closings[] = {
+        // "Close" is disabled while the test runs; done() is what it would end in.
+        {"done()", [this] { dialog.done(QDialog::Rejected); }, false},
+        {"the window's close", [this] { dialog.close(); }, true},
+        {"Escape", [this] { QTest::keyClick(&dialog, Qt::Key_Escape); }, true},
     };
-    for (const auto& [how, closeDialog] : closings) {
+    for (const auto& [how, closeDialog, asks] : closings) {
         SCOPED_TRACE(how);
+        choiceQuestions.clear();
+        if (asks)
+            choices = {QMessageBox::Discard};
         if (!dialog.isVisible()) {
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -203,6 +333,7 @@ TEST_F(AccountsDialogOnSilentServerTest, ClosingTheDialogDuringATestBreaksItOffA
         closing.start();
         closeDialog();
         EXPECT_LT(closing.elapsed(), 15000);
+        EXPECT_EQ(choiceQuestions.size(), asks ? 1U : 0U);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.testing());
         // The broken-off connection tells nothing afterwards, and the dialog opens ready.
