@@ -42,8 +42,9 @@ struct SignInRequest {
 // the scopes, a nonce; opens a listener on 127.0.0.1 (the redirect address's port, or a free
 // one); calls `openAddress` once, on this thread, with the authorization address for the
 // user's browser (no secret in it); takes the one redirect that comes with this sign-in's
-// state, answers the browser with a short page saying it can be closed, closes the listener,
-// and redeems the code. Blocks until then, the wait's end or `cancel`. Throws OAuthError.
+// state, closes the listener, redeems the code, and answers the browser with a short page
+// saying whether that worked and that it can be closed. Blocks until then, the wait's end or
+// `cancel`. Throws OAuthError.
 Tokens signIn(const SignInRequest& request, const std::function<void(const std::string& address)>& openAddress,
               const SignInCancel& cancel);
 

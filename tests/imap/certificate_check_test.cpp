@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/certificate_check.h"
 
-#include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/file_bytes.h"
 #include "support/openssl_fingerprint.h"
-#include "support/small_disk.h"
+#include "support/test_authority.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <string>
 #include <vector>
@@ -89,37 +86,15 @@ TEST(CertificateCheck, ChainsThatCannotBeCheckedAreNotTrusted)
     }
 }
 
-// Where GnuTLS reads the system's certificate authorities on Debian.
-constexpr const char* kSystemAuthoritiesFolder = "/etc/ssl/certs";
-constexpr const char* kSystemAuthoritiesBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-// Runs openssl with `arguments`, failing the test when it fails.
-void runOpenssl(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> command{"openssl"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const CommandOutput ran = commandOutput(command);
-    ASSERT_EQ(ran.exitCode, 0) << ran.text;
-}
-
 TEST(CertificateCheck, AChainFromAnAuthorityTheSystemTrustsIsTrustedForTheNamesItNamesOnly)
 {
     // An authority of the test's own, put in place of the system's bundle in a child with a
     // mount namespace of its own: the chain and the host name are then what decides.
     const TempFolder folder;
-    runOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                folder.file("ca.key"), "-out", folder.file("ca.pem"), "-days", "2", "-subj", "/CN=Quellix test authority",
-                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"});
-    runOpenssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                folder.file("server.key"), "-out", folder.file("server.der"), "-outform", "DER", "-days", "2",
-                "-subj", "/CN=mail.example.test", "-CA", folder.file("ca.pem"), "-CAkey", folder.file("ca.key"),
-                "-addext", "subjectAltName=DNS:mail.example.test,IP:127.0.0.1"});
-    runOpenssl({"x509", "-in", folder.file("ca.pem"), "-out", folder.file("ca.der"), "-outform", "DER"});
-    if (HasFatalFailure())
-        return;
+    const test::TestAuthority made(folder);
+    const std::string bundle = made.authorityPem();
     const std::string server = test::readFileBytes(folder.file("server.der"));
     const std::string authority = test::readFileBytes(folder.file("ca.der"));
-    const std::string bundle = test::readFileBytes(folder.file("ca.pem"));
 
     struct Case {
         const char* what;
@@ -136,17 +111,7 @@ TEST(CertificateCheck, AChainFromAnAuthorityTheSystemTrustsIsTrustedForTheNamesI
         {"another address", {server}, "127.0.0.2", false},
         {"the authority's own certificate", {authority}, "mail.example.test", false},
     };
-    const std::string report = test::reportFromChild([&]() -> std::string {
-        if (std::string why = test::enterOwnMountNamespace(); !why.empty())
-            return "no mount namespace: " + why;
-        if (::mount("quellix-test", kSystemAuthoritiesFolder, "tmpfs", 0, "mode=0755") != 0)
-            return "no tmpfs over the system's authorities";
-        const int fd = ::open(kSystemAuthoritiesBundle, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const bool written = fd >= 0 && ::write(fd, bundle.data(), bundle.size()) == static_cast<ssize_t>(bundle.size());
-        if (fd >= 0)
-            ::close(fd);
-        if (!written)
-            return "the test authority could not be written";
+    const std::string report = test::reportTrustingOnly(bundle, [&] {
         std::string verdicts;
         for (const Case& c : cases) {
             const CertificateVerdict verdict = checkCertificateChain(c.chain, c.host);
