@@ -295,6 +295,77 @@
         <source>The new mail account is not saved yet. Save it?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sign-in:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client id:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Looking up the server of %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix found nothing about the server of %1: fill in the server, port and security your provider gives.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings for %1 were found in %2, but the form was changed meanwhile and is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filled in from %1; change whatever is not right.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the browser (OAuth 2.0)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in cancelled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in the client id the provider registered Quellix under.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel sign-in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Waiting for you to sign in in your browser (at most %n minute(s))…</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Signed in. &quot;Test&quot; connects with this sign-in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in first: press &quot;Sign in…&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

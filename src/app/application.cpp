@@ -127,7 +127,7 @@ int runQuellix(int argc, char** argv)
     SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     mail::AccountStore accountStore(settings);
-    ui::AccountsDialog accountsDialog(accountStore, accountPasswords);
+    ui::AccountsDialog accountsDialog(accountStore, accountPasswords, desktop, {});
     QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())

@@ -2,6 +2,7 @@
 #include "ui/accounts_dialog.h"
 
 #include "mail/qt_secret_text.h"
+#include "platform/desktop_services.h"
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
@@ -18,8 +19,11 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <exception>
 #include <initializer_list>
 #include <utility>
 
@@ -33,6 +37,13 @@ constexpr char kAccountListName[] = "AccountList";
 constexpr char kEmptyListLabelName[] = "EmptyListLabel";
 constexpr char kEmailLabelName[] = "EmailLabel";
 constexpr char kEmailFieldName[] = "EmailField";
+constexpr char kGuessLabelName[] = "GuessLabel";
+constexpr char kSignInLabelName[] = "SignInLabel";
+constexpr char kSignInFieldName[] = "SignInField";
+constexpr char kSignInButtonName[] = "SignInButton";
+constexpr char kClientIdLabelName[] = "ClientIdLabel";
+constexpr char kClientIdFieldName[] = "ClientIdField";
+constexpr char kClientIdNoteName[] = "ClientIdNote";
 constexpr char kAddButtonName[] = "AddButton";
 constexpr char kRemoveButtonName[] = "RemoveButton";
 constexpr char kSecurityLabelName[] = "SecurityLabel";
@@ -66,9 +77,10 @@ std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, 
 
 } // namespace
 
-AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent)
+AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
+                               AccountGuesser guesser, QWidget* parent)
     : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
-      store_(store), passwords_(passwords)
+      store_(store), passwords_(passwords), desktop_(desktop), guesser_(std::move(guesser))
 {
     // Made in the order Tab walks them.
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
@@ -84,6 +96,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     emailField_->setPlaceholderText(tr("you@example.org"));
     pairLabel(emailLabel_, emailField_);
     addButton_ = named(new QPushButton(tr("Add"), this), kAddButtonName);
+    guessLabel_ = wrappedLabel(QString(), kGuessLabelName, this);
 
     securityLabel_ = named(new QLabel(tr("Security:"), this), kSecurityLabelName);
     securityField_ = named(new QComboBox(this), kSecurityFieldName);
@@ -101,11 +114,23 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     userLabel_ = named(new QLabel(tr("User:"), this), kUserLabelName);
     userField_ = named(new QLineEdit(this), kUserFieldName);
     pairLabel(userLabel_, userField_);
+    signInLabel_ = named(new QLabel(tr("Sign-in:"), this), kSignInLabelName);
+    signInField_ = named(new QComboBox(this), kSignInFieldName);
+    pairLabel(signInLabel_, signInField_);
     passwordLabel_ = named(new QLabel(tr("Password:"), this), kPasswordLabelName);
     passwordField_ = named(new QLineEdit(this), kPasswordFieldName);
     passwordField_->setEchoMode(QLineEdit::Password);
     passwordField_->setPlaceholderText(tr("Empty: as kept, or asked for"));
     pairLabel(passwordLabel_, passwordField_);
+    signInButton_ = named(new QPushButton(tr("Sign in…"), this), kSignInButtonName);
+    clientIdLabel_ = named(new QLabel(tr("Client id:"), this), kClientIdLabelName);
+    clientIdField_ = named(new QLineEdit(this), kClientIdFieldName);
+    pairLabel(clientIdLabel_, clientIdField_);
+    clientIdNote_ = wrappedLabel(tr("The provider signs you in for a program it knows by its client id. Unless "
+                                    "this Quellix was built with one, register it with the provider as a "
+                                    "desktop app (a public client whose redirect goes to http://127.0.0.1) "
+                                    "and enter the id it gives here."),
+                                 kClientIdNoteName, this);
     mailboxLabel_ = named(new QLabel(tr("Mailbox:"), this), kMailboxLabelName);
     mailboxField_ = named(new QLineEdit(this), kMailboxFieldName);
     pairLabel(mailboxLabel_, mailboxField_);
@@ -115,7 +140,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     testButton_ = named(new QPushButton(tr("Test"), this), kTestButtonName);
     saveButton_ = named(new QPushButton(tr("Save"), this), kSaveButtonName);
     closeButton_ = named(new QPushButton(tr("Close"), this), kCloseButtonName);
-    for (QPushButton* button : {addButton_, removeButton_, testButton_, saveButton_, closeButton_})
+    for (QPushButton* button : {addButton_, removeButton_, signInButton_, testButton_, saveButton_, closeButton_})
         button->setAutoDefault(false);
 
     auto* listButtons = new QVBoxLayout;
@@ -139,10 +164,17 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     form->addWidget(portField_, 1, 3);
     form->addWidget(userLabel_, 2, 0);
     form->addWidget(userField_, 2, 1, 1, 3);
-    form->addWidget(passwordLabel_, 3, 0);
-    form->addWidget(passwordField_, 3, 1, 1, 3);
-    form->addWidget(mailboxLabel_, 4, 0);
-    form->addWidget(mailboxField_, 4, 1, 1, 3);
+    form->addWidget(signInLabel_, 3, 0);
+    form->addWidget(signInField_, 3, 1, 1, 3);
+    // A password account shows the password; an OAuth one "Sign in…" and its client id.
+    form->addWidget(passwordLabel_, 4, 0);
+    form->addWidget(passwordField_, 4, 1, 1, 3);
+    form->addWidget(signInButton_, 4, 1);
+    form->addWidget(clientIdLabel_, 5, 0);
+    form->addWidget(clientIdField_, 5, 1, 1, 3);
+    form->addWidget(clientIdNote_, 6, 1, 1, 3);
+    form->addWidget(mailboxLabel_, 7, 0);
+    form->addWidget(mailboxField_, 7, 1, 1, 3);
     form->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(testButton_);
@@ -154,6 +186,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     content->addWidget(accountsLabel_);
     content->addLayout(listRow, 1);
     content->addLayout(addRow);
+    content->addWidget(guessLabel_);
     content->addLayout(form);
     content->addWidget(problemLabel_);
     content->addWidget(resultLabel_);
@@ -165,6 +198,8 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     connect(emailField_, &QLineEdit::returnPressed, this, &AccountsDialog::addAccount);
     connect(removeButton_, &QPushButton::clicked, this, &AccountsDialog::removeChosen);
     connect(securityField_, &QComboBox::currentIndexChanged, this, &AccountsDialog::securityChosen);
+    connect(signInField_, &QComboBox::currentIndexChanged, this, &AccountsDialog::signInChosen);
+    connect(signInButton_, &QPushButton::clicked, this, &AccountsDialog::signInPressed);
     // A fingerprint was accepted for one server: another host or port has to show its own.
     connect(hostField_, &QLineEdit::textChanged, this, [this] { formFingerprint_.clear(); });
     connect(portField_, &QSpinBox::valueChanged, this, [this] { formFingerprint_.clear(); });
@@ -204,6 +239,14 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
 
 void AccountsDialog::loadForm(const mail::MailAccount& account)
 {
+    // What was under way for the form it showed is of no use to this one.
+    dropGuess();
+    cancelSignIn();
+    guessLabel_->clear();
+    formOAuth_.reset();
+    formTokens_.reset();
+    clientIdField_->clear();
+    showSignInChoices(imap::Authentication::Password);
     {
         const QSignalBlocker quietHost(hostField_);
         const QSignalBlocker quietPort(portField_);
@@ -227,8 +270,15 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
 AccountsDialog::FormFields AccountsDialog::shownFields()
 {
     portField_->interpretText();
-    return {securityField_->currentData().toInt(), hostField_->text(), portField_->value(),
-            userField_->text(), mailboxField_->text(), !passwordField_->text().isEmpty()};
+    return {securityField_->currentData().toInt(),
+            hostField_->text(),
+            portField_->value(),
+            userField_->text(),
+            mailboxField_->text(),
+            !passwordField_->text().isEmpty(),
+            signInField_->currentData().toInt(),
+            clientIdField_->text(),
+            formTokens_.has_value()};
 }
 
 bool AccountsDialog::formMayBeLeft()
@@ -279,6 +329,156 @@ void AccountsDialog::addAccount()
     // Most servers know their users by the whole address.
     userField_->setText(email);
     loadedFields_ = shownFields();
+    if (!guesser_)
+        return;
+    guessing_ = true;
+    guessLabel_->setText(tr("Looking up the server of %1…").arg(email));
+    guessCalls_.start([guesser = guesser_, address = email.toStdString()](
+                          const BackgroundCalls::ToWindow&) { return guesser(address); },
+                      [this](const std::optional<GuessedAccount>& guess) { guessEnded(guess); });
+}
+
+void AccountsDialog::guessEnded(const std::optional<GuessedAccount>& guess)
+{
+    guessing_ = false;
+    const QString email = emailField_->text().trimmed();
+    if (!guess) {
+        guessLabel_->setText(tr("Quellix found nothing about the server of %1: fill in the server, port and "
+                                "security your provider gives.")
+                                 .arg(email));
+        return;
+    }
+    // What the user typed meanwhile is theirs: the guess fills in only an untouched form.
+    if (shownFields() != loadedFields_) {
+        guessLabel_->setText(tr("Settings for %1 were found in %2, but the form was changed meanwhile and is "
+                                "left as it is.")
+                                 .arg(email, guess->source));
+        return;
+    }
+    {
+        const QSignalBlocker quietSecurity(securityField_);
+        securityField_->setCurrentIndex(securityField_->findData(static_cast<int>(guess->security)));
+    }
+    formSecurity_ = guess->security;
+    hostField_->setText(QString::fromStdString(guess->host));
+    portField_->setValue(guess->port != 0 ? guess->port : imap::defaultPort(guess->security));
+    if (!guess->user.empty())
+        userField_->setText(QString::fromStdString(guess->user));
+    formOAuth_ = guess->oauth2;
+    if (formOAuth_) {
+        clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
+        showSignInChoices(formOAuth_->sasl);
+    }
+    guessLabel_->setText(tr("Filled in from %1; change whatever is not right.").arg(guess->source));
+    loadedFields_ = shownFields();
+}
+
+void AccountsDialog::dropGuess()
+{
+    guessCalls_.dropAll();
+    guessing_ = false;
+}
+
+void AccountsDialog::showSignInChoices(imap::Authentication chosen)
+{
+    {
+        const QSignalBlocker quiet(signInField_);
+        signInField_->clear();
+        signInField_->addItem(tr("Password"), static_cast<int>(imap::Authentication::Password));
+        // The browser's sign-in needs the provider's addresses, which only its preset has.
+        if (formOAuth_) {
+            signInField_->addItem(tr("In the browser (OAuth 2.0)"), static_cast<int>(formOAuth_->sasl));
+        }
+        signInField_->setCurrentIndex(std::max(0, signInField_->findData(static_cast<int>(chosen))));
+    }
+    signInChosen();
+}
+
+bool AccountsDialog::signsInWithOAuth() const
+{
+    return static_cast<imap::Authentication>(signInField_->currentData().toInt()) != imap::Authentication::Password;
+}
+
+void AccountsDialog::signInChosen()
+{
+    const bool oauth = signsInWithOAuth();
+    passwordLabel_->setVisible(!oauth);
+    passwordField_->setVisible(!oauth);
+    signInButton_->setVisible(oauth);
+    for (QWidget* control : std::initializer_list<QWidget*>{clientIdLabel_, clientIdField_, clientIdNote_})
+        control->setVisible(oauth);
+}
+
+void AccountsDialog::signInPressed()
+{
+    if (signingIn()) {
+        cancelSignIn();
+        resultLabel_->setText(tr("Sign-in cancelled."));
+        return;
+    }
+    if (!formOAuth_)
+        return;
+    signin::SignInRequest request;
+    request.settings = *formOAuth_;
+    request.settings.clientId = clientIdField_->text().trimmed().toStdString();
+    if (request.settings.clientId.empty()) {
+        problemLabel_->setText(tr("Fill in the client id the provider registered Quellix under."));
+        return;
+    }
+    problemLabel_->clear();
+    request.loginHint = userField_->text().trimmed().toStdString();
+    signInCancel_ = std::make_shared<signin::SignInCancel>();
+    signInButton_->setText(tr("Cancel sign-in"));
+    resultLabel_->setText(tr("Waiting for you to sign in in your browser (at most %n minute(s))…", nullptr,
+                             static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(request.wait).count())));
+    signInCalls_.start(
+        [this, request = std::move(request), cancel = signInCancel_](const BackgroundCalls::ToWindow& toWindow) {
+            SignInOutcome outcome;
+            try {
+                // The browser is the desktop's, started from the window's thread.
+                outcome.tokens = signin::signIn(
+                    request,
+                    [this, &toWindow](const std::string& address) {
+                        toWindow([this, address] {
+                            desktop_.openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode));
+                        });
+                    },
+                    *cancel);
+            } catch (const signin::OAuthError& error) {
+                outcome.failure = error.kind();
+                outcome.message = error.what();
+            } catch (const std::exception& error) {
+                outcome.failure = signin::OAuthError::Kind::BadAnswer;
+                outcome.message = error.what();
+            }
+            return outcome;
+        },
+        [this](SignInOutcome outcome) { signInEnded(std::move(outcome)); });
+}
+
+void AccountsDialog::signInEnded(SignInOutcome outcome)
+{
+    signInCancel_.reset();
+    signInButton_->setText(tr("Sign in…"));
+    if (outcome.tokens) {
+        formTokens_ = std::move(outcome.tokens);
+        resultLabel_->setText(tr("Signed in. \"Test\" connects with this sign-in."));
+        return;
+    }
+    resultLabel_->setText(tr("Not signed in."));
+    if (outcome.failure != signin::OAuthError::Kind::Cancelled)
+        showErrorBox(this, QString::fromStdString(outcome.message));
+}
+
+void AccountsDialog::cancelSignIn()
+{
+    if (!signingIn())
+        return;
+    // The wait ends at once; what the sign-in would still hand over goes nowhere.
+    signInCancel_->cancel();
+    signInCancel_.reset();
+    signInCalls_.dropAll();
+    signInButton_->setText(tr("Sign in…"));
 }
 
 void AccountsDialog::startNewAccount()
@@ -414,6 +614,19 @@ void AccountsDialog::test()
     const std::optional<mail::MailAccount> account = formAccount();
     if (!account)
         return;
+    imap::SessionOptions options;
+    options.address = account->address;
+    options.acceptedFingerprint = account->acceptedFingerprint;
+    if (signsInWithOAuth()) {
+        if (!formTokens_) {
+            problemLabel_->setText(tr("Sign in first: press \"Sign in…\"."));
+            return;
+        }
+        options.authentication = formOAuth_->sasl;
+        options.accessToken = formTokens_->accessToken;
+        startTest(std::move(options));
+        return;
+    }
     std::optional<text::SecretText> password;
     if (!passwordField_->text().isEmpty()) {
         password = mail::secretFromQString(passwordField_->text());
@@ -433,12 +646,14 @@ void AccountsDialog::test()
             return;
         password = promptedPassword_;
     }
-    imap::SessionOptions options;
-    options.address = account->address;
     options.password = std::move(*password);
-    options.acceptedFingerprint = account->acceptedFingerprint;
+    startTest(std::move(options));
+}
+
+void AccountsDialog::startTest(imap::SessionOptions options)
+{
     setBusy(true);
-    resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(account->address.host)));
+    resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(options.address.host)));
     testRun_.start(std::move(options));
 }
 
@@ -480,7 +695,8 @@ void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
 void AccountsDialog::setBusy(bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{accountList_, emailField_, addButton_, removeButton_, securityField_, hostField_,
-                                                            portField_, userField_, passwordField_, mailboxField_,
+                                                            portField_, userField_, signInField_, passwordField_,
+                                                            signInButton_, clientIdField_, mailboxField_,
                                                             testButton_, saveButton_, closeButton_})
         control->setEnabled(!busy);
 }
@@ -498,6 +714,12 @@ void AccountsDialog::done(int result)
     if (testing()) {
         testRun_.cancel();
         setBusy(false);
+    }
+    // Nor does anyone wait for a guess or a sign-in any more.
+    dropGuess();
+    if (signingIn()) {
+        cancelSignIn();
+        resultLabel_->clear();
     }
     ProgramDialog::done(result);
 }

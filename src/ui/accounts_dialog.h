@@ -3,9 +3,17 @@
 
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "signin/oauth_error.h"
+#include "signin/provider.h"
+#include "signin/sign_in_flow.h"
+#include "signin/tokens.h"
 #include "ui/account_test_run.h"
+#include "ui/background_calls.h"
 #include "ui/program_dialog.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,17 +25,45 @@ class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 
+namespace quellix {
+class DesktopServices;
+}
+
 namespace quellix::ui {
+
+// What an account's e-mail address says of its server and its sign-in.
+struct GuessedAccount {
+    imap::Security security = imap::Security::Tls;
+    std::string host;
+    std::uint16_t port = 0;
+    // The user name the server knows the address by; empty: the address itself.
+    std::string user;
+    // Set for a provider whose accounts sign in in the browser instead of with a password.
+    std::optional<signin::OAuthSettings> oauth2;
+    // Where the guess came from, for the user: "the provider file of Gmail", say.
+    QString source;
+};
+
+// Finds what an address's provider or domain publish about its server: slow (it may ask the
+// network), bounded by its own limits, called on a thread of its own; none when nothing was
+// found. Must not throw.
+using AccountGuesser = std::function<std::optional<GuessedAccount>(const std::string& emailAddress)>;
 
 // Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
 // list on top holds the stored accounts (with none, a line in its place says how to begin);
 // below it, a form edits the chosen one, or a new one after "Add", which starts from the
-// e-mail address typed beside it. A form with changes that are not saved is not dropped
+// e-mail address typed beside it: the guesser fills the form in from the address's provider
+// or domain, on a thread (the window goes on answering; another "Add", another account or
+// closing drops the guess), says where it came from, and leaves every field to change. A form with changes that are not saved is not dropped
 // silently: choosing another account, "Add" and closing the dialog ask first whether to save
 // them, drop them or stay. "Save" keeps the form (the password, when one was typed, in AccountPasswords;
 // the rest in the AccountStore); "Remove" drops the chosen account, its progress and its
 // password; "Test" connects with what the form holds, on a thread of its own, and shows what
-// ImapSession::describe() found; closing the dialog meanwhile breaks the connection off. An address that may not be used (plain security to a host
+// ImapSession::describe() found; closing the dialog meanwhile breaks the connection off.
+// An account of a provider that signs in with OAuth 2.0 shows "Sign in…" and its client id
+// instead of the password: "Sign in…" opens the provider's page in the desktop's browser
+// (through DesktopServices) and waits, on a thread, for the sign-in to come back; pressed
+// again, or the dialog closed, it gives up; "Test" then authenticates with the access token. An address that may not be used (plain security to a host
 // that is not this computer, an empty field) is refused with its reason under the form. A
 // certificate the system does not trust is offered to the user by its fingerprint; accepting
 // keeps the fingerprint with the account and tests again. Failures are shown in a box with
@@ -36,10 +72,15 @@ class AccountsDialog : public ProgramDialog {
     Q_OBJECT
 
 public:
-    AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, QWidget* parent = nullptr);
+    AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
+                   AccountGuesser guesser, QWidget* parent = nullptr);
 
     // True while "Test" connects.
     bool testing() const { return testRun_.running(); }
+    // True while the form waits for the guess of the address typed for "Add".
+    bool guessing() const { return guessing_; }
+    // True while "Sign in…" waits for the browser and the provider.
+    bool signingIn() const { return signInCancel_ != nullptr; }
 
     void done(int result) override;
     // The close box, Escape and "Close": asks first when the form has changes not saved.
@@ -57,6 +98,9 @@ private:
         QString user;
         QString mailbox;
         bool passwordTyped = false;
+        int signIn = 0;
+        QString clientId;
+        bool signedIn = false;
 
         friend bool operator==(const FormFields&, const FormFields&) = default;
     };
@@ -67,6 +111,21 @@ private:
     void startNewAccount();
     // "Add": a new account for the address typed beside it.
     void addAccount();
+    void guessEnded(const std::optional<GuessedAccount>& guess);
+    void dropGuess();
+    // How the form signs in: the choices it offers, and the controls of the one chosen.
+    void showSignInChoices(imap::Authentication chosen);
+    void signInChosen();
+    bool signsInWithOAuth() const;
+    // "Sign in…", and the same button again while it waits: gives up.
+    void signInPressed();
+    struct SignInOutcome {
+        std::optional<signin::Tokens> tokens;
+        std::optional<signin::OAuthError::Kind> failure;
+        std::string message;
+    };
+    void signInEnded(SignInOutcome outcome);
+    void cancelSignIn();
     FormFields shownFields();
     // True when the form may be left: it has no changes, or the user saved them (and they
     // could be saved) or chose to drop them.
@@ -88,12 +147,24 @@ private:
     void keepPassword(const std::string& accountId, const text::SecretText& password);
     void removeChosen();
     void test();
+    void startTest(imap::SessionOptions options);
     void testEnded(const AccountTestOutcome& outcome);
     void setBusy(bool busy);
 
     mail::AccountStore& store_;
     mail::AccountPasswords& passwords_;
+    DesktopServices& desktop_;
+    AccountGuesser guesser_;
     AccountTestRun testRun_;
+    BackgroundCalls guessCalls_;
+    BackgroundCalls signInCalls_;
+    bool guessing_ = false;
+    // Set while "Sign in…" waits.
+    std::shared_ptr<signin::SignInCancel> signInCancel_;
+    // How the form's account signs in with OAuth 2.0; none for a password account.
+    std::optional<signin::OAuthSettings> formOAuth_;
+    // What the last "Sign in…" of the form gave.
+    std::optional<signin::Tokens> formTokens_;
     // The id of the account the form edits; empty for a new one.
     std::string formId_;
     // The fingerprint the user accepted for the host and port in the form; a change of
@@ -112,6 +183,7 @@ private:
     QLabel* emailLabel_ = nullptr;
     QLineEdit* emailField_ = nullptr;
     QPushButton* addButton_ = nullptr;
+    QLabel* guessLabel_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     QLabel* securityLabel_ = nullptr;
     QComboBox* securityField_ = nullptr;
@@ -121,8 +193,14 @@ private:
     QSpinBox* portField_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLineEdit* userField_ = nullptr;
+    QLabel* signInLabel_ = nullptr;
+    QComboBox* signInField_ = nullptr;
     QLabel* passwordLabel_ = nullptr;
     QLineEdit* passwordField_ = nullptr;
+    QPushButton* signInButton_ = nullptr;
+    QLabel* clientIdLabel_ = nullptr;
+    QLineEdit* clientIdField_ = nullptr;
+    QLabel* clientIdNote_ = nullptr;
     QLabel* mailboxLabel_ = nullptr;
     QLineEdit* mailboxField_ = nullptr;
     QLabel* problemLabel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/password_prompt_watch.h"
+#include "support/recording_desktop.h"
 #include "support/dovecot_server.h"
 #include "support/temp_folder.h"
 #include "ui/accounts_dialog.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,7 +160,14 @@ protected:
     SettingsStore settings{folder.file("settings.reg")};
     mail::AccountStore store{settings};
     mail::AccountPasswords passwords;
-    AccountsDialog dialog{store, passwords};
+    // Where the browser would go.
+    quellix::test::RecordingDesktop desktop;
+    // What the address typed for "Add" is found to be: called on a thread of the dialog's;
+    // set before "Add".
+    std::function<std::optional<GuessedAccount>(const std::string& emailAddress)> guess;
+    AccountsDialog dialog{store, passwords, desktop, [this](const std::string& emailAddress) {
+                              return guess ? guess(emailAddress) : std::nullopt;
+                          }};
     std::vector<ShownBox> boxes;
     std::vector<QString> questions;
     std::deque<bool> answers;

@@ -4,6 +4,9 @@
 #include "accounts_dialog_fixture.h"
 #include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
+#include "support/glewlwyd_server.h"
+#include "support/loopback_http.h"
+#include "support/loopback_port.h"
 #include "support/private_desktop_session.h"
 #include "support/silent_listener.h"
 
@@ -17,8 +20,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <string>
@@ -33,6 +39,7 @@ using test_support::Form;
 using test_support::describedBySession;
 using test_support::fingerprintOf;
 using test_support::sessionFailure;
+using ui::GuessedAccount;
 using imap::Security;
 using ::testing::HasSubstr;
 
@@ -204,6 +211,211 @@ TEST_F(AccountsDialogTest, ANewAccountNotSavedIsAskedAboutAndOneThatCannotBeSave
     EXPECT_TRUE(boxes.empty());
 }
 
+// A guess that waits for the test to let it answer, as one that asks the network would.
+class HeldGuess {
+public:
+    explicit HeldGuess(std::optional<GuessedAccount> answer) : answer_(std::move(answer)) {}
+
+    std::optional<GuessedAccount> operator()(const std::string& emailAddress)
+    {
+        std::unique_lock lock(mutex_);
+        asked_.push_back(emailAddress);
+        // Bounded: a test that forgets to let it go does not hang.
+        released_.wait_for(lock, std::chrono::seconds(30), [this] { return free_; });
+        return answer_;
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        free_ = true;
+        released_.notify_all();
+    }
+    std::vector<std::string> asked()
+    {
+        const std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool free_ = false;
+    std::vector<std::string> asked_;
+    std::optional<GuessedAccount> answer_;
+};
+
+TEST_F(AccountsDialogTest, AnAddressIsGuessedOnAThreadAndFillsInTheFormItDidNotChange)
+{
+    const GuessedAccount found{Security::StartTls, "imap.example.org", 1143, "", std::nullopt,
+                               QStringLiteral("the provider file of Example Mail")};
+    const struct {
+        const char* name;
+        std::optional<GuessedAccount> answer;
+        bool userTypesMeanwhile;
+        const char* host;
+        int port;
+        const char* said; // a part of the line under "Add"
+    } cases[] = {
+        {"found", found, false, "imap.example.org", 1143, "Filled in from the provider file of Example Mail"},
+        {"found, the user typed meanwhile", found, true, "typed.example.org", 993, "changed meanwhile"},
+        {"nothing found", std::nullopt, false, "", 993, "found nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<HeldGuess>(c.answer);
+        guess = [held](const std::string& address) { return (*held)(address); };
+        // Each case starts from a dialog just opened.
+        dialog.hide();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+        click("AddButton");
+        // The click came back while the guess goes on: the window is not held up.
+        EXPECT_TRUE(dialog.guessing());
+        EXPECT_THAT(control<QLabel>("GuessLabel").text().toStdString(), HasSubstr("Looking up"));
+        if (c.userTypesMeanwhile)
+            control<QLineEdit>("HostField").setText(QStringLiteral("typed.example.org"));
+        held->release();
+        ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(held->asked(), std::vector<std::string>{"ann@example.org"});
+        EXPECT_EQ(control<QLineEdit>("HostField").text().toStdString(), c.host);
+        EXPECT_EQ(control<QSpinBox>("PortField").value(), c.port);
+        EXPECT_EQ(control<QLineEdit>("UserField").text(), "ann@example.org");
+        EXPECT_THAT(control<QLabel>("GuessLabel").text().toStdString(), HasSubstr(c.said));
+        if (c.answer && !c.userTypesMeanwhile) {
+            EXPECT_EQ(control<QComboBox>("SecurityField").currentData().toInt(), static_cast<int>(Security::StartTls));
+            // Filled in by the guess, the form holds nothing of the user's yet: closing asks nothing.
+            dialog.close();
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_TRUE(choiceQuestions.empty());
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogTest, AGuessStillUnderWayWhenTheDialogClosesIsDropped)
+{
+    auto held = std::make_shared<HeldGuess>(
+        GuessedAccount{Security::Tls, "imap.example.org", 993, "", std::nullopt, QStringLiteral("a test")});
+    guess = [held](const std::string& address) { return (*held)(address); };
+    control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+    click("AddButton");
+    ASSERT_TRUE(dialog.guessing());
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    EXPECT_LT(closing.elapsed(), 5000);
+    EXPECT_FALSE(dialog.guessing());
+    held->release();
+    test::runFor(std::chrono::milliseconds(300));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    test::runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(control<QLineEdit>("HostField").text(), "");
+    EXPECT_EQ(control<QLabel>("GuessLabel").text(), "");
+}
+
+// When QUELLIX_SCREENSHOT names a file, the dialog as it is drawn is saved to it: README's
+// picture of it is taken so (see README).
+void saveScreenshot(QWidget& dialog)
+{
+    const char* file = std::getenv("QUELLIX_SCREENSHOT");
+    if (file == nullptr || *file == '\0')
+        return;
+    EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(file))) << file;
+}
+
+TEST_F(AccountsDialogTest, AProviderThatSignsInInTheBrowserShowsSignInAndItsClientIdInsteadOfThePassword)
+{
+    signin::OAuthSettings oauth{"https://accounts.google.com/o/oauth2/v2/auth", "https://oauth2.googleapis.com/token",
+                                {"https://mail.google.com/"}, "", imap::Authentication::XOAuth2, ""};
+    guess = [oauth](const std::string&) {
+        return GuessedAccount{Security::Tls, "imap.gmail.com", 993, "", oauth, QStringLiteral("the provider file of Gmail")};
+    };
+    // Beside an account of another kind already there.
+    store.add({Security::Tls, "ann@example.org", "imap.example.org", 993, "INBOX"}, "");
+    dialog.hide();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    control<QLineEdit>("EmailField").setText(QStringLiteral("ann.lee@gmail.com"));
+    click("AddButton");
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+    saveScreenshot(dialog);
+    auto& signIn = control<QComboBox>("SignInField");
+    EXPECT_EQ(signIn.currentData().toInt(), static_cast<int>(imap::Authentication::XOAuth2));
+    EXPECT_FALSE(control<QLineEdit>("PasswordField").isVisible());
+    EXPECT_TRUE(control<QPushButton>("SignInButton").isVisible());
+    EXPECT_TRUE(control<QLineEdit>("ClientIdField").isVisible());
+    EXPECT_THAT(control<QLabel>("ClientIdNote").text().toStdString(), HasSubstr("desktop app"));
+    // No client id in the preset: none to sign in with until the user gives one.
+    click("SignInButton");
+    EXPECT_FALSE(dialog.signingIn());
+    EXPECT_THAT(shownProblem(), HasSubstr("client id"));
+    EXPECT_TRUE(desktop.urls.empty());
+    // Nor can "Test" connect before a sign-in.
+    click("TestButton");
+    EXPECT_FALSE(dialog.testing());
+    EXPECT_THAT(shownProblem(), HasSubstr("Sign in first"));
+    // The password stays a choice; chosen, the form is a password account's again.
+    signIn.setCurrentIndex(signIn.findData(static_cast<int>(imap::Authentication::Password)));
+    EXPECT_TRUE(control<QLineEdit>("PasswordField").isVisible());
+    EXPECT_FALSE(control<QPushButton>("SignInButton").isVisible());
+    EXPECT_FALSE(control<QLineEdit>("ClientIdField").isVisible());
+    // A password account's form offers no browser sign-in.
+    choices = {QMessageBox::Discard};
+    control<QLineEdit>("EmailField").clear();
+    click("AddButton");
+    EXPECT_EQ(signIn.count(), 1);
+    EXPECT_FALSE(control<QPushButton>("SignInButton").isVisible());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogTest, SignInOpensTheBrowserAndWaitsUntilTheUserGivesUpOrClosesTheDialog)
+{
+    const signin::OAuthSettings oauth{"https://auth.example.org/authorize", "https://auth.example.org/token",
+                                      {"mail"}, "quellix-test", imap::Authentication::OAuthBearer, ""};
+    guess = [oauth](const std::string&) {
+        return GuessedAccount{Security::Tls, "imap.example.org", 993, "", oauth, QStringLiteral("a test")};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> givingUp = {
+        {"the button again", [this] { click("SignInButton"); }},
+        {"closing the dialog", [this] { dialog.close(); }},
+    };
+    for (const auto& [how, giveUp] : givingUp) {
+        SCOPED_TRACE(how);
+        if (!dialog.isVisible()) {
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        }
+        desktop.urls.clear();
+        control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+        click("AddButton");
+        ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+        EXPECT_EQ(control<QComboBox>("SignInField").currentData().toInt(),
+                  static_cast<int>(imap::Authentication::OAuthBearer));
+        click("SignInButton");
+        // The browser gets the provider's page, from the window's thread.
+        ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
+        ASSERT_EQ(desktop.urls.size(), 1U);
+        const std::string opened = desktop.urls[0].toString(QUrl::FullyEncoded).toStdString();
+        EXPECT_TRUE(opened.starts_with(oauth.authorizationUrl + "?")) << opened;
+        EXPECT_THAT(opened, HasSubstr("client_id=quellix-test"));
+        EXPECT_TRUE(dialog.signingIn());
+        EXPECT_EQ(control<QPushButton>("SignInButton").text(), "Cancel sign-in");
+        EXPECT_THAT(shownResult(), HasSubstr("Waiting for you to sign in"));
+        QElapsedTimer ending;
+        ending.start();
+        giveUp();
+        EXPECT_LT(ending.elapsed(), 5000);
+        EXPECT_FALSE(dialog.signingIn());
+        EXPECT_EQ(control<QPushButton>("SignInButton").text(), "Sign in…");
+        test::runFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(desktop.urls.size(), 1U);
+    }
+    EXPECT_TRUE(choiceQuestions.empty());
+}
+
 TEST_F(AccountsDialogTest, AnAddressThatMayNotBeUsedIsRefusedWithItsReasonUnderTheForm)
 {
     const struct {
@@ -350,7 +562,7 @@ TEST_F(AccountsDialogOnSilentServerTest, ClosingTheDialogDuringATestBreaksItOffA
 // exit must not wait for the server.
 TEST_F(AccountsDialogOnSilentServerTest, ADialogDestroyedDuringATestDoesNotWaitForTheServer)
 {
-    auto other = std::make_unique<AccountsDialog>(store, passwords);
+    auto other = std::make_unique<AccountsDialog>(store, passwords, desktop, AccountGuesser{});
     other->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
     const auto field = [&](const char* name) -> QLineEdit& { return quellix::test::child<QLineEdit>(*other, name); };
@@ -479,6 +691,69 @@ TEST_F(AccountsDialogOnDovecotTest, ACertificateAcceptedForANewAccountIsKeptWhen
     click("SaveButton");
     EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", address, fingerprint}}));
     EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace quellix::ui
+
+namespace quellix::ui {
+namespace {
+
+using test_support::AccountsDialogOnDovecotTest;
+using imap::Security;
+using ::testing::HasSubstr;
+
+// The tests that sign in, at a real Glewlwyd, and connect with the token to a Dovecot that
+// asks Glewlwyd about it.
+class AccountsDialogOnGlewlwydTest : public AccountsDialogOnDovecotTest {
+protected:
+    void SetUp() override
+    {
+        AccountsDialogOnDovecotTest::SetUp();
+        if (const std::string why = test::GlewlwydServer::unavailable(); !why.empty()) {
+            if (test::GlewlwydServer::requiredHere())
+                FAIL() << "scripts/install-deps installs Glewlwyd for CI, yet " << why;
+            GTEST_SKIP() << "no Glewlwyd to sign in at: " << why;
+        }
+    }
+};
+
+TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignsInInTheDesktopsBrowserAtARealProvider)
+{
+    test::GlewlwydOptions authorizationOptions;
+    authorizationOptions.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    const test::GlewlwydServer authorization(authorizationOptions);
+    test::DovecotOptions imapOptions;
+    imapOptions.user = authorizationOptions.email;
+    imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
+    test::DovecotServer imap(imapOptions);
+    imap.addMessage("INBOX", "From: a@example.org\r\nSubject: one\r\n\r\nbody\r\n");
+    const signin::OAuthSettings oauth{authorization.authorizationEndpoint(),
+                                      authorization.tokenEndpoint(),
+                                      {"openid", "mail"},
+                                      authorizationOptions.clientId,
+                                      imap::Authentication::XOAuth2,
+                                      authorizationOptions.redirectUri};
+    guess = [oauth, port = imap.port()](const std::string&) {
+        return GuessedAccount{Security::Plain, "127.0.0.1", port, "", oauth, QStringLiteral("a test")};
+    };
+    control<QLineEdit>("EmailField").setText(QString::fromStdString(authorizationOptions.email));
+    click("AddButton");
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+    click("SignInButton");
+    ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
+
+    // The test is the user's browser: it signs in and consents, then follows the provider's
+    // redirect back to the dialog's listener.
+    const std::string redirect = authorization.signInAndConsent(desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
+    ASSERT_TRUE(redirect.starts_with(authorizationOptions.redirectUri)) << redirect;
+    const std::string listener = "http://127.0.0.1:";
+    const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
+    const test::HttpAnswer page = test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size())));
+    EXPECT_EQ(page.status, 200) << page.body;
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
+    EXPECT_THAT(shownResult(), HasSubstr("Signed in"));
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
 }
 
 } // namespace

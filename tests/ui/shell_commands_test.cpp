@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "support/window_controls.h"
 #include "support/file_bytes.h"
+#include "support/recording_desktop.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
@@ -41,15 +42,7 @@
 namespace quellix::ui {
 namespace {
 
-// Records what the commands hand to the desktop instead of starting its programs.
-class RecordingDesktop : public DesktopServices {
-public:
-    void openUrl(const QUrl& url) override { urls.push_back(url); }
-    void openLocalFile(const std::string& path) override { files.push_back(path); }
-
-    std::vector<QUrl> urls;
-    std::vector<std::string> files;
-};
+using test::RecordingDesktop;
 
 class ShellCommandsTest : public ::testing::Test {
 protected:
