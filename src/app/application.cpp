@@ -9,7 +9,7 @@
 #include "mail/account_store.h"
 #include "mailpage/layout_file.h"
 #include "platform/desktop_services.h"
-#include "platform/layout_folders.h"
+#include "platform/data_folders.h"
 #include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
@@ -100,7 +100,7 @@ int runQuellix(int argc, char** argv)
     QWebEngineProfile browserProfile(QStringLiteral("Quellix"));
     // The webmail sites besides the classic inbox, read once at start; a damaged file is
     // left out and named once, below.
-    mailpage::LayoutCatalog layouts = mailpage::loadLayoutFolders(layoutFolders(folders.shippedFolder));
+    mailpage::LayoutCatalog layouts = mailpage::loadLayoutFolders(dataFolders(folders.shippedFolder, "layouts"));
     ui::MainWindowSetup setup;
     setup.siteLayouts = std::move(layouts.layouts);
     setup.browserProfile = &browserProfile;

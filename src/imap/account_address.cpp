@@ -62,18 +62,6 @@ bool isIpv6(const std::string& host) noexcept
     return ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
 }
 
-// A host name or IPv4 address as the resolver takes it: letters, digits, '-', '.' and '_'.
-bool isHostName(std::string_view host) noexcept
-{
-    for (const char c : host) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '-' || c == '.' || c == '_';
-        if (!allowed)
-            return false;
-    }
-    return true;
-}
-
 // HOST[:PORT] into the address; an IPv6 host stands in brackets and is kept without them.
 // Returns whether a port was given.
 bool readHostAndPort(std::string_view hostPort, AccountAddress& address)
@@ -122,6 +110,17 @@ bool readHostAndPort(std::string_view hostPort, AccountAddress& address)
 }
 
 } // namespace
+
+bool isHostName(std::string_view host) noexcept
+{
+    for (const char c : host) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '-' || c == '.' || c == '_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
 
 std::uint16_t defaultPort(Security security) noexcept
 {

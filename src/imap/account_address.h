@@ -35,6 +35,10 @@ public:
 // The port each security uses when none is given: 993 for TLS, 143 otherwise.
 std::uint16_t defaultPort(Security security) noexcept;
 
+// True for a host name or IPv4 address as the resolver takes it: letters, digits, '-', '.' and
+// '_' only (and so for an empty one).
+bool isHostName(std::string_view host) noexcept;
+
 // True for a host that is this machine by its literal address: 127.0.0.0/8, ::1 (with or
 // without brackets) and "localhost".
 bool isLoopbackHost(std::string_view host) noexcept;

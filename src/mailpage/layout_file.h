@@ -2,10 +2,10 @@
 #pragma once
 
 #include "mailpage/site_layout.h"
+#include "platform/json_data_file.h"
 
 #include <cstddef>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +22,7 @@ inline constexpr int kLayoutFormat = 1;
 inline constexpr std::size_t kLayoutFileMaxBytes = 64 * 1024;
 
 // Why a layout file was refused, naming the key at fault in quotes where there is one.
-class LayoutFileError : public std::runtime_error {
-public:
-    explicit LayoutFileError(const std::string& message) : std::runtime_error(message) {}
-};
+using LayoutFileError = DataFileError;
 
 // The layout the file's bytes describe, called `name` (the file's name without ".json").
 // Throws LayoutFileError for bytes that are not one JSON object in UTF-8, a format other than
@@ -34,12 +31,7 @@ public:
 SiteLayout parseLayoutFile(std::string_view json, std::string name);
 
 // A file or folder that was passed over, and why.
-struct LayoutProblem {
-    std::string path;
-    std::string reason;
-
-    friend bool operator==(const LayoutProblem&, const LayoutProblem&) = default;
-};
+using LayoutProblem = DataFileProblem;
 
 struct LayoutCatalog {
     // In the order they are tried on a page, the first recognising it winning: the last

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/tool_layouts.h"
 
-#include "platform/layout_folders.h"
+#include "platform/data_folders.h"
 #include "platform/program_folders.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ std::vector<std::string> toolLayoutFolders(const std::string& executableFolder)
         if (std::vector<std::string> folders = foldersOfLayoutsVariable(named); !folders.empty())
             return folders;
     }
-    return layoutFolders(decideProgramFolders(executableFolder).shippedFolder);
+    return dataFolders(decideProgramFolders(executableFolder).shippedFolder, "layouts");
 }
 
 mailpage::LayoutCatalog loadLayoutsForTool()

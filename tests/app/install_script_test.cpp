@@ -21,6 +21,9 @@ namespace {
 const std::string kBuild = QUELLIX_BUILD_DIR;
 const std::vector<std::string> kProgramFiles = {"index.html", "quellix", "quellix-help.html", "quellix-rules"};
 const std::vector<std::string> kShippedLayouts = {"roundcube-elastic.json", "roundcube-larry.json"};
+const std::vector<std::string> kShippedProviders = {
+    "fastmail.json", "gmail.json", "gmx.json", "icloud.json", "mailbox.org.json",
+    "microsoft.json", "posteo.json", "web.de.json", "yahoo.json"};
 constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
 
 // Runs scripts/install or scripts/uninstall for a user whose home is `home`, with
@@ -89,10 +92,11 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
 
         runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
 
-        // The program's own files and shipped layouts, and nothing else from the build's
-        // program folder.
+        // The program's own files, shipped layouts and providers, and nothing else from the
+        // build's program folder.
         std::vector<std::string> installed = kProgramFiles;
         installed.push_back("layouts");
+        installed.push_back("providers");
         std::sort(installed.begin(), installed.end());
         EXPECT_EQ(test::fileNamesIn(folder), installed);
         for (const std::string& name : kProgramFiles)
@@ -101,6 +105,12 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
         for (const std::string& name : kShippedLayouts)
             EXPECT_EQ(test::readFileBytes(folder + "layouts/" + name),
                       test::readFileBytes(QUELLIX_SOURCE_DIR "/share/quellix/layouts/" + name))
+                << name;
+        // As the build made them, with the client ids it was given.
+        EXPECT_EQ(test::fileNamesIn(folder + "providers"), kShippedProviders);
+        for (const std::string& name : kShippedProviders)
+            EXPECT_EQ(test::readFileBytes(folder + "providers/" + name),
+                      test::readFileBytes(kBuild + "/program/providers/" + name))
                 << name;
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix")).isExecutable());
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "quellix-rules")).isExecutable());
@@ -119,15 +129,20 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
             EXPECT_EQ(picture.size(), QSize(pixels, pixels)) << icon(pixels);
         }
 
-        // The user's rules, log and own layouts survive installing again and uninstalling.
+        // The user's rules, log and own layouts and providers survive installing again and
+        // uninstalling.
         test::writeFileBytes(folder + "spam_list.dat", "rules");
         test::writeFileBytes(folder + "log.txt", "log");
         test::writeFileBytes(folder + "layouts/my-webmail.json", "mine");
+        test::writeFileBytes(folder + "providers/my-mail.json", "my provider");
         runScript("install", {"--from", QString::fromStdString(kBuild)}, home.path(), c.dataHome);
         EXPECT_EQ(test::readFileBytes(folder + "layouts/my-webmail.json"), "mine");
+        EXPECT_EQ(test::readFileBytes(folder + "providers/my-mail.json"), "my provider");
         runScript("uninstall", {}, home.path(), c.dataHome);
-        EXPECT_EQ(test::fileNamesIn(folder), (std::vector<std::string>{"layouts", "log.txt", "spam_list.dat"}));
+        EXPECT_EQ(test::fileNamesIn(folder),
+                  (std::vector<std::string>{"layouts", "log.txt", "providers", "spam_list.dat"}));
         EXPECT_EQ(test::fileNamesIn(folder + "layouts"), std::vector<std::string>{"my-webmail.json"});
+        EXPECT_EQ(test::fileNamesIn(folder + "providers"), std::vector<std::string>{"my-mail.json"});
         EXPECT_EQ(test::readFileBytes(folder + "spam_list.dat"), "rules");
         EXPECT_FALSE(exists(launcher));
         for (const int pixels : kIconSizes)

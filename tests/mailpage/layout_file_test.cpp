@@ -3,6 +3,7 @@
 
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/shipped_and_user_folders.h"
 #include "support/temp_folder.h"
 #include "support/user_nobody.h"
 
@@ -20,6 +21,7 @@
 namespace quellix::mailpage {
 namespace {
 
+using test::shippedAndUserFolders;
 using test::TempFolder;
 using test::writeFileBytes;
 using ::testing::HasSubstr;
@@ -246,6 +248,7 @@ TEST(ParseLayoutFile, RefusesBytesThatAreNoJsonInUtf8)
         fileText(with("rows", "'tr'")),                            // not JSON's quotes
         complete + "{}",                                           // a second value after the object
         "{\"quellix-layout\": 1, // a comment\n}",                 // JSON has no comments
+        fileText(with("caption", "1e400")),                        // a number beyond any double
     };
     for (const std::string& text : cases)
         EXPECT_THAT(refusal(text), HasSubstr("not valid JSON")) << text;
@@ -280,15 +283,6 @@ TEST(ParseLayoutFile, ReadsBothShippedLayouts)
 void writeLayout(const std::string& path, const std::string& caption)
 {
     writeFileBytes(path, fileText(with("caption", "\"" + caption + "\"")));
-}
-
-// A shipped folder and a user's, made in `root`, in the order the program passes them.
-std::vector<std::string> shippedAndUserFolders(const TempFolder& root)
-{
-    const std::vector<std::string> folders{root.file("shipped"), root.file("user")};
-    for (const std::string& folder : folders)
-        std::filesystem::create_directory(folder);
-    return folders;
 }
 
 TEST(LoadLayoutFolders, TheUsersFolderComesFirstAndReplacesAShippedLayoutOfItsName)

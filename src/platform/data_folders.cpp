@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/layout_folders.h"
+#include "platform/data_folders.h"
 
 #include "platform/user_folders.h"
 
@@ -9,7 +9,7 @@ namespace quellix {
 namespace {
 
 // The folder as a path without "." or ".." parts nor doubled separators, so that two names of
-// one folder compare equal; both names end with "layouts", so none keeps a trailing separator.
+// one folder compare equal; both names end with the kind, so none keeps a trailing separator.
 std::string plainFolderName(const std::string& folder)
 {
     return std::filesystem::path(folder).lexically_normal().string();
@@ -17,10 +17,10 @@ std::string plainFolderName(const std::string& folder)
 
 } // namespace
 
-std::vector<std::string> layoutFolders(const std::string& shippedFolder)
+std::vector<std::string> dataFolders(const std::string& shippedFolder, const std::string& kind)
 {
-    std::vector<std::string> folders{plainFolderName(shippedFolder + "layouts")};
-    const std::string userFolder = plainFolderName(userBaseFolder("XDG_DATA_HOME", ".local/share") + "/quellix/layouts");
+    std::vector<std::string> folders{plainFolderName(shippedFolder + kind)};
+    const std::string userFolder = plainFolderName(userBaseFolder("XDG_DATA_HOME", ".local/share") + "/quellix/" + kind);
     if (userFolder != folders.front())
         folders.push_back(userFolder);
     return folders;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/layout_folders.h"
+#include "platform/data_folders.h"
 
 #include "support/scoped_environment.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using Folders = std::vector<std::string>;
 
-TEST(LayoutFolders, TheShippedLayoutsThenTheUsersOwnInTheirDataFolder)
+TEST(DataFolders, TheShippedFilesThenTheUsersOwnInTheirDataFolder)
 {
     const struct {
         const char* how;
@@ -38,8 +38,17 @@ TEST(LayoutFolders, TheShippedLayoutsThenTheUsersOwnInTheirDataFolder)
     const test::ScopedEnvironment home("HOME", "/home/ann");
     for (const auto& c : cases) {
         const test::ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(layoutFolders(c.shippedFolder), c.expected) << c.how;
+        EXPECT_EQ(dataFolders(c.shippedFolder, "layouts"), c.expected) << c.how;
     }
+}
+
+TEST(DataFolders, EachKindHasAFolderOfItsOwnInBoth)
+{
+    const test::ScopedEnvironment home("HOME", "/home/ann");
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", "/home/ann/data");
+    EXPECT_EQ(dataFolders("/usr/share/quellix/", "providers"),
+              (Folders{"/usr/share/quellix/providers", "/home/ann/data/quellix/providers"}));
+    EXPECT_EQ(dataFolders("/home/ann/data/quellix/", "providers"), Folders{"/home/ann/data/quellix/providers"});
 }
 
 } // namespace
