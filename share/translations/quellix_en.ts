@@ -366,6 +366,10 @@
         <source>Sign in first: press &quot;Sign in…&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Quellix left out these provider files, which it cannot read:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

@@ -10,6 +10,7 @@
 #include "ui/message_boxes.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,9 +79,9 @@ std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, 
 } // namespace
 
 AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
-                               AccountGuesser guesser, QWidget* parent)
+                               AccountLookup lookup, QWidget* parent)
     : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
-      store_(store), passwords_(passwords), desktop_(desktop), guesser_(std::move(guesser))
+      store_(store), passwords_(passwords), desktop_(desktop), lookup_(std::move(lookup))
 {
     // Made in the order Tab walks them.
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
@@ -329,47 +330,72 @@ void AccountsDialog::addAccount()
     // Most servers know their users by the whole address.
     userField_->setText(email);
     loadedFields_ = shownFields();
-    if (!guesser_)
-        return;
+    // Read on the window's thread: a few small files.
+    auto providers = std::make_shared<const signin::ProviderCatalog>(signin::loadProviderFolders(lookup_.providerFolders));
+    tellProviderProblems(providers->problems);
     guessing_ = true;
     guessLabel_->setText(tr("Looking up the server of %1…").arg(email));
-    guessCalls_.start([guesser = guesser_, address = email.toStdString()](
-                          const BackgroundCalls::ToWindow&) { return guesser(address); },
-                      [this](const std::optional<GuessedAccount>& guess) { guessEnded(guess); });
+    guessCalls_.start(
+        [providers, fetch = lookup_.fetch, address = email.toStdString()](const BackgroundCalls::ToWindow&) {
+            try {
+                return signin::guessAccount(address, *providers, fetch);
+            } catch (const std::exception& error) {
+                return signin::AccountGuessing{std::nullopt, {error.what()}};
+            }
+        },
+        [this](const signin::AccountGuessing& guessing) { guessEnded(guessing); });
 }
 
-void AccountsDialog::guessEnded(const std::optional<GuessedAccount>& guess)
+void AccountsDialog::tellProviderProblems(const std::vector<DataFileProblem>& problems)
+{
+    QString files;
+    for (const DataFileProblem& problem : problems) {
+        if (toldProviderProblems_.emplace(problem.path, problem.reason).second)
+            files += QStringLiteral("\n") + QFile::decodeName(problem.path.c_str()) + QStringLiteral(": ") +
+                     QString::fromStdString(problem.reason);
+    }
+    if (!files.isEmpty())
+        showNotice(this, tr("Quellix left out these provider files, which it cannot read:%1").arg(files));
+}
+
+void AccountsDialog::guessEnded(const signin::AccountGuessing& guessing)
 {
     guessing_ = false;
     const QString email = emailField_->text().trimmed();
+    const std::optional<signin::AccountGuess>& guess = guessing.guess;
     if (!guess) {
-        guessLabel_->setText(tr("Quellix found nothing about the server of %1: fill in the server, port and "
-                                "security your provider gives.")
-                                 .arg(email));
+        QString text = tr("Quellix found nothing about the server of %1: fill in the server, port and security "
+                          "your provider gives.")
+                           .arg(email);
+        for (const std::string& refusal : guessing.refusals)
+            text += QStringLiteral("\n") + QString::fromStdString(refusal);
+        guessLabel_->setText(text);
         return;
     }
+    const QString source = QString::fromStdString(guess->source);
     // What the user typed meanwhile is theirs: the guess fills in only an untouched form.
     if (shownFields() != loadedFields_) {
         guessLabel_->setText(tr("Settings for %1 were found in %2, but the form was changed meanwhile and is "
                                 "left as it is.")
-                                 .arg(email, guess->source));
+                                 .arg(email, source));
         return;
     }
+    const imap::AccountAddress& address = guess->address;
     {
         const QSignalBlocker quietSecurity(securityField_);
-        securityField_->setCurrentIndex(securityField_->findData(static_cast<int>(guess->security)));
+        securityField_->setCurrentIndex(securityField_->findData(static_cast<int>(address.security)));
     }
-    formSecurity_ = guess->security;
-    hostField_->setText(QString::fromStdString(guess->host));
-    portField_->setValue(guess->port != 0 ? guess->port : imap::defaultPort(guess->security));
-    if (!guess->user.empty())
-        userField_->setText(QString::fromStdString(guess->user));
+    formSecurity_ = address.security;
+    hostField_->setText(QString::fromStdString(address.host));
+    portField_->setValue(address.port);
+    userField_->setText(QString::fromStdString(address.user));
+    mailboxField_->setText(QString::fromStdString(address.mailbox));
     formOAuth_ = guess->oauth2;
     if (formOAuth_) {
         clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
         showSignInChoices(formOAuth_->sasl);
     }
-    guessLabel_->setText(tr("Filled in from %1; change whatever is not right.").arg(guess->source));
+    guessLabel_->setText(tr("Filled in from %1; change whatever is not right.").arg(source));
     loadedFields_ = shownFields();
 }
 

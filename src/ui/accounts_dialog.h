@@ -3,6 +3,8 @@
 
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "platform/json_data_file.h"
+#include "signin/account_guess.h"
 #include "signin/oauth_error.h"
 #include "signin/provider.h"
 #include "signin/sign_in_flow.h"
@@ -15,7 +17,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -31,49 +36,44 @@ class DesktopServices;
 
 namespace quellix::ui {
 
-// What an account's e-mail address says of its server and its sign-in.
-struct GuessedAccount {
-    imap::Security security = imap::Security::Tls;
-    std::string host;
-    std::uint16_t port = 0;
-    // The user name the server knows the address by; empty: the address itself.
-    std::string user;
-    // Set for a provider whose accounts sign in in the browser instead of with a password.
-    std::optional<signin::OAuthSettings> oauth2;
-    // Where the guess came from, for the user: "the provider file of Gmail", say.
-    QString source;
+// Where "Add" looks an e-mail address up (signin::guessAccount): the provider files of
+// `providerFolders` (as dataFolders() names them), read anew at each "Add" so that an edited
+// file counts, then the domain's autoconfiguration documents, fetched by `fetch` on a thread
+// of the dialog's: it must be bounded by limits of its own and must not throw.
+struct AccountLookup {
+    std::vector<std::string> providerFolders;
+    signin::DocumentFetch fetch;
 };
-
-// Finds what an address's provider or domain publish about its server: slow (it may ask the
-// network), bounded by its own limits, called on a thread of its own; none when nothing was
-// found. Must not throw.
-using AccountGuesser = std::function<std::optional<GuessedAccount>(const std::string& emailAddress)>;
 
 // Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
 // list on top holds the stored accounts (with none, a line in its place says how to begin);
 // below it, a form edits the chosen one, or a new one after "Add", which starts from the
-// e-mail address typed beside it: the guesser fills the form in from the address's provider
+// e-mail address typed beside it: the lookup fills the form in from the address's provider
 // or domain, on a thread (the window goes on answering; another "Add", another account or
-// closing drops the guess), says where it came from, and leaves every field to change. A form with changes that are not saved is not dropped
-// silently: choosing another account, "Add" and closing the dialog ask first whether to save
-// them, drop them or stay. "Save" keeps the form (the password, when one was typed, in AccountPasswords;
-// the rest in the AccountStore); "Remove" drops the chosen account, its progress and its
-// password; "Test" connects with what the form holds, on a thread of its own, and shows what
-// ImapSession::describe() found; closing the dialog meanwhile breaks the connection off.
-// An account of a provider that signs in with OAuth 2.0 shows "Sign in…" and its client id
+// closing drops it), says where it came from, and leaves every field to change; a provider
+// file that cannot be read is named once a run. A form with changes that are not saved is
+// not dropped silently: choosing another account, "Add" and closing the dialog ask first
+// whether to save them, drop them or stay.
+//
+// "Save" keeps the form (the password, when one was typed, in AccountPasswords; the rest in
+// the AccountStore); "Remove" drops the chosen account, its progress and its password;
+// "Test" connects with what the form holds, on a thread of its own, and shows what
+// ImapSession::describe() found; closing the dialog meanwhile breaks the connection off. An
+// account of a provider that signs in with OAuth 2.0 shows "Sign in…" and its client id
 // instead of the password: "Sign in…" opens the provider's page in the desktop's browser
 // (through DesktopServices) and waits, on a thread, for the sign-in to come back; pressed
-// again, or the dialog closed, it gives up; "Test" then authenticates with the access token. An address that may not be used (plain security to a host
-// that is not this computer, an empty field) is refused with its reason under the form. A
-// certificate the system does not trust is offered to the user by its fingerprint; accepting
-// keeps the fingerprint with the account and tests again. Failures are shown in a box with
-// the session's message.
+// again, or the dialog closed, it gives up; "Test" then authenticates with the access token.
+//
+// An address that may not be used (plain security to a host that is not this computer, an
+// empty field) is refused with its reason under the form. A certificate the system does not
+// trust is offered to the user by its fingerprint; accepting keeps the fingerprint with the
+// account and tests again. Failures are shown in a box with the session's message.
 class AccountsDialog : public ProgramDialog {
     Q_OBJECT
 
 public:
     AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
-                   AccountGuesser guesser, QWidget* parent = nullptr);
+                   AccountLookup lookup, QWidget* parent = nullptr);
 
     // True while "Test" connects.
     bool testing() const { return testRun_.running(); }
@@ -111,7 +111,9 @@ private:
     void startNewAccount();
     // "Add": a new account for the address typed beside it.
     void addAccount();
-    void guessEnded(const std::optional<GuessedAccount>& guess);
+    void guessEnded(const signin::AccountGuessing& guessing);
+    // Names the provider files that cannot be read, each once a run.
+    void tellProviderProblems(const std::vector<DataFileProblem>& problems);
     void dropGuess();
     // How the form signs in: the choices it offers, and the controls of the one chosen.
     void showSignInChoices(imap::Authentication chosen);
@@ -154,7 +156,9 @@ private:
     mail::AccountStore& store_;
     mail::AccountPasswords& passwords_;
     DesktopServices& desktop_;
-    AccountGuesser guesser_;
+    AccountLookup lookup_;
+    // The provider files named as damaged so far, by path and reason.
+    std::set<std::pair<std::string, std::string>> toldProviderProblems_;
     AccountTestRun testRun_;
     BackgroundCalls guessCalls_;
     BackgroundCalls signInCalls_;

@@ -5,11 +5,14 @@
 // buttons, reading what it shows, answering its questions; with the store and passwords of
 // a program run of its own. The test program enters its desktop session before any of it.
 #include "imap/imap_session.h"
+#include "platform/data_folders.h"
 #include "support/command_output.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/password_prompt_watch.h"
+#include "support/file_bytes.h"
 #include "support/recording_desktop.h"
+#include "support/scoped_environment.h"
 #include "support/dovecot_server.h"
 #include "support/temp_folder.h"
 #include "ui/accounts_dialog.h"
@@ -26,6 +29,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -162,12 +166,25 @@ protected:
     mail::AccountPasswords passwords;
     // Where the browser would go.
     quellix::test::RecordingDesktop desktop;
-    // What the address typed for "Add" is found to be: called on a thread of the dialog's;
-    // set before "Add".
-    std::function<std::optional<GuessedAccount>(const std::string& emailAddress)> guess;
-    AccountsDialog dialog{store, passwords, desktop, [this](const std::string& emailAddress) {
-                              return guess ? guess(emailAddress) : std::nullopt;
-                          }};
+    // The user's data folder, for provider files of the test's own; the shipped providers are
+    // the build's.
+    quellix::test::TempFolder dataHome;
+    const quellix::test::ScopedEnvironment dataHomeSet{"XDG_DATA_HOME", dataHome.path().c_str()};
+    // The autoconfiguration documents "Add" is answered with (none where it is not set);
+    // called on a thread of the dialog's, and set before "Add".
+    std::function<std::optional<std::string>(const std::string& url)> documents;
+    AccountsDialog dialog{store, passwords, desktop,
+                          AccountLookup{dataFolders(QUELLIX_PROGRAM_FOLDER, "providers"), [this](const std::string& url) {
+                                            return documents ? documents(url) : std::nullopt;
+                                        }}};
+
+    // Writes a provider file of the user's.
+    void writeProvider(const std::string& name, const std::string& json)
+    {
+        const std::string providers = dataHome.file("quellix/providers");
+        std::filesystem::create_directories(providers);
+        quellix::test::writeFileBytes(providers + "/" + name, json);
+    }
     std::vector<ShownBox> boxes;
     std::vector<QString> questions;
     std::deque<bool> answers;

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,6 @@ using test_support::Form;
 using test_support::describedBySession;
 using test_support::fingerprintOf;
 using test_support::sessionFailure;
-using ui::GuessedAccount;
 using imap::Security;
 using ::testing::HasSubstr;
 
@@ -211,18 +211,37 @@ TEST_F(AccountsDialogTest, ANewAccountNotSavedIsAskedAboutAndOneThatCannotBeSave
     EXPECT_TRUE(boxes.empty());
 }
 
-// A guess that waits for the test to let it answer, as one that asks the network would.
-class HeldGuess {
-public:
-    explicit HeldGuess(std::optional<GuessedAccount> answer) : answer_(std::move(answer)) {}
+// A domain's autoconfiguration document naming its IMAP server.
+std::string autoconfigDocument(const std::string& host, int port, const std::string& socketType)
+{
+    return "<?xml version=\"1.0\"?>\n<clientConfig version=\"1.1\"><emailProvider id=\"x\">"
+           "<incomingServer type=\"imap\"><hostname>" + host + "</hostname><port>" + std::to_string(port) +
+           "</port><socketType>" + socketType + "</socketType><username>%EMAILADDRESS%</username>"
+           "<authentication>password-cleartext</authentication></incomingServer></emailProvider></clientConfig>\n";
+}
 
-    std::optional<GuessedAccount> operator()(const std::string& emailAddress)
+// A provider file of the user's, signing in with a password or, given `oauth2`'s JSON, in the browser.
+std::string providerFile(const std::string& id, const std::string& domain, const std::string& host, int port,
+                         const std::string& security, const std::string& oauth2 = {})
+{
+    return "{\"id\": \"" + id + "\", \"name\": \"" + id + " Mail\", \"domains\": [\"" + domain + "\"], "
+           "\"imap\": {\"host\": \"" + host + "\", \"port\": " + std::to_string(port) + ", \"security\": \"" + security +
+           "\"}" + (oauth2.empty() ? "" : ", \"oauth2\": " + oauth2) + "}";
+}
+
+// Documents that are handed out only once the test lets them go, as a slow network would.
+class HeldDocuments {
+public:
+    explicit HeldDocuments(std::map<std::string, std::string> byUrl) : byUrl_(std::move(byUrl)) {}
+
+    std::optional<std::string> operator()(const std::string& url)
     {
         std::unique_lock lock(mutex_);
-        asked_.push_back(emailAddress);
-        // Bounded: a test that forgets to let it go does not hang.
+        asked_.push_back(url);
+        // Bounded: a test that forgets to let them go does not hang.
         released_.wait_for(lock, std::chrono::seconds(30), [this] { return free_; });
-        return answer_;
+        const auto found = byUrl_.find(url);
+        return found != byUrl_.end() ? std::optional(found->second) : std::nullopt;
     }
     void release()
     {
@@ -241,50 +260,60 @@ private:
     std::condition_variable released_;
     bool free_ = false;
     std::vector<std::string> asked_;
-    std::optional<GuessedAccount> answer_;
+    std::map<std::string, std::string> byUrl_;
 };
 
-TEST_F(AccountsDialogTest, AnAddressIsGuessedOnAThreadAndFillsInTheFormItDidNotChange)
+TEST_F(AccountsDialogTest, AnAddressIsLookedUpOnAThreadAndFillsInTheFormItDidNotChange)
 {
-    const GuessedAccount found{Security::StartTls, "imap.example.org", 1143, "", std::nullopt,
-                               QStringLiteral("the provider file of Example Mail")};
+    writeProvider("example.json", providerFile("Example", "example.org", "imap.example.org", 1143, "starttls"));
+    const std::string autoconfig = "https://autoconfig.example.net/mail/config-v1.1.xml?emailaddress=ann%40example.net";
     const struct {
         const char* name;
-        std::optional<GuessedAccount> answer;
+        const char* email;
         bool userTypesMeanwhile;
         const char* host;
         int port;
-        const char* said; // a part of the line under "Add"
+        Security security;
+        const char* said;   // a part of the line under "Add"
+        bool asksTheDomain; // the domain's documents are fetched
     } cases[] = {
-        {"found", found, false, "imap.example.org", 1143, "Filled in from the provider file of Example Mail"},
-        {"found, the user typed meanwhile", found, true, "typed.example.org", 993, "changed meanwhile"},
-        {"nothing found", std::nullopt, false, "", 993, "found nothing"},
+        {"a provider file", "ann@example.org", false, "imap.example.org", 1143, Security::StartTls,
+         "Filled in from Example Mail", false},
+        {"the domain's document", "ann@example.net", false, "mail.example.net", 993, Security::Tls,
+         "Filled in from https://autoconfig.example.net/", true},
+        {"a provider file, the user typed meanwhile", "ann@example.org", true, "typed.example.org", 993, Security::Tls,
+         "changed meanwhile", false},
+        {"nothing found", "ann@nowhere.example", false, "", 993, Security::Tls, "found nothing", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto held = std::make_shared<HeldGuess>(c.answer);
-        guess = [held](const std::string& address) { return (*held)(address); };
+        auto held = std::make_shared<HeldDocuments>(
+            std::map<std::string, std::string>{{autoconfig, autoconfigDocument("mail.example.net", 993, "SSL")}});
+        documents = [held](const std::string& url) { return (*held)(url); };
         // Each case starts from a dialog just opened.
         dialog.hide();
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+        control<QLineEdit>("EmailField").setText(QString::fromLatin1(c.email));
         click("AddButton");
-        // The click came back while the guess goes on: the window is not held up.
+        // The click came back while the lookup goes on: the window is not held up.
         EXPECT_TRUE(dialog.guessing());
         EXPECT_THAT(control<QLabel>("GuessLabel").text().toStdString(), HasSubstr("Looking up"));
         if (c.userTypesMeanwhile)
             control<QLineEdit>("HostField").setText(QStringLiteral("typed.example.org"));
         held->release();
         ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }, std::chrono::seconds(30)));
-        EXPECT_EQ(held->asked(), std::vector<std::string>{"ann@example.org"});
+        EXPECT_EQ(!held->asked().empty(), c.asksTheDomain);
+        if (c.asksTheDomain) {
+            EXPECT_THAT(held->asked().at(0), ::testing::StartsWith("https://autoconfig."));
+        }
         EXPECT_EQ(control<QLineEdit>("HostField").text().toStdString(), c.host);
         EXPECT_EQ(control<QSpinBox>("PortField").value(), c.port);
-        EXPECT_EQ(control<QLineEdit>("UserField").text(), "ann@example.org");
+        EXPECT_EQ(control<QComboBox>("SecurityField").currentData().toInt(), static_cast<int>(c.security));
+        EXPECT_EQ(control<QLineEdit>("UserField").text().toStdString(), c.email);
         EXPECT_THAT(control<QLabel>("GuessLabel").text().toStdString(), HasSubstr(c.said));
-        if (c.answer && !c.userTypesMeanwhile) {
-            EXPECT_EQ(control<QComboBox>("SecurityField").currentData().toInt(), static_cast<int>(Security::StartTls));
-            // Filled in by the guess, the form holds nothing of the user's yet: closing asks nothing.
+        if (!c.userTypesMeanwhile) {
+            // Filled in by the lookup, the form holds nothing of the user's yet: closing asks nothing.
             dialog.close();
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_TRUE(choiceQuestions.empty());
@@ -293,12 +322,13 @@ TEST_F(AccountsDialogTest, AnAddressIsGuessedOnAThreadAndFillsInTheFormItDidNotC
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(AccountsDialogTest, AGuessStillUnderWayWhenTheDialogClosesIsDropped)
+TEST_F(AccountsDialogTest, ALookupStillUnderWayWhenTheDialogClosesIsDropped)
 {
-    auto held = std::make_shared<HeldGuess>(
-        GuessedAccount{Security::Tls, "imap.example.org", 993, "", std::nullopt, QStringLiteral("a test")});
-    guess = [held](const std::string& address) { return (*held)(address); };
-    control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+    auto held = std::make_shared<HeldDocuments>(std::map<std::string, std::string>{
+        {"https://autoconfig.example.net/mail/config-v1.1.xml?emailaddress=ann%40example.net",
+         autoconfigDocument("mail.example.net", 993, "SSL")}});
+    documents = [held](const std::string& url) { return (*held)(url); };
+    control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.net"));
     click("AddButton");
     ASSERT_TRUE(dialog.guessing());
     QElapsedTimer closing;
@@ -315,6 +345,21 @@ TEST_F(AccountsDialogTest, AGuessStillUnderWayWhenTheDialogClosesIsDropped)
     EXPECT_EQ(control<QLabel>("GuessLabel").text(), "");
 }
 
+TEST_F(AccountsDialogTest, ADamagedProviderFileIsNamedOnceAndTheOthersStillServe)
+{
+    writeProvider("damaged.json", "{\"id\": \"damaged\", \"name\": ");
+    writeProvider("example.json", providerFile("Example", "example.org", "imap.example.org", 993, "tls"));
+    for (int add = 0; add < 2; ++add) {
+        control<QLineEdit>("EmailField").setText(QStringLiteral("ann@example.org"));
+        click("AddButton");
+        ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+        EXPECT_EQ(control<QLineEdit>("HostField").text(), "imap.example.org");
+    }
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr("provider files"));
+    EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr(dataHome.file("quellix/providers/damaged.json")));
+}
+
 // When QUELLIX_SCREENSHOT names a file, the dialog as it is drawn is saved to it: README's
 // picture of it is taken so (see README).
 void saveScreenshot(QWidget& dialog)
@@ -327,12 +372,8 @@ void saveScreenshot(QWidget& dialog)
 
 TEST_F(AccountsDialogTest, AProviderThatSignsInInTheBrowserShowsSignInAndItsClientIdInsteadOfThePassword)
 {
-    signin::OAuthSettings oauth{"https://accounts.google.com/o/oauth2/v2/auth", "https://oauth2.googleapis.com/token",
-                                {"https://mail.google.com/"}, "", imap::Authentication::XOAuth2, ""};
-    guess = [oauth](const std::string&) {
-        return GuessedAccount{Security::Tls, "imap.gmail.com", 993, "", oauth, QStringLiteral("the provider file of Gmail")};
-    };
-    // Beside an account of another kind already there.
+    // Beside an account of another kind already there; the address is Gmail's, whose preset
+    // the build ships.
     store.add({Security::Tls, "ann@example.org", "imap.example.org", 993, "INBOX"}, "");
     dialog.hide();
     dialog.show();
@@ -341,13 +382,16 @@ TEST_F(AccountsDialogTest, AProviderThatSignsInInTheBrowserShowsSignInAndItsClie
     click("AddButton");
     ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
     saveScreenshot(dialog);
+    EXPECT_EQ(control<QLineEdit>("HostField").text(), "imap.gmail.com");
+    EXPECT_THAT(control<QLabel>("GuessLabel").text().toStdString(), HasSubstr("Gmail"));
     auto& signIn = control<QComboBox>("SignInField");
     EXPECT_EQ(signIn.currentData().toInt(), static_cast<int>(imap::Authentication::XOAuth2));
     EXPECT_FALSE(control<QLineEdit>("PasswordField").isVisible());
     EXPECT_TRUE(control<QPushButton>("SignInButton").isVisible());
     EXPECT_TRUE(control<QLineEdit>("ClientIdField").isVisible());
     EXPECT_THAT(control<QLabel>("ClientIdNote").text().toStdString(), HasSubstr("desktop app"));
-    // No client id in the preset: none to sign in with until the user gives one.
+    // Without a client id there is none to sign in with until the user gives one.
+    control<QLineEdit>("ClientIdField").clear();
     click("SignInButton");
     EXPECT_FALSE(dialog.signingIn());
     EXPECT_THAT(shownProblem(), HasSubstr("client id"));
@@ -372,11 +416,12 @@ TEST_F(AccountsDialogTest, AProviderThatSignsInInTheBrowserShowsSignInAndItsClie
 
 TEST_F(AccountsDialogTest, SignInOpensTheBrowserAndWaitsUntilTheUserGivesUpOrClosesTheDialog)
 {
-    const signin::OAuthSettings oauth{"https://auth.example.org/authorize", "https://auth.example.org/token",
-                                      {"mail"}, "quellix-test", imap::Authentication::OAuthBearer, ""};
-    guess = [oauth](const std::string&) {
-        return GuessedAccount{Security::Tls, "imap.example.org", 993, "", oauth, QStringLiteral("a test")};
-    };
+    const std::string authorizationUrl = "https://auth.example.org/authorize";
+    writeProvider("example.json",
+                  providerFile("Example", "example.org", "imap.example.org", 993, "tls",
+                               "{\"authorization_url\": \"" + authorizationUrl + "\", \"token_url\": "
+                               "\"https://auth.example.org/token\", \"scopes\": [\"mail\"], \"client_id\": "
+                               "\"quellix-test\", \"sasl\": \"oauthbearer\"}"));
     const std::vector<std::pair<const char*, std::function<void()>>> givingUp = {
         {"the button again", [this] { click("SignInButton"); }},
         {"closing the dialog", [this] { dialog.close(); }},
@@ -398,7 +443,7 @@ TEST_F(AccountsDialogTest, SignInOpensTheBrowserAndWaitsUntilTheUserGivesUpOrClo
         ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
         ASSERT_EQ(desktop.urls.size(), 1U);
         const std::string opened = desktop.urls[0].toString(QUrl::FullyEncoded).toStdString();
-        EXPECT_TRUE(opened.starts_with(oauth.authorizationUrl + "?")) << opened;
+        EXPECT_TRUE(opened.starts_with(authorizationUrl + "?")) << opened;
         EXPECT_THAT(opened, HasSubstr("client_id=quellix-test"));
         EXPECT_TRUE(dialog.signingIn());
         EXPECT_EQ(control<QPushButton>("SignInButton").text(), "Cancel sign-in");
@@ -562,7 +607,7 @@ TEST_F(AccountsDialogOnSilentServerTest, ClosingTheDialogDuringATestBreaksItOffA
 // exit must not wait for the server.
 TEST_F(AccountsDialogOnSilentServerTest, ADialogDestroyedDuringATestDoesNotWaitForTheServer)
 {
-    auto other = std::make_unique<AccountsDialog>(store, passwords, desktop, AccountGuesser{});
+    auto other = std::make_unique<AccountsDialog>(store, passwords, desktop, AccountLookup{});
     other->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
     const auto field = [&](const char* name) -> QLineEdit& { return quellix::test::child<QLineEdit>(*other, name); };
@@ -728,15 +773,14 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignsInInTheDesktopsBrowserAtAReal
     imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
     test::DovecotServer imap(imapOptions);
     imap.addMessage("INBOX", "From: a@example.org\r\nSubject: one\r\n\r\nbody\r\n");
-    const signin::OAuthSettings oauth{authorization.authorizationEndpoint(),
-                                      authorization.tokenEndpoint(),
-                                      {"openid", "mail"},
-                                      authorizationOptions.clientId,
-                                      imap::Authentication::XOAuth2,
-                                      authorizationOptions.redirectUri};
-    guess = [oauth, port = imap.port()](const std::string&) {
-        return GuessedAccount{Security::Plain, "127.0.0.1", port, "", oauth, QStringLiteral("a test")};
-    };
+    // The provider's file, as a user would write it for a provider of their own.
+    writeProvider("glewlwyd.json",
+                  providerFile("Glewlwyd", "example.org", "127.0.0.1", imap.port(), "plain",
+                               "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
+                                   "\", \"token_url\": \"" + authorization.tokenEndpoint() +
+                                   "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" +
+                                   authorizationOptions.clientId + "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" +
+                                   authorizationOptions.redirectUri + "\"}"));
     control<QLineEdit>("EmailField").setText(QString::fromStdString(authorizationOptions.email));
     click("AddButton");
     ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
