@@ -2,6 +2,7 @@
 #include "imap/imap_session.h"
 
 #include "imap/bare_host.h"
+#include "imap/bearer_response.h"
 #include "imap/broken_pipe_guard.h"
 #include "imap/certificate_check.h"
 #include "imap/guarded_stream.h"
@@ -291,9 +292,9 @@ struct ImapSession::Connection {
                                                        " has to wait for stopIdle().");
     }
 
-    void open(const text::SecretText& password, const std::string& acceptedFingerprint,
-              const std::function<void(int)>& socketOpened)
+    void open(const SessionOptions& options)
     {
+        const std::string& acceptedFingerprint = options.acceptedFingerprint;
         try {
             requireUsable(address);
         } catch (const AddressError& error) {
@@ -304,8 +305,8 @@ struct ImapSession::Connection {
         const TcpConnect tcp = connectTcp(address.host, address.port, timeout);
         if (tcp.socket < 0)
             throw ImapError(ImapFailure::Connect, "Could not reach the mail server " + server + ": " + tcp.failure + ".");
-        if (socketOpened)
-            socketOpened(tcp.socket);
+        if (options.socketOpened)
+            options.socketOpened(tcp.socket);
 
         mailstream_low* low = nullptr;
         if (address.security == Security::Tls) {
@@ -342,16 +343,113 @@ struct ImapSession::Connection {
         if (address.security == Security::StartTls)
             startTls(acceptedFingerprint);
 
-        // The password goes only over the connection checked above.
-        const int login = mailimap_login(imap, address.user.c_str(), password.c_str());
-        // libetpan wrote the password into the stream's write buffer, where it would stay
-        // until longer commands overwrite it.
-        if (mailstream* written = imap->imap_stream; written != nullptr && written->write_buffer != nullptr)
-            ::explicit_bzero(written->write_buffer, written->buffer_max_size);
-        check(login, ImapFailure::Login, "the login of " + address.user);
+        // The password or the token goes only over the connection checked above.
+        if (options.authentication == Authentication::Password) {
+            const int login = mailimap_login(imap, address.user.c_str(), options.password.c_str());
+            wipeWriteBuffer();
+            check(login, ImapFailure::Login, "the login of " + address.user);
+        } else {
+            signInWithToken(options.authentication, options.accessToken);
+        }
         // What the server can do after the login may differ from what it said before.
         readCapabilities();
-        select();
+        // A server may take a token for another user at AUTHENTICATE and refuse that user's
+        // mail afterwards: the first command after a sign-in with a token tells.
+        select(options.authentication == Authentication::Password ? ImapFailure::Mailbox : ImapFailure::Login);
+    }
+
+    // libetpan writes a command into the stream's write buffer, where the password or token in
+    // it would stay until longer commands overwrite it.
+    void wipeWriteBuffer()
+    {
+        if (mailstream* written = imap->imap_stream; written != nullptr && written->write_buffer != nullptr)
+            ::explicit_bzero(written->write_buffer, written->buffer_max_size);
+    }
+
+    // AUTHENTICATE with an OAuth 2.0 access token, over SASL XOAUTH2 or OAUTHBEARER.
+    void signInWithToken(Authentication mechanism, const text::SecretText& token)
+    {
+        const std::string name = mechanism == Authentication::XOAuth2 ? "XOAUTH2" : "OAUTHBEARER";
+        const std::string signIn = "the sign-in of " + address.user + " with an access token (" + name + ")";
+        // Asked again over the connection as it now stands: what a server said before STARTTLS
+        // could have been changed on the way.
+        readCapabilities();
+        if (mailimap_has_authentication(imap, name.c_str()) == 0)
+            throw ImapError(ImapFailure::Login, server + " does not offer sign-in with an access token (" + name +
+                                                    "), so the account's token was not sent.");
+        const std::optional<text::SecretText> response =
+            bearerResponse(mechanism, {address.user, tlsName, address.port}, token);
+        if (!response)
+            throw ImapError(ImapFailure::Login, "The access token or the user name of " + address.user +
+                                                    " holds characters a sign-in cannot carry, so nothing was sent to " +
+                                                    server + ".");
+        const int code = authenticate(name, *response, mailimap_has_extension(imap, const_cast<char*>("SASL-IR")) != 0);
+        wipeWriteBuffer();
+        // A server that repeats what it was sent does not get it into a message.
+        if (char* words = imap->imap_response; words != nullptr
+            && (std::strstr(words, token.c_str()) != nullptr || std::strstr(words, response->c_str()) != nullptr))
+            *words = '\0';
+        check(code, ImapFailure::Login, signIn);
+    }
+
+    // Sends AUTHENTICATE `mechanism` with the client's `response`: on the command line where
+    // the server takes an initial response (SASL-IR), else after its first continuation
+    // request. A continuation after the response is the server's account of a refusal, which
+    // SASL has the client answer with an empty line before the tagged NO. The code is
+    // libetpan's, for check().
+    int authenticate(const std::string& mechanism, const text::SecretText& response, bool initialResponse)
+    {
+        int code = mailimap_send_current_tag(imap);
+        if (code != MAILIMAP_NO_ERROR)
+            return code;
+        const std::string verb = "AUTHENTICATE " + mechanism + (initialResponse ? " " : "");
+        // Kept out of libetpan's log of the connection, as it keeps a password.
+        mailstream_set_privacy(imap->imap_stream, 0);
+        const bool written = mailstream_write(imap->imap_stream, verb.data(), verb.size()) >= 0
+                             && sendLine(initialResponse ? response.view() : std::string_view());
+        mailstream_set_privacy(imap->imap_stream, 1);
+        if (!written)
+            return MAILIMAP_ERROR_STREAM;
+        bool responded = initialResponse;
+        bool acknowledged = false;
+        while (true) {
+            if (mailimap_read_line(imap) == nullptr)
+                return MAILIMAP_ERROR_STREAM;
+            if (imap->imap_stream_buffer->str[0] != '+')
+                break;
+            if (acknowledged) {
+                lost = true;
+                throw ImapError(ImapFailure::Protocol, server + " kept asking for more during " +
+                                                           "the sign-in of " + address.user + " after its refusal "
+                                                           "was answered; Quellix gave the connection up.");
+            }
+            mailstream_set_privacy(imap->imap_stream, 0);
+            const bool answered = sendLine(responded ? std::string_view() : response.view());
+            mailstream_set_privacy(imap->imap_stream, 1);
+            if (!answered)
+                return MAILIMAP_ERROR_STREAM;
+            acknowledged = responded;
+            responded = true;
+        }
+        mailimap_response* parsed = nullptr;
+        code = mailimap_parse_response(imap, &parsed);
+        if (code != MAILIMAP_NO_ERROR)
+            return code;
+        const ResponsePointer answer(parsed);
+        const mailimap_response_done* done = answer->rsp_resp_done;
+        if (done == nullptr || done->rsp_type != MAILIMAP_RESP_DONE_TYPE_TAGGED)
+            return MAILIMAP_ERROR_FATAL;
+        if (done->rsp_data.rsp_tagged->rsp_cond_state->rsp_type != MAILIMAP_RESP_COND_STATE_OK)
+            return MAILIMAP_ERROR_LOGIN;
+        imap->imap_state = MAILIMAP_STATE_AUTHENTICATED;
+        return MAILIMAP_NO_ERROR;
+    }
+
+    // `text` and CRLF, flushed to the server.
+    bool sendLine(std::string_view text)
+    {
+        return mailstream_write(imap->imap_stream, text.data(), text.size()) >= 0
+               && mailstream_write(imap->imap_stream, "\r\n", 2) >= 0 && mailstream_flush(imap->imap_stream) != -1;
     }
 
     void startTls(const std::string& acceptedFingerprint)
@@ -450,14 +548,15 @@ struct ImapSession::Connection {
         uidplus = mailimap_has_extension(imap, const_cast<char*>("UIDPLUS")) != 0;
     }
 
-    void select()
+    // `listRefused`: what a refusal of the first command, the list of the mailboxes, means.
+    void select(ImapFailure listRefused)
     {
         const std::optional<std::string> name = mailboxNameToImap(address.mailbox);
         if (!name)
             throw ImapError(ImapFailure::Mailbox, "The mailbox name \"" + address.mailbox +
                                                       "\" is not valid UTF-8, so it cannot be asked of " + server + ".");
         imapName = *name;
-        trash = findTrash();
+        trash = findTrash(listRefused);
         if (trash)
             refuseAsTrash(*trash);
         check(mailimap_select(imap, name->c_str()), ImapFailure::Mailbox,
@@ -557,9 +656,9 @@ struct ImapSession::Connection {
     }
 
     // The mailbox flagged \Trash, else one named "Trash"; nothing when there is neither.
-    std::optional<std::string> findTrash()
+    std::optional<std::string> findTrash(ImapFailure refused = ImapFailure::Mailbox)
     {
-        check(command("LIST \"\" \"*\""), ImapFailure::Mailbox, "to list the mailboxes");
+        check(command("LIST \"\" \"*\""), refused, "to list the mailboxes");
         const ResultList mailboxes(imap->imap_response_info->rsp_mailbox_list, ListFreer{mailimap_list_result_free});
         imap->imap_response_info->rsp_mailbox_list = nullptr;
         std::optional<std::string> named;
@@ -709,7 +808,7 @@ struct ImapSession::Connection {
 
 ImapSession::ImapSession(const SessionOptions& options) : connection_(std::make_unique<Connection>(options))
 {
-    connection_->open(options.password, options.acceptedFingerprint, options.socketOpened);
+    connection_->open(options);
 }
 
 ImapSession::~ImapSession() = default;

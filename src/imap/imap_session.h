@@ -20,7 +20,7 @@ enum class ImapFailure {
     Connect,     // the server could not be reached
     Tls,         // TLS or STARTTLS could not be set up
     Certificate, // the server's certificate is not trusted (see UntrustedCertificate)
-    Login,       // the server refused the user and password
+    Login,       // the server refused the user and password, or the access token
     Mailbox,     // the mailbox or the Trash could not be selected, listed or created
     Lost,        // the connection broke or timed out during a command
     Protocol,    // the server answered a command with NO or BAD
@@ -111,7 +111,9 @@ struct TrashMove {
 class ImapSession {
 public:
     // Connects, sets up TLS as the address says and checks the certificate before the
-    // password is sent, logs in and selects the mailbox (read-write).
+    // password or token is sent, logs in and selects the mailbox (read-write). With a token,
+    // a server that does not offer its SASL mechanism is refused before the token is sent, and
+    // a refusal of the first command after the sign-in is a Login failure too.
     explicit ImapSession(const SessionOptions& options);
     // Logs out when the connection still stands.
     ~ImapSession();

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signin/http_client.h"
 
+#include "imap/account_address.h"
 #include "signin/oauth_error.h"
-#include "text/ascii_case.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 
 #include <memory>
 #include <mutex>
@@ -58,19 +56,6 @@ Url parsedUrl(std::string_view address)
     return url;
 }
 
-bool isLoopbackHost(std::string host)
-{
-    if (text::equalsIgnoringAsciiCase(host, "localhost"))
-        return true;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    in6_addr v6{};
-    return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 OAuthError unreachable(const std::string& message) { return OAuthError(OAuthError::Kind::Unreachable, message); }
 
 // Where an answer's body goes, and the bound it keeps to.
@@ -105,7 +90,7 @@ long perform(std::string_view address, const text::SecretText* form, const HttpB
         throw unreachable("\"" + std::string(address) + "\" is no web address");
     const std::string scheme = urlPart(url.get(), CURLUPART_SCHEME);
     const std::string host = urlPart(url.get(), CURLUPART_HOST);
-    const bool loopback = isLoopbackHost(host);
+    const bool loopback = imap::isLoopbackHost(host);
     if (scheme != "https" && !(scheme == "http" && loopback))
         throw unreachable("Quellix asks " + (host.empty() ? std::string("a server") : host)
                           + " over HTTPS only, not at \"" + std::string(address) + "\"");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signin/pkce.h"
 
+#include "text/base64.h"
+
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
 #include <sys/random.h>
@@ -16,23 +18,12 @@ namespace quellix::signin {
 
 namespace {
 
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-// `bytes` appended to `out` in base64url, the last group left without its '=' padding.
+// `size` bytes at `bytes` appended to `out` in base64url without padding.
 template <typename Text>
 void appendBase64Url(Text& out, const unsigned char* bytes, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; i += 3) {
-        const std::size_t left = size - i;
-        const unsigned group = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0u)
-                               | (left > 2 ? unsigned{bytes[i + 2]} : 0u);
-        out.push_back(kAlphabet[(group >> 18) & 0x3F]);
-        out.push_back(kAlphabet[(group >> 12) & 0x3F]);
-        if (left > 1)
-            out.push_back(kAlphabet[(group >> 6) & 0x3F]);
-        if (left > 2)
-            out.push_back(kAlphabet[group & 0x3F]);
-    }
+    text::appendBase64(std::string_view(reinterpret_cast<const char*>(bytes), size), out,
+                       text::Base64Form::UrlWithoutPadding);
 }
 
 } // namespace

@@ -24,6 +24,10 @@ struct OAuthSettings {
     // Where the provider sends the browser back. Empty: "http://127.0.0.1:<free port>/",
     // the port chosen for each sign-in; a fixed address for servers that compare it literally.
     std::string redirectUri;
+    // What some providers (Google) call the client secret of a desktop program: no secret,
+    // since every copy of the program holds it, but their token endpoint wants it sent. Empty
+    // for providers that do without; sent only when set.
+    std::string clientSecret;
 
     friend bool operator==(const OAuthSettings&, const OAuthSettings&) = default;
 };

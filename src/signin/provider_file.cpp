@@ -94,6 +94,8 @@ OAuthSettings oauthSettings(JsonKeys keys)
             throw ProviderFileError(keys.name("scopes") + " must list scopes without spaces in them");
     }
     settings.clientId = keys.textOrEmpty("client_id");
+    if (keys.find("client_secret") != nullptr)
+        settings.clientSecret = keys.textOrEmpty("client_secret");
     settings.sasl = saslNamed(keys, "sasl");
     settings.redirectUri = redirectAddress(keys, "redirect_uri");
     keys.refuseUnknownKeys();

@@ -138,6 +138,14 @@ Tokens requestTokens(const OAuthSettings& settings, const text::SecretText& form
     return tokensFrom(reply, host.empty() ? settings.tokenUrl : host, refreshToken, asked);
 }
 
+// The client's own fields, which each grant ends with.
+void appendClient(text::SecretText& form, const OAuthSettings& settings)
+{
+    appendField(form, "client_id", settings.clientId);
+    if (!settings.clientSecret.empty())
+        appendField(form, "client_secret", settings.clientSecret);
+}
+
 void requireClientId(const OAuthSettings& settings)
 {
     if (settings.clientId.empty())
@@ -154,7 +162,7 @@ Tokens redeemCode(const OAuthSettings& settings, std::string_view code, const te
     appendField(form, "grant_type", "authorization_code");
     appendField(form, "code", code);
     appendField(form, "redirect_uri", redirectUri);
-    appendField(form, "client_id", settings.clientId);
+    appendClient(form, settings);
     appendField(form, "code_verifier", verifier.view());
     return requestTokens(settings, form, {}, timeout);
 }
@@ -167,7 +175,7 @@ Tokens refreshTokens(const OAuthSettings& settings, const text::SecretText& refr
     text::SecretText form;
     appendField(form, "grant_type", "refresh_token");
     appendField(form, "refresh_token", refreshToken.view());
-    appendField(form, "client_id", settings.clientId);
+    appendClient(form, settings);
     return requestTokens(settings, form, refreshToken, timeout);
 }
 

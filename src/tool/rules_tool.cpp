@@ -13,6 +13,7 @@
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
 #include "tool/password_input.h"
+#include "tool/tool_sign_in.h"
 #include "text/text_escape.h"
 #include "text/utf8_cut.h"
 
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "       quellix-rules import [--allow-empty] FILE.dat < LINES\n"
     "       quellix-rules scan titles|senders|contacts [--layout NAME] PAGE\n"
     "       quellix-rules check [--run] [--layout NAME] FOLDER PAGE\n"
-    "       quellix-rules imap-check [--run] [--delete] FOLDER URL\n"
+    "       quellix-rules imap-check [--run] [--delete] [--oauth PROVIDER [--no-browser]]\n"
+    "                                FOLDER URL\n"
     "       quellix-rules --help | --version\n"
     "\n"
     "A rule line is \"exact\" or \"contains\", a TAB, and the text; in every printed text\n"
@@ -55,9 +57,16 @@ constexpr const char* kUsage =
     "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
     "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
     "to the Trash, only as long as the server still shows it as judged (else it stays and\n"
-    "the status is 2). QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system\n"
-    "does not trust, by its SHA-256 fingerprint. Each command to the server may take 30 s,\n"
-    "the whole run 30 minutes.\n";
+    "the status is 2). With --oauth it signs in instead through PROVIDER (the id of a\n"
+    "provider file with \"oauth2\", from the program's providers and\n"
+    "$XDG_DATA_HOME/quellix/providers): it prints the address to sign in at on the standard\n"
+    "error, opens it with xdg-open unless --no-browser is given, waits up to 5 minutes for\n"
+    "the browser's return to 127.0.0.1, and authenticates with the provider's SASL\n"
+    "mechanism. QUELLIX_IMAP_ACCESS_TOKEN gives an access token to use without signing in\n"
+    "(XOAUTH2, or PROVIDER's mechanism with --oauth). No token is ever printed.\n"
+    "QUELLIX_IMAP_FINGERPRINT accepts a server certificate the system does not trust, by\n"
+    "its SHA-256 fingerprint. Each command to the server may take 30 s, the whole run 30\n"
+    "minutes.\n";
 
 constexpr const char* kPasswordVariable = "QUELLIX_IMAP_PASSWORD";
 constexpr const char* kFingerprintVariable = "QUELLIX_IMAP_FINGERPRINT";
@@ -79,7 +88,7 @@ const std::vector<CommandForm> kCommands = {
     {"import", {"FILE.dat"}, {"--allow-empty"}},
     {"scan", {"titles|senders|contacts", "PAGE"}, {}, {"--layout"}},
     {"check", {"FOLDER", "PAGE"}, {"--run"}, {"--layout"}},
-    {"imap-check", {"FOLDER", "URL"}, {"--run", "--delete"}},
+    {"imap-check", {"FOLDER", "URL"}, {"--run", "--delete", "--no-browser"}, {"--oauth"}},
 };
 
 // The layout name that reads a page with the classic scanners.
@@ -437,17 +446,27 @@ text::SecretText imapPassword(const imap::AccountAddress& address, std::istream&
 
 // Judges every message of the mailbox, newest first, and with `deleteSpam` moves the spam to
 // the Trash. The session's errors name the server.
-void checkMailbox(const std::string& folder, const std::string& url, bool runCommand, bool deleteSpam,
-                  std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
+void checkMailbox(const CommandLine& line, std::istream& in, int inputDescriptor, std::ostream& out, std::ostream& err)
 {
+    const std::string& folder = line.operands[0];
+    const bool runCommand = line.has("--run");
+    const bool deleteSpam = line.has("--delete");
+    const std::optional<std::string> providerId = line.value("--oauth");
+    if (line.has("--no-browser") && !providerId)
+        throw UsageError("imap-check: --no-browser goes with --oauth");
     imap::SessionOptions options;
     try {
-        options.address = imap::parseAccountUrl(url);
+        options.address = imap::parseAccountUrl(line.operands[1]);
     } catch (const imap::AddressError& error) {
         throw UsageError("imap-check: " + std::string(error.what()));
     }
     const RuleLists lists = loadRuleFolder(folder);
-    options.password = imapPassword(options.address, in, inputDescriptor);
+    if (std::optional<ToolToken> token = toolToken(options.address, providerId, !line.has("--no-browser"), err)) {
+        options.authentication = token->mechanism;
+        options.accessToken = std::move(token->accessToken);
+    } else {
+        options.password = imapPassword(options.address, in, inputDescriptor);
+    }
     if (const char* fingerprint = std::getenv(kFingerprintVariable))
         options.acceptedFingerprint = fingerprint;
     try {
@@ -503,8 +522,7 @@ void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::os
     else if (line.command == "check")
         checkPage(operands[0], operands[1], line.has("--run"), line.value("--layout"), layoutSource, out, err);
     else
-        checkMailbox(operands[0], operands[1], line.has("--run"), line.has("--delete"), in, inputDescriptor, out,
-                     err);
+        checkMailbox(line, in, inputDescriptor, out, err);
 }
 
 } // namespace

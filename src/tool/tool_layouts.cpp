@@ -3,11 +3,10 @@
 
 #include "platform/data_folders.h"
 #include "platform/program_folders.h"
+#include "tool/tool_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace quellix::tool {
 
@@ -34,11 +33,7 @@ std::vector<std::string> toolLayoutFolders(const std::string& executableFolder)
 
 mailpage::LayoutCatalog loadLayoutsForTool()
 {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    // Should the tool not learn its own path, the working folder stands in for its folder.
-    const std::string executableFolder = error ? std::string("./") : executable.parent_path().string() + "/";
-    const std::vector<std::string> folders = toolLayoutFolders(executableFolder);
+    const std::vector<std::string> folders = toolLayoutFolders(toolExecutableFolder());
     return mailpage::loadLayoutFolders(folders);
 }
 

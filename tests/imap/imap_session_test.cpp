@@ -8,6 +8,7 @@
 #include "support/openssl_fingerprint.h"
 #include "support/process_mappings.h"
 #include "support/random_secret.h"
+#include "support/session_failure.h"
 #include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ namespace {
 
 using test::DovecotOptions;
 using test::DovecotServer;
+using test::sessionFailureOf;
 
 std::string message(const std::string& subject, const std::string& from = "Sender <sender@example.org>")
 {
@@ -114,18 +116,6 @@ std::vector<FetchedHeader> pick(const std::vector<FetchedHeader>& fetched, std::
         if (std::find(uids.begin(), uids.end(), header.uid) != uids.end())
             picked.push_back(header);
     return picked;
-}
-
-// The error opening a session with `options` fails with; a session that opens fails the test.
-ImapError failureOf(const SessionOptions& options)
-{
-    try {
-        ImapSession session(options);
-    } catch (const ImapError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the session with " << options.address.host << ":" << options.address.port << " opened";
-    return ImapError(ImapFailure::Protocol, "no failure");
 }
 
 // The fingerprint openssl shows for the server's certificate.
@@ -238,7 +228,7 @@ TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
         options.address.user = c.user;
         options.password = c.password;
         options.address.mailbox = c.mailbox;
-        const ImapError error = failureOf(options);
+        const ImapError error = sessionFailureOf(options);
         const std::string text = error.what();
         EXPECT_EQ(error.failure(), c.failure) << text;
         EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
@@ -271,7 +261,7 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
         SessionOptions options;
         options.address = {c.security, "tester", c.host, c.port, "INBOX"};
         options.password = "secret";
-        const ImapError error = failureOf(options);
+        const ImapError error = sessionFailureOf(options);
         EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
         EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
     }
@@ -284,7 +274,7 @@ TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
     options.address = {Security::Plain, "tester", "127.0.0.1", silent.port(), "INBOX"};
     options.password = "secret";
     options.timeout = std::chrono::seconds(1);
-    const ImapError error = failureOf(options);
+    const ImapError error = sessionFailureOf(options);
     EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
     EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(silent.port())), std::string::npos)
         << error.what();
@@ -308,7 +298,7 @@ TEST_F(ImapSessionTest, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold
             ::shutdown(socket, SHUT_RDWR);
         });
     };
-    const ImapError error = failureOf(options);
+    const ImapError error = sessionFailureOf(options);
     breaker.join();
     EXPECT_GE(told, 0);
     EXPECT_EQ(error.failure(), ImapFailure::Connect) << error.what();
@@ -630,7 +620,7 @@ TEST_F(ImapSessionTest, TheTrashIsNeverTheMailboxChecked)
         server.addMessages(c.mailbox == "inbox" ? "INBOX" : c.mailbox, spam);
         SessionOptions options = optionsFor(server);
         options.address.mailbox = c.mailbox;
-        const ImapError error = failureOf(options);
+        const ImapError error = sessionFailureOf(options);
         EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
         EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
                   std::string::npos)
@@ -954,7 +944,7 @@ TEST_F(ImapSessionTest, TlsTheServerDoesNotSpeakIsRefusedBeforeTheLogin)
         SCOPED_TRACE(c.what);
         SessionOptions options = optionsFor(server, c.security);
         options.address.port = server.port();
-        const ImapError error = failureOf(options);
+        const ImapError error = sessionFailureOf(options);
         EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
         EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
@@ -1045,7 +1035,7 @@ TEST(ImapSessionStartTls, PlainTextAfterTheYesToStartTlsIsRefused)
     SessionOptions options;
     options.address = {Security::StartTls, "tester", "127.0.0.1", server.port(), "INBOX"};
     options.password = "secret";
-    const ImapError error = failureOf(options);
+    const ImapError error = sessionFailureOf(options);
     EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
     EXPECT_NE(std::string(error.what()).find("before TLS began"), std::string::npos) << error.what();
     // Not even a TLS handshake over a connection someone may be tampering with.

@@ -4,11 +4,10 @@
 // AUTHENTICATE XOAUTH2 after asking Glewlwyd about them.
 #include "support/dovecot_server.h"
 #include "support/glewlwyd_server.h"
+#include "support/glewlwyd_tokens.h"
 #include "support/loopback_http.h"
-#include "support/random_secret.h"
+#include "support/oauth_servers_test.h"
 
-#include <gnutls/crypto.h>
-#include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,34 +26,11 @@ using quellix::test::DovecotOptions;
 using quellix::test::DovecotServer;
 using quellix::test::GlewlwydServer;
 using quellix::test::HttpAnswer;
-using quellix::text::percentEncoded;
+using quellix::test::authorizationAddress;
 using quellix::test::queryValue;
-
-std::string base64(std::string_view bytes)
-{
-    const gnutls_datum_t data{reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
-                              static_cast<unsigned>(bytes.size())};
-    gnutls_datum_t encoded{};
-    if (gnutls_base64_encode2(&data, &encoded) != 0)
-        return {};
-    std::string text(reinterpret_cast<const char*>(encoded.data), encoded.size);
-    gnutls_free(encoded.data);
-    return text;
-}
-
-// PKCE's S256 challenge: the verifier's SHA-256 in base64url without padding.
-std::string s256Challenge(const std::string& verifier)
-{
-    unsigned char digest[32];
-    if (gnutls_hash_fast(GNUTLS_DIG_SHA256, verifier.data(), verifier.size(), digest) != 0)
-        return {};
-    std::string challenge = base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
-    for (char& ch : challenge)
-        ch = ch == '+' ? '-' : ch == '/' ? '_' : ch;
-    return challenge.substr(0, challenge.find('='));
-}
-
-std::string randomText(std::size_t length) { return std::string(quellix::test::randomSecret(length).view()); }
+using quellix::test::randomText;
+using quellix::test::redeemCode;
+using quellix::test::s256Challenge;
 
 // One IMAP connection to 127.0.0.1, spoken line by line; every read is bounded.
 class ImapConversation {
@@ -115,39 +91,10 @@ private:
 
 std::string xoauth2(const std::string& user, const std::string& token)
 {
-    return base64("user=" + user + "\x01" + "auth=Bearer " + token + "\x01\x01");
+    return quellix::test::gnutlsBase64("user=" + user + "\x01" + "auth=Bearer " + token + "\x01\x01");
 }
 
-class OAuthServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const std::string why = DovecotServer::unavailable(); !why.empty())
-            GTEST_SKIP() << "no Dovecot to test against: " << why;
-        if (const std::string why = GlewlwydServer::unavailable(); !why.empty()) {
-            if (GlewlwydServer::requiredHere())
-                FAIL() << "no Glewlwyd in CI: " << why;
-            GTEST_SKIP() << "no Glewlwyd to test against: " << why;
-        }
-    }
-
-    // The authorization address a desktop program opens in the user's browser.
-    static std::string authorizationAddress(const GlewlwydServer& server, const std::string& state,
-                                            const std::string& challengeQuery)
-    {
-        return server.authorizationEndpoint() + "?response_type=code&client_id=" + server.options().clientId
-               + "&redirect_uri=" + percentEncoded(server.options().redirectUri)
-               + "&scope=openid%20mail&state=" + state + "&nonce=" + randomText(16) + challengeQuery;
-    }
-
-    static HttpAnswer redeemCode(const GlewlwydServer& server, const std::string& code, const std::string& verifierField)
-    {
-        return server.request("POST", "/api/oidc/token", {"Content-Type: application/x-www-form-urlencoded"},
-                              "grant_type=authorization_code&client_id=" + server.options().clientId
-                                  + "&redirect_uri=" + percentEncoded(server.options().redirectUri)
-                                  + "&code=" + code + verifierField);
-    }
-};
+using OAuthServerTest = quellix::test::OAuthServersTest;
 
 TEST_F(OAuthServerTest, CodeWithPkceGivesATokenDovecotTakesForXoauth2AndATamperedOneIsRefused)
 {

@@ -48,7 +48,7 @@ ProviderCatalog someProviders()
     office.domains = {"office.example"};
     office.host = "imap.office.example";
     office.oauth2 = OAuthSettings{"https://login.office.example/auth", "https://login.office.example/token",
-                                  {"imap"}, "client-7", imap::Authentication::XOAuth2, ""};
+                                  {"imap"}, "client-7", imap::Authentication::XOAuth2, "", ""};
     Provider plain;
     plain.id = "plain";
     plain.name = "Plain Mail";

@@ -88,6 +88,10 @@ TEST(ParseProviderFile, TakesWhatAProviderMayLackOrLeaveOpen)
     EXPECT_EQ(parseProviderFile(without("/oauth2/redirect_uri")).oauth2->redirectUri, "");
     // No client id yet: the user or the build gives one.
     EXPECT_EQ(parseProviderFile(with("/oauth2/client_id", R"("")")).oauth2->clientId, "");
+    // A client secret only where the provider wants one, and given empty when the build had none.
+    EXPECT_EQ(parseProviderFile(kComplete.dump()).oauth2->clientSecret, "");
+    EXPECT_EQ(parseProviderFile(with("/oauth2/client_secret", R"("")")).oauth2->clientSecret, "");
+    EXPECT_EQ(parseProviderFile(with("/oauth2/client_secret", R"("not-secret")")).oauth2->clientSecret, "not-secret");
     EXPECT_EQ(parseProviderFile(with("/oauth2/sasl", R"("xoauth2")")).oauth2->sasl, imap::Authentication::XOAuth2);
     EXPECT_EQ(parseProviderFile(with("/imap/security", R"("starttls")")).security, imap::Security::StartTls);
     const Provider local = parseProviderFile(with("/imap", R"({"host": "127.0.0.1", "port": 10143, "security": "plain"})"));
@@ -122,7 +126,7 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
         {without("/oauth2/sasl"), R"("oauth2.sasl" is missing)"},
         {with("/website", R"("https://example.com")"), R"(unknown key "website")"},
         {with("/imap/tls", "true"), R"(unknown key "imap.tls")"},
-        {with("/oauth2/client_secret", R"("x")"), R"(unknown key "oauth2.client_secret")"},
+        {with("/oauth2/secret", R"("x")"), R"(unknown key "oauth2.secret")"},
         {with("/id", "7"), R"("id" must be a string, in quotes)"},
         {with("/id", R"("")"), R"("id" must not be empty)"},
         {with("/id", R"("my mail")"), R"("id" must hold only letters, digits, '-', '_' and '.')"},
@@ -158,6 +162,7 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
         {with("/oauth2/scopes", R"(["mail offline_access"])"), R"("oauth2.scopes" must list scopes without spaces in them)"},
         {with("/oauth2/scopes", R"([1])"), R"("oauth2.scopes" must list strings, in quotes)"},
         {with("/oauth2/client_id", "null"), R"("oauth2.client_id" must be a string, in quotes)"},
+        {with("/oauth2/client_secret", "7"), R"("oauth2.client_secret" must be a string, in quotes)"},
         {with("/oauth2/sasl", R"("plain")"), R"("oauth2.sasl" must be "xoauth2" or "oauthbearer")"},
         {with("/oauth2/redirect_uri", R"("")"), R"("oauth2.redirect_uri" must not be empty)"},
         {with("/oauth2/redirect_uri", R"("https://example.com/back")"),

@@ -48,6 +48,7 @@ TEST(ShippedProviders, AreReadWithoutAProblemAndHoldTheProvidersFacts)
     EXPECT_EQ(gmail->oauth2->tokenUrl, "https://oauth2.googleapis.com/token");
     EXPECT_EQ(gmail->oauth2->scopes, std::vector<std::string>{"https://mail.google.com/"});
     EXPECT_EQ(gmail->oauth2->clientId, QUELLIX_GMAIL_CLIENT_ID);
+    EXPECT_EQ(gmail->oauth2->clientSecret, QUELLIX_GMAIL_CLIENT_SECRET);
 
     const Provider* microsoft = catalog.forAddress("ann@hotmail.com");
     ASSERT_NE(microsoft, nullptr);
@@ -91,14 +92,17 @@ TEST(ShippedProviders, CarryTheClientIdsTheBuildWasGiven)
 {
     const test::TempFolder build;
     const test::CommandOutput made = configureAndMakeProviders(
-        build, {"-DQUELLIX_GMAIL_CLIENT_ID=1234-abcd.apps.example", "-DQUELLIX_MICROSOFT_CLIENT_ID=00000000-1111-2222"});
+        build, {"-DQUELLIX_GMAIL_CLIENT_ID=1234-abcd.apps.example", "-DQUELLIX_GMAIL_CLIENT_SECRET=GOCSPX-not-secret",
+                "-DQUELLIX_MICROSOFT_CLIENT_ID=00000000-1111-2222"});
     ASSERT_EQ(made.exitCode, 0) << made.text;
     const ProviderCatalog catalog = shippedProviders(build.file("program/providers"));
     EXPECT_TRUE(catalog.problems.empty());
     ASSERT_NE(catalog.withId("gmail"), nullptr);
     ASSERT_NE(catalog.withId("microsoft"), nullptr);
     EXPECT_EQ(catalog.withId("gmail")->oauth2->clientId, "1234-abcd.apps.example");
+    EXPECT_EQ(catalog.withId("gmail")->oauth2->clientSecret, "GOCSPX-not-secret");
     EXPECT_EQ(catalog.withId("microsoft")->oauth2->clientId, "00000000-1111-2222");
+    EXPECT_EQ(catalog.withId("microsoft")->oauth2->clientSecret, "");
 }
 
 TEST(ShippedProviders, AClientIdThatWouldBreakTheFileStopsTheBuildsConfiguration)

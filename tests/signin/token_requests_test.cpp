@@ -41,6 +41,23 @@ TEST(TokenRequests, TheFormsNameTheGrantAndNoClientSecret)
     EXPECT_EQ(body(requests[1]), "grant_type=refresh_token&refresh_token=refresh%26token&client_id=quellix-test");
 }
 
+TEST(TokenRequests, AClientSecretIsSentWhereTheProviderWantsOne)
+{
+    const ScriptedHttpServer server(
+        [](const std::string&) { return ScriptedHttpServer::reply(200, R"({"access_token":"at","token_type":"Bearer"})"); });
+    OAuthSettings settings = settingsFor(server);
+    settings.clientSecret = "desktop secret";
+    redeemCode(settings, "code", text::SecretText("verifier"), "http://127.0.0.1:8749/");
+    refreshTokens(settings, text::SecretText("refresh"));
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto body = [](const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); };
+    EXPECT_EQ(body(requests[0]), "grant_type=authorization_code&code=code&redirect_uri=http%3A%2F%2F127.0.0.1%3A8749%2F"
+                                 "&client_id=quellix-test&client_secret=desktop%20secret&code_verifier=verifier");
+    EXPECT_EQ(body(requests[1]),
+              "grant_type=refresh_token&refresh_token=refresh&client_id=quellix-test&client_secret=desktop%20secret");
+}
+
 TEST(TokenRequests, AnswersGiveTokensWithTheirExpiryAndKeepARefreshTokenNotReplaced)
 {
     struct Case {
