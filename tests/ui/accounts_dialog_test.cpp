@@ -763,7 +763,7 @@ protected:
     }
 };
 
-TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignsInInTheDesktopsBrowserAtARealProvider)
+TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProviderIsTestedWithItsToken)
 {
     test::GlewlwydOptions authorizationOptions;
     authorizationOptions.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
@@ -798,6 +798,11 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignsInInTheDesktopsBrowserAtAReal
     ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
     EXPECT_THAT(shownResult(), HasSubstr("Signed in"));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+
+    // "Test" authenticates with the access token, and Dovecot takes it after asking Glewlwyd.
+    testAndWait();
+    EXPECT_THAT(shownResult(), HasSubstr("Mailbox \"INBOX\": 1 message")) << imap.log();
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
