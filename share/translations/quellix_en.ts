@@ -98,6 +98,21 @@
     </message>
 </context>
 <context>
+    <name>WindowAccountHost</name>
+    <message>
+        <source>%1 Press &quot;Run&quot; to see the certificate and accept it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Press &quot;Run&quot; to sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail account %1 needs you to sign in with its provider. Sign in now in your browser?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::app</name>
     <message>
         <source>Error</source>
@@ -148,13 +163,6 @@
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>quellix::ui::AccountChecks</name>
-    <message>
-        <source>%1 Press &quot;Run&quot; to see the certificate and accept it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -368,6 +376,10 @@
     </message>
     <message>
         <source>Quellix left out these provider files, which it cannot read:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. Quellix keeps the sign-in until it ends.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

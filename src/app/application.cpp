@@ -5,6 +5,7 @@
 #include "app/killed_writes.h"
 #include "app/termination_signals.h"
 #include "browser/engine_environment.h"
+#include "mail/account_checks.h"
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
 #include "mailpage/layout_file.h"
@@ -15,7 +16,6 @@
 #include "platform/single_instance.h"
 #include "signin/document_fetch.h"
 #include "ui/about_box.h"
-#include "ui/account_checks.h"
 #include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -29,6 +29,7 @@
 #include "ui/page_site_commands.h"
 #include "ui/rule_edit_commands.h"
 #include "ui/shell_commands.h"
+#include "ui/window_account_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,15 +123,17 @@ int runQuellix(int argc, char** argv)
     mail::AccountPasswords accountPasswords;
     // Made before the check commands that use them and gone after them; at exit the accounts'
     // threads end with a bound.
-    ui::AccountChecks accountChecks(window, accountPasswords);
+    SystemDesktopServices desktop;
+    ui::WindowAccountHost accountHost(window, desktop);
+    mail::AccountChecks accountChecks(accountHost, accountHost, accountPasswords);
     const ui::CheckCommands checkCommands(window, intervalDialog, checking::kMillisecondsPerMinute, nullptr,
                                           &accountChecks);
-    SystemDesktopServices desktop;
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     mail::AccountStore accountStore(settings);
     // "Add" looks an address up in the shipped and the user's provider files, then at its domain.
     ui::AccountsDialog accountsDialog(accountStore, accountPasswords, desktop,
-                                      {dataFolders(folders.shippedFolder, "providers"), signin::fetchDocument});
+                                      {dataFolders(folders.shippedFolder, "providers"), signin::fetchDocument},
+                                      &accountChecks);
     QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())

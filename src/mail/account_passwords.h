@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "signin/tokens.h"
 #include "text/secret_text.h"
 
 #include <map>
@@ -17,11 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The accounts' passwords: in the desktop's secret service (org.freedesktop.secrets on the
-// session bus) through QtKeychain, under the service name "Quellix" and the account's id;
-// where there is no secret service, in memory for this run only (the program then asks once
-// per run). QtKeychain's plaintext fallback stays off: a password is never written to a
-// file, the settings, the log or a command line, and a password in memory is a SecretText
+// The accounts' passwords, and the OAuth 2.0 tokens of accounts that sign in with them: in the
+// desktop's secret service (org.freedesktop.secrets on the
+// session bus) through QtKeychain, under the service name "Quellix" and the account's id (the
+// tokens, one record, under the id and "/oauth2"); where there is no secret service, in memory
+// for this run only (the program then asks once per run). QtKeychain's plaintext fallback
+// stays off: a password or a token is never written to a file, the settings, the log or a
+// command line, and a password in memory is a SecretText
 // (out of core dumps, wiped when dropped). The secret service is first looked for at
 // the first call, so a program with no account never talks to it. Calls block, running the
 // event loop, until the secret service answered; made on the window's thread.
@@ -45,15 +48,26 @@ public:
     // Throws PasswordStoreError when the secret service refused it (it is then kept in memory).
     void setPassword(const std::string& accountId, std::string_view password);
 
-    // Forgets the password here and in the secret service. Throws PasswordStoreError when
-    // the secret service failed to delete it (it is gone from memory all the same).
+    // The account's tokens, as password() reads a password; a record that is not one
+    // signin::tokenRecord() wrote reads as none (the user signs in again).
+    std::optional<signin::Tokens> tokens(const std::string& accountId);
+    // Keeps the tokens, replacing those kept before, as setPassword() keeps a password.
+    void setTokens(const std::string& accountId, const signin::Tokens& tokens);
+
+    // Forgets the password and the tokens here and in the secret service. Throws
+    // PasswordStoreError when the secret service failed to delete them (they are gone from
+    // memory all the same).
     void forget(const std::string& accountId);
 
 private:
+    std::optional<text::SecretText> secret(const std::string& key);
+    void setSecret(const std::string& key, std::string_view secret);
+    void forgetSecret(const std::string& key);
+
     // False, from then on, once the session bus or the secret service on it is not there.
     bool secretServiceThere();
 
-    std::map<std::string, text::SecretText> inMemory_;
+    std::map<std::string, text::SecretText> inMemory_; // by key in the secret service
     bool secretServiceMissing_ = false;
     bool secretServiceLookedFor_ = false;
 };

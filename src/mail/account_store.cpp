@@ -18,6 +18,15 @@ constexpr char kPort[] = "Port";
 constexpr char kUser[] = "User";
 constexpr char kMailbox[] = "Mailbox";
 constexpr char kFingerprint[] = "Fingerprint";
+constexpr char kSignIn[] = "SignIn";
+constexpr char kProvider[] = "Provider";
+constexpr char kAuthorizationUrl[] = "OAuthAuthorizationUrl";
+constexpr char kTokenUrl[] = "OAuthTokenUrl";
+constexpr char kScopes[] = "OAuthScopes";
+constexpr char kClientId[] = "OAuthClientId";
+constexpr char kSasl[] = "OAuthSasl";
+constexpr char kRedirectUri[] = "OAuthRedirectUri";
+constexpr char kClientSecret[] = "OAuthClientSecret";
 constexpr char kUidValidity[] = "UidValidity";
 constexpr char kLastJudgedUid[] = "LastJudgedUid";
 
@@ -27,22 +36,47 @@ constexpr std::array<std::pair<imap::Security, std::string_view>, 3> kSecurityNa
     {imap::Security::Plain, "plain"},
 }};
 
-std::string securityName(imap::Security security)
+// The name `value` is written under in the settings.
+template <typename Value, std::size_t count>
+std::string nameOf(const std::array<std::pair<Value, std::string_view>, count>& names, Value value)
 {
-    for (const auto& [value, name] : kSecurityNames) {
-        if (value == security)
+    for (const auto& [known, name] : names) {
+        if (known == value)
             return std::string(name);
     }
-    throw std::invalid_argument("unknown security");
+    throw std::invalid_argument("a value with no name in the settings");
 }
 
-std::optional<imap::Security> securityNamed(std::string_view name)
+// The value written as `name`; none for a name the settings never hold.
+template <typename Value, std::size_t count>
+std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_view>, count>& names,
+                                std::string_view name)
 {
-    for (const auto& [value, known] : kSecurityNames) {
+    for (const auto& [value, known] : names) {
         if (known == name)
             return value;
     }
     return std::nullopt;
+}
+
+// The one sign-in besides the password; absent "SignIn" is the password.
+constexpr std::string_view kOAuthSignIn = "oauth2";
+
+constexpr std::array<std::pair<imap::Authentication, std::string_view>, 2> kSaslNames = {{
+    {imap::Authentication::XOAuth2, "xoauth2"},
+    {imap::Authentication::OAuthBearer, "oauthbearer"},
+}};
+
+std::vector<std::string> splitScopes(std::string_view text)
+{
+    std::vector<std::string> scopes;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        if (space != 0)
+            scopes.emplace_back(text.substr(0, space));
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return scopes;
 }
 
 std::string accountKey(std::string_view id)
@@ -50,29 +84,56 @@ std::string accountKey(std::string_view id)
     return std::string(AccountStore::kAccountsKey) + '\\' + std::string(id);
 }
 
-std::string joinIds(const std::vector<std::string>& ids)
+std::string joined(const std::vector<std::string>& parts, char separator)
 {
-    std::string joined;
-    for (const std::string& id : ids) {
-        if (!joined.empty())
-            joined += ',';
-        joined += id;
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
     }
-    return joined;
+    return text;
 }
 
-// The settings of one account as they are written, progress aside.
-std::vector<std::pair<std::string, SettingsValue>> addressValues(const MailAccount& account)
+// The settings of one account as they are written, progress aside, and the names of those
+// it does not have (a password account has no "SignIn" nor any OAuth value), to remove.
+SettingsKeyChange accountValues(const MailAccount& account)
 {
     const imap::AccountAddress& address = account.address;
-    return {
-        {kSecurity, securityName(address.security)},
-        {kHost, address.host},
-        {kPort, std::uint32_t{address.port}},
-        {kUser, address.user},
-        {kMailbox, address.mailbox},
-        {kFingerprint, account.acceptedFingerprint},
+    SettingsKeyChange change{accountKey(account.id),
+                             {
+                                 {kSecurity, nameOf(kSecurityNames, address.security)},
+                                 {kHost, address.host},
+                                 {kPort, std::uint32_t{address.port}},
+                                 {kUser, address.user},
+                                 {kMailbox, address.mailbox},
+                                 {kFingerprint, account.acceptedFingerprint},
+                             },
+                             {}};
+    const auto optional = [&change](const char* name, const std::string& value) {
+        if (value.empty())
+            change.removed.emplace_back(name);
+        else
+            change.values.emplace_back(name, value);
     };
+    optional(kProvider, account.providerId);
+    if (!account.oauth) {
+        change.removed.insert(change.removed.end(),
+                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri, kClientSecret});
+        return change;
+    }
+    const signin::OAuthSettings& oauth = *account.oauth;
+    change.values.insert(change.values.end(), {
+                                                  {kSignIn, std::string(kOAuthSignIn)},
+                                                  {kAuthorizationUrl, oauth.authorizationUrl},
+                                                  {kTokenUrl, oauth.tokenUrl},
+                                                  {kScopes, joined(oauth.scopes, ' ')},
+                                                  {kClientId, oauth.clientId},
+                                                  {kSasl, nameOf(kSaslNames, oauth.sasl)},
+                                              });
+    optional(kRedirectUri, oauth.redirectUri);
+    optional(kClientSecret, oauth.clientSecret);
+    return change;
 }
 
 } // namespace
@@ -97,7 +158,7 @@ std::vector<std::string> AccountStore::ids() const
 std::optional<MailAccount> AccountStore::read(const std::string& id) const
 {
     const std::string key = accountKey(id);
-    const auto security = securityNamed(settings_.readText(key, kSecurity).value_or(""));
+    const auto security = valueNamed(kSecurityNames, settings_.readText(key, kSecurity).value_or(""));
     const auto host = settings_.readText(key, kHost);
     const auto port = settings_.readNumber(key, kPort);
     const auto user = settings_.readText(key, kUser);
@@ -106,7 +167,25 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
         return std::nullopt;
     MailAccount account{id,
                         {*security, *user, *host, static_cast<std::uint16_t>(*port), *mailbox},
-                        settings_.readText(key, kFingerprint).value_or("")};
+                        settings_.readText(key, kFingerprint).value_or(""),
+                        std::nullopt,
+                        settings_.readText(key, kProvider).value_or("")};
+    if (const std::optional<std::string> signIn = settings_.readText(key, kSignIn)) {
+        if (*signIn != kOAuthSignIn)
+            return std::nullopt;
+        const auto authorizationUrl = settings_.readText(key, kAuthorizationUrl);
+        const auto tokenUrl = settings_.readText(key, kTokenUrl);
+        const auto scopes = settings_.readText(key, kScopes);
+        const auto clientId = settings_.readText(key, kClientId);
+        const auto sasl = valueNamed(kSaslNames, settings_.readText(key, kSasl).value_or(""));
+        // Without its endpoints the account could neither sign in nor renew its tokens.
+        if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes ||
+            !clientId || !sasl)
+            return std::nullopt;
+        account.oauth = signin::OAuthSettings{*authorizationUrl, *tokenUrl, splitScopes(*scopes), *clientId, *sasl,
+                                              settings_.readText(key, kRedirectUri).value_or(""),
+                                              settings_.readText(key, kClientSecret).value_or("")};
+    }
     try {
         imap::requireUsable(account.address);
     } catch (const imap::AddressError&) {
@@ -129,7 +208,12 @@ std::vector<MailAccount> AccountStore::accounts() const
 
 MailAccount AccountStore::add(const imap::AccountAddress& address, const std::string& acceptedFingerprint)
 {
-    imap::requireUsable(address);
+    return add(MailAccount{{}, address, acceptedFingerprint, std::nullopt, {}});
+}
+
+MailAccount AccountStore::add(MailAccount account)
+{
+    imap::requireUsable(account.address);
     std::vector<std::string> ids = this->ids();
     // Past every id in the list too, should "NextId" have been lost.
     std::uint32_t next = std::max<std::uint32_t>(settings_.readNumber(kAccountsKey, kNextId).value_or(1), 1);
@@ -139,12 +223,14 @@ MailAccount AccountStore::add(const imap::AccountAddress& address, const std::st
         if (error == std::errc() && end == id.data() + id.size() && number >= next)
             next = number + 1;
     }
-    MailAccount account{std::to_string(next), address, acceptedFingerprint};
+    account.id = std::to_string(next);
     ids.push_back(account.id);
+    SettingsKeyChange values = accountValues(account);
+    // A key left behind by a hand edit loses its old progress.
+    values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
     settings_.write({
-        {std::string(kAccountsKey), {{kIds, joinIds(ids)}, {kNextId, next + 1}}, {}},
-        // A key left behind by a hand edit loses its old progress.
-        {accountKey(account.id), addressValues(account), {kUidValidity, kLastJudgedUid}},
+        {std::string(kAccountsKey), {{kIds, joined(ids, ',')}, {kNextId, next + 1}}, {}},
+        std::move(values),
     });
     return account;
 }
@@ -156,10 +242,10 @@ void AccountStore::update(const MailAccount& account)
     if (std::ranges::find(ids, account.id) == ids.end())
         throw std::out_of_range("no stored account " + account.id);
     const std::optional<MailAccount> stored = read(account.id);
-    std::vector<std::string> dropped;
+    SettingsKeyChange values = accountValues(account);
     if (!stored || stored->address != account.address)
-        dropped = {kUidValidity, kLastJudgedUid};
-    settings_.write({{accountKey(account.id), addressValues(account), std::move(dropped)}});
+        values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
+    settings_.write({std::move(values)});
 }
 
 void AccountStore::remove(std::string_view id)
@@ -170,7 +256,7 @@ void AccountStore::remove(std::string_view id)
         return;
     ids.erase(found);
     settings_.write({
-        {std::string(kAccountsKey), {{kIds, joinIds(ids)}}, {}},
+        {std::string(kAccountsKey), {{kIds, joined(ids, ',')}}, {}},
         {accountKey(id), {}, settings_.valueNames(accountKey(id))},
     });
 }

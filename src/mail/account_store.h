@@ -13,13 +13,20 @@ namespace quellix::mail {
 
 // The mail accounts in the settings file: addresses, accepted fingerprints and the loop's
 // progress, never a password. The settings cannot list the keys under a key, so the list
-// of accounts is a value of its own:
+// of accounts is a value of its own (tokens are not here either):
 //
 //   Software\Quellix\Accounts      "Ids"     text: the ids in the order added, "1,3,4"
 //                                  "NextId"  number: the id the next account gets
 //   Software\Quellix\Accounts\<id> "Security" text: "tls", "starttls" or "plain"
 //                                  "Host", "User", "Mailbox" text; "Port" number
 //                                  "Fingerprint" text: the accepted one, absent when none
+//                                  "Provider" text: the provider's id, absent when none
+//                                  "SignIn" text: "oauth2"; absent for the password
+//                                  "OAuthAuthorizationUrl", "OAuthTokenUrl", "OAuthClientId"
+//                                  text; "OAuthScopes" text, space-separated; "OAuthSasl"
+//                                  text: "xoauth2" or "oauthbearer"; "OAuthRedirectUri" and
+//                                  "OAuthClientSecret" (a desktop program's, which is no
+//                                  secret) text, absent when empty: with "SignIn" only
 //                                  "UidValidity", "LastJudgedUid" numbers: the progress
 //
 // "NextId" only grows, so an id that was removed is never given again (its password or
@@ -32,12 +39,15 @@ public:
 
     explicit AccountStore(SettingsStore& settings);
 
-    // The accounts in the order they were added. An entry that cannot be read, or whose
-    // address imap::requireUsable refuses, is left out.
+    // The accounts in the order they were added. An entry that cannot be read (an unknown
+    // sign-in, an OAuth sign-in without its endpoints), or whose address imap::requireUsable
+    // refuses, is left out.
     std::vector<MailAccount> accounts() const;
     // Stores a new account under a fresh id and returns it with that id. Throws
     // imap::AddressError for an address requireUsable refuses.
     MailAccount add(const imap::AccountAddress& address, const std::string& acceptedFingerprint);
+    // The same for an account with its sign-in; its id is ignored.
+    MailAccount add(MailAccount account);
     // Replaces the stored account of the same id; its progress is dropped when the address
     // changed. Throws imap::AddressError as add() does, std::out_of_range for an id not
     // stored.

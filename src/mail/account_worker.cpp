@@ -2,6 +2,7 @@
 #include "mail/account_worker.h"
 
 #include "imap/header_text.h"
+#include "signin/token_requests.h"
 
 #include <QSocketNotifier>
 
@@ -22,8 +23,8 @@ constexpr std::chrono::minutes kStepLimit{10};
 
 bool sameSession(const imap::SessionOptions& a, const imap::SessionOptions& b)
 {
-    return a.address == b.address && a.password == b.password && a.acceptedFingerprint == b.acceptedFingerprint &&
-           a.timeout == b.timeout;
+    return a.address == b.address && a.authentication == b.authentication && a.password == b.password &&
+           a.accessToken == b.accessToken && a.acceptedFingerprint == b.acceptedFingerprint && a.timeout == b.timeout;
 }
 
 } // namespace
@@ -157,6 +158,33 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
         emit described(testId, description);
     } catch (const imap::ImapError& error) {
         reportFailure(testId, error);
+    }
+}
+
+void AccountWorker::renew(std::uint64_t requestId, const signin::OAuthSettings& settings,
+                          const text::SecretText& refreshToken)
+{
+    if (breaker_->brokenOff())
+        return;
+    // The session waits in IDLE meanwhile: the renewal does not need it.
+    try {
+        emit tokensGiven({requestId, signin::refreshTokens(settings, refreshToken)});
+    } catch (const signin::OAuthError& error) {
+        emit tokensRefused({requestId, error.kind(), error.what()});
+    }
+}
+
+void AccountWorker::signIn(std::uint64_t requestId, const signin::SignInRequest& request,
+                           const std::shared_ptr<const signin::SignInCancel>& cancel)
+{
+    if (breaker_->brokenOff())
+        return;
+    try {
+        signin::Tokens tokens = signin::signIn(
+            request, [this, requestId](const std::string& address) { emit signInAddress(requestId, address); }, *cancel);
+        emit tokensGiven({requestId, std::move(tokens)});
+    } catch (const signin::OAuthError& error) {
+        emit tokensRefused({requestId, error.kind(), error.what()});
     }
 }
 

@@ -5,6 +5,9 @@
 #include "imap/imap_session.h"
 #include "mail/connection_breaker.h"
 #include "mail/mail_account.h"
+#include "signin/oauth_error.h"
+#include "signin/sign_in_flow.h"
+#include "signin/tokens.h"
 
 #include <QObject>
 #include <QTimer>
@@ -46,13 +49,28 @@ struct PassFailure {
     std::string fingerprint;
 };
 
+// Tokens a renewal or a sign-in gave, for the window to keep before any session uses them.
+struct GivenTokens {
+    std::uint64_t requestId = 0;
+    signin::Tokens tokens;
+};
+
+// Why a renewal or a sign-in gave no tokens.
+struct TokenFailure {
+    std::uint64_t requestId = 0;
+    signin::OAuthError::Kind kind = signin::OAuthError::Kind::Unreachable;
+    std::string message;
+};
+
 // The network side of one mail account, on a thread of its own, so that no wait for the
 // server holds up the window. It keeps one logged-in session between passes, and makes a
 // new one when the last broke. A pass is two steps, each started from the window's thread by
 // a queued call: fetch() reads the headers and hands them over (fetched()); the window judges
 // them, and finish() moves the spam among them to the Trash (finished()). Between passes,
 // while watch(true) holds, it waits in IDLE where the server has it and reports new mail
-// (mailboxChanged()).
+// (mailboxChanged()). For an account that signs in with OAuth 2.0, it also renews the tokens
+// (renew()) and runs the sign-in (signIn()), whose tokens the window keeps before the next
+// fetch uses them.
 class AccountWorker : public QObject {
     Q_OBJECT
 
@@ -77,6 +95,14 @@ public:
     // the mailbox are (described(), ImapSession::describe()'s lines) and logs out; a failure
     // comes as failed(), with `testId` as its pass.
     void describe(std::uint64_t testId, const imap::SessionOptions& options);
+    // New tokens for `refreshToken` from the provider's token endpoint: tokensGiven() or
+    // tokensRefused(), with `requestId`.
+    void renew(std::uint64_t requestId, const signin::OAuthSettings& settings, const text::SecretText& refreshToken);
+    // The user's sign-in in the desktop's browser (signin::signIn()): the authorization
+    // address comes as signInAddress(), then tokensGiven() or tokensRefused(), with
+    // `requestId`. Blocks this thread until the redirect came, the wait ended or `cancel`.
+    void signIn(std::uint64_t requestId, const signin::SignInRequest& request,
+                const std::shared_ptr<const signin::SignInCancel>& cancel);
 
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
@@ -86,6 +112,9 @@ signals:
     // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass
     // will see what it is.
     void mailboxChanged();
+    void signInAddress(std::uint64_t requestId, const std::string& address);
+    void tokensGiven(const quellix::mail::GivenTokens& given);
+    void tokensRefused(const quellix::mail::TokenFailure& failure);
 
 private:
     std::vector<checking::MailboxMessage> fetchSince(const AccountProgress& since, std::uint32_t& uidValidity);

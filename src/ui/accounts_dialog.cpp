@@ -2,6 +2,7 @@
 #include "ui/accounts_dialog.h"
 
 #include "mail/qt_secret_text.h"
+#include "mail/session_options.h"
 #include "platform/desktop_services.h"
 #include "platform/io_error.h"
 #include "ui/account_password_prompt.h"
@@ -79,9 +80,10 @@ std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, 
 } // namespace
 
 AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
-                               AccountLookup lookup, QWidget* parent)
+                               AccountLookup lookup, mail::AccountChecks* checks, QWidget* parent)
     : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
-      store_(store), passwords_(passwords), desktop_(desktop), lookup_(std::move(lookup))
+      store_(store), passwords_(passwords), desktop_(desktop), lookup_(std::move(lookup)), checks_(checks),
+      testRun_(checks)
 {
     // Made in the order Tab walks them.
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
@@ -207,7 +209,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     connect(testButton_, &QPushButton::clicked, this, &AccountsDialog::test);
     connect(saveButton_, &QPushButton::clicked, this, &AccountsDialog::save);
     connect(closeButton_, &QPushButton::clicked, this, &AccountsDialog::reject);
-    connect(&testRun_, &AccountTestRun::finished, this, &AccountsDialog::testEnded);
+    connect(&testRun_, &mail::AccountTestRun::finished, this, &AccountsDialog::testEnded);
 }
 
 void AccountsDialog::showAccounts(const std::string& chosenId)
@@ -260,6 +262,12 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
         passwordField_->clear();
     }
     formId_ = account.id;
+    formProviderId_ = account.providerId;
+    formOAuth_ = account.oauth;
+    if (formOAuth_) {
+        clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
+        showSignInChoices(formOAuth_->sasl);
+    }
     formFingerprint_ = account.acceptedFingerprint;
     formSecurity_ = account.address.security;
     promptedPassword_.reset();
@@ -343,7 +351,7 @@ void AccountsDialog::addAccount()
                 return signin::AccountGuessing{std::nullopt, {error.what()}};
             }
         },
-        [this](const signin::AccountGuessing& guessing) { guessEnded(guessing); });
+        [this, providers](const signin::AccountGuessing& guessing) { guessEnded(guessing, *providers); });
 }
 
 void AccountsDialog::tellProviderProblems(const std::vector<DataFileProblem>& problems)
@@ -358,7 +366,7 @@ void AccountsDialog::tellProviderProblems(const std::vector<DataFileProblem>& pr
         showNotice(this, tr("Quellix left out these provider files, which it cannot read:%1").arg(files));
 }
 
-void AccountsDialog::guessEnded(const signin::AccountGuessing& guessing)
+void AccountsDialog::guessEnded(const signin::AccountGuessing& guessing, const signin::ProviderCatalog& providers)
 {
     guessing_ = false;
     const QString email = emailField_->text().trimmed();
@@ -391,6 +399,11 @@ void AccountsDialog::guessEnded(const signin::AccountGuessing& guessing)
     userField_->setText(QString::fromStdString(address.user));
     mailboxField_->setText(QString::fromStdString(address.mailbox));
     formOAuth_ = guess->oauth2;
+    // The provider of the address, or the one whose server the domain's document named.
+    const signin::Provider* provider = providers.forAddress(email.toStdString());
+    if (provider == nullptr)
+        provider = providers.forImapHost(address.host);
+    formProviderId_ = provider != nullptr ? provider->id : std::string();
     if (formOAuth_) {
         clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
         showSignInChoices(formOAuth_->sasl);
@@ -489,6 +502,11 @@ void AccountsDialog::signInEnded(SignInOutcome outcome)
     if (outcome.tokens) {
         formTokens_ = std::move(outcome.tokens);
         resultLabel_->setText(tr("Signed in. \"Test\" connects with this sign-in."));
+        // A stored account keeps them now; a new one once it is saved.
+        if (!formId_.empty()) {
+            keepTokens(formId_, *formTokens_);
+            loadedFields_.signedIn = true;
+        }
         return;
     }
     resultLabel_->setText(tr("Not signed in."));
@@ -534,6 +552,11 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
                                hostField_->text().trimmed().toStdString(),
                                static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
                               formFingerprint_};
+    if (signsInWithOAuth()) {
+        account.oauth = formOAuth_;
+        account.oauth->clientId = clientIdField_->text().trimmed().toStdString();
+        account.providerId = formProviderId_;
+    }
     const QString problem = addressProblem(account.address);
     if (!problem.isEmpty()) {
         problemLabel_->setText(problem);
@@ -579,14 +602,18 @@ std::optional<std::string> AccountsDialog::saveForm()
         return std::nullopt;
     try {
         if (account->id.empty())
-            account = store_.add(account->address, account->acceptedFingerprint);
+            account = store_.add(*account);
         else
             store_.update(*account);
     } catch (const IoError& error) {
         showErrorBox(this, QString::fromUtf8(error.what()));
         return std::nullopt;
     }
-    if (!passwordField_->text().isEmpty())
+    if (account->oauth) {
+        // A new account's sign-in waited for its id.
+        if (formTokens_ && formId_.empty())
+            keepTokens(account->id, *formTokens_);
+    } else if (!passwordField_->text().isEmpty())
         keepPassword(account->id, mail::secretFromQString(passwordField_->text()));
     else if (promptedPassword_)
         keepPassword(account->id, *promptedPassword_);
@@ -605,6 +632,15 @@ void AccountsDialog::keepPassword(const std::string& accountId, const text::Secr
         toldPasswordsStayInMemory_ = true;
         showNotice(this, tr("This desktop has no secret service to keep passwords in. Quellix keeps the password "
                             "in memory until it ends, and asks for it again after the next start."));
+    }
+}
+
+void AccountsDialog::keepTokens(const std::string& accountId, const signin::Tokens& tokens)
+{
+    try {
+        passwords_.setTokens(accountId, tokens);
+    } catch (const mail::PasswordStoreError& error) {
+        showErrorBox(this, tr("%1. Quellix keeps the sign-in until it ends.").arg(QString::fromUtf8(error.what())));
     }
 }
 
@@ -640,17 +676,21 @@ void AccountsDialog::test()
     const std::optional<mail::MailAccount> account = formAccount();
     if (!account)
         return;
-    imap::SessionOptions options;
-    options.address = account->address;
-    options.acceptedFingerprint = account->acceptedFingerprint;
-    if (signsInWithOAuth()) {
-        if (!formTokens_) {
+    if (account->oauth) {
+        std::optional<signin::Tokens> tokens = formTokens_;
+        if (!tokens && !account->id.empty()) {
+            try {
+                tokens = passwords_.tokens(account->id);
+            } catch (const mail::PasswordStoreError& error) {
+                showErrorBox(this, QString::fromUtf8(error.what()));
+                return;
+            }
+        }
+        if (!tokens) {
             problemLabel_->setText(tr("Sign in first: press \"Sign in…\"."));
             return;
         }
-        options.authentication = formOAuth_->sasl;
-        options.accessToken = formTokens_->accessToken;
-        startTest(std::move(options));
+        startTest(mail::sessionOptions(*account, tokens->accessToken), account->id);
         return;
     }
     std::optional<text::SecretText> password;
@@ -672,18 +712,17 @@ void AccountsDialog::test()
             return;
         password = promptedPassword_;
     }
-    options.password = std::move(*password);
-    startTest(std::move(options));
+    startTest(mail::sessionOptions(*account, std::move(*password)), account->id);
 }
 
-void AccountsDialog::startTest(imap::SessionOptions options)
+void AccountsDialog::startTest(imap::SessionOptions options, const std::string& accountId)
 {
     setBusy(true);
     resultLabel_->setText(tr("Testing the connection to %1…").arg(QString::fromStdString(options.address.host)));
-    testRun_.start(std::move(options));
+    testRun_.start(std::move(options), accountId);
 }
 
-void AccountsDialog::testEnded(const AccountTestOutcome& outcome)
+void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
 {
     setBusy(false);
     if (!outcome.failure) {

@@ -3,13 +3,13 @@
 
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "mail/account_test_run.h"
 #include "platform/json_data_file.h"
 #include "signin/account_guess.h"
 #include "signin/oauth_error.h"
 #include "signin/provider.h"
 #include "signin/sign_in_flow.h"
 #include "signin/tokens.h"
-#include "ui/account_test_run.h"
 #include "ui/background_calls.h"
 #include "ui/program_dialog.h"
 
@@ -72,8 +72,10 @@ class AccountsDialog : public ProgramDialog {
     Q_OBJECT
 
 public:
+    // `checks`: whose threads test the stored accounts (see mail::AccountTestRun), and what
+    // tells each stored account's state.
     AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
-                   AccountLookup lookup, QWidget* parent = nullptr);
+                   AccountLookup lookup, mail::AccountChecks* checks = nullptr, QWidget* parent = nullptr);
 
     // True while "Test" connects.
     bool testing() const { return testRun_.running(); }
@@ -111,7 +113,7 @@ private:
     void startNewAccount();
     // "Add": a new account for the address typed beside it.
     void addAccount();
-    void guessEnded(const signin::AccountGuessing& guessing);
+    void guessEnded(const signin::AccountGuessing& guessing, const signin::ProviderCatalog& providers);
     // Names the provider files that cannot be read, each once a run.
     void tellProviderProblems(const std::vector<DataFileProblem>& problems);
     void dropGuess();
@@ -147,10 +149,11 @@ private:
     // Keeps the password with the account; tells the user, once a run, when it can only
     // stay in memory.
     void keepPassword(const std::string& accountId, const text::SecretText& password);
+    void keepTokens(const std::string& accountId, const signin::Tokens& tokens);
     void removeChosen();
     void test();
-    void startTest(imap::SessionOptions options);
-    void testEnded(const AccountTestOutcome& outcome);
+    void startTest(imap::SessionOptions options, const std::string& accountId);
+    void testEnded(const mail::AccountTestOutcome& outcome);
     void setBusy(bool busy);
 
     mail::AccountStore& store_;
@@ -159,7 +162,8 @@ private:
     AccountLookup lookup_;
     // The provider files named as damaged so far, by path and reason.
     std::set<std::pair<std::string, std::string>> toldProviderProblems_;
-    AccountTestRun testRun_;
+    mail::AccountChecks* checks_;
+    mail::AccountTestRun testRun_;
     BackgroundCalls guessCalls_;
     BackgroundCalls signInCalls_;
     bool guessing_ = false;
@@ -167,6 +171,8 @@ private:
     std::shared_ptr<signin::SignInCancel> signInCancel_;
     // How the form's account signs in with OAuth 2.0; none for a password account.
     std::optional<signin::OAuthSettings> formOAuth_;
+    // The provider the form's account was made from; empty when none.
+    std::string formProviderId_;
     // What the last "Sign in…" of the form gave.
     std::optional<signin::Tokens> formTokens_;
     // The id of the account the form edits; empty for a new one.

@@ -6,7 +6,7 @@
 #include "checking/day_counters.h"
 #include "checking/layout_check_pass.h"
 #include "checking/spam_log.h"
-#include "ui/account_checks.h"
+#include "mail/account_checks.h"
 #include "mailpage/classic_controls.h"
 #include "mailpage/page_address.h"
 #include "ui/harvest_pane_view.h"
@@ -95,7 +95,7 @@ private:
 };
 
 CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int millisecondsPerMinute,
-                             browser::BrowserHost* pages, AccountChecks* accounts)
+                             browser::BrowserHost* pages, mail::AccountChecks* accounts)
     : window_(window), dialog_(dialog),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
       startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
@@ -126,7 +126,7 @@ CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int mil
     window_.browser().setWatchedLayouts(window_.siteLayouts());
     connect(&window_.browser(), &browser::WebBrowser::listSettled, this, [this] { pageLoadTurn_->request(); });
     if (accounts_ != nullptr)
-        connect(accounts_, &AccountChecks::loopPassWorked, this, [this](std::size_t spamMoved) {
+        connect(accounts_, &mail::AccountChecks::loopPassWorked, this, [this](std::size_t spamMoved) {
             // A loop away from the inbox checks the accounts alone: their passes are its checks.
             if (!startCheck_.isChecked() || loopPressesPage_)
                 return;

@@ -19,9 +19,12 @@
 
 class QAction;
 
+namespace quellix::mail {
+class AccountChecks;
+}
+
 namespace quellix::ui {
 
-class AccountChecks;
 class IntervalDialog;
 class MainWindow;
 
@@ -61,7 +64,7 @@ public:
     // the mail accounts; without them the commands check the page alone.
     CheckCommands(MainWindow& window, IntervalDialog& dialog,
                   int millisecondsPerMinute = checking::kMillisecondsPerMinute,
-                  browser::BrowserHost* pages = nullptr, AccountChecks* accounts = nullptr);
+                  browser::BrowserHost* pages = nullptr, mail::AccountChecks* accounts = nullptr);
     ~CheckCommands() override;
 
     void runCheck();  // "Run"
@@ -121,7 +124,7 @@ private:
     int millisecondsPerMinute_;
     QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
     QAction& stopCheck_;  // "Stop Chk", ToolButton12
-    AccountChecks* accounts_;
+    mail::AccountChecks* accounts_;
     // The loop presses the page's check-mail button: it was started on the inbox. A loop
     // started elsewhere runs for the mail accounts alone.
     bool loopPressesPage_ = true;

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,6 +128,66 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
                   "-/memory");
         // Nothing went to a file: not the home folder, its settings or data, nor the run folder.
         EXPECT_EQ(test::filesHolding(session.folder(), kFirstPassword), std::vector<std::string>{});
+    }
+}
+
+// What a run reports of the account's tokens: "-" for none, else "access refresh expiry".
+std::string describeTokens(AccountPasswords& passwords, const std::string& id)
+{
+    const auto tokens = passwords.tokens(id);
+    if (!tokens)
+        return "-";
+    return std::string(tokens->accessToken.view()) + " " + std::string(tokens->refreshToken.view()) + " " +
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(tokens->expiry.time_since_epoch()).count());
+}
+
+TEST(AccountPasswords, TokensAreKeptBesideThePasswordAsPasswordsAreAndForgottenWithTheAccount)
+{
+    const std::string access(test::randomSecret(24).view());
+    const std::string refresh(test::randomSecret(24).view());
+    const std::string rotated(test::randomSecret(24).view());
+    const auto tokens = [](const std::string& accessToken, const std::string& refreshToken) {
+        signin::Tokens made;
+        made.accessToken = accessToken;
+        made.refreshToken = refreshToken;
+        made.expiry = std::chrono::system_clock::time_point(std::chrono::seconds(1800000000));
+        return made;
+    };
+    const struct {
+        const char* desktop;
+        test::PrivateDesktopSession::SecretService secretService;
+        bool keptForLaterRuns;
+    } desktops[] = {
+        {"a secret service", test::PrivateDesktopSession::SecretService::Running, true},
+        {"no secret service", test::PrivateDesktopSession::SecretService::Missing, false},
+    };
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d.desktop);
+        const test::PrivateDesktopSession session(d.secretService);
+        ASSERT_EQ(session.failure(), "");
+        const auto enter = [&session] { session.enterInThisProcess(); };
+        const std::string where = d.keptForLaterRuns ? "/secret service" : "/memory";
+        EXPECT_EQ(runOfTheProgram(enter,
+                                  [&](AccountPasswords& passwords) {
+                                      passwords.setPassword("1", kFirstPassword);
+                                      passwords.setTokens("1", tokens(access, refresh));
+                                      // A rotated refresh token replaces the one before.
+                                      passwords.setTokens("1", tokens(access, rotated));
+                                      return describe(passwords, "1") + " " + describeTokens(passwords, "1") + " " +
+                                             describeTokens(passwords, "2");
+                                  }),
+                  kFirstPassword + " " + access + " " + rotated + " 1800000000 -" + where);
+        EXPECT_EQ(runOfTheProgram(enter,
+                                  [](AccountPasswords& passwords) {
+                                      const std::string read = describeTokens(passwords, "1");
+                                      passwords.forget("1");
+                                      return read + " " + describeTokens(passwords, "1") + " " + describe(passwords, "1");
+                                  }),
+                  (d.keptForLaterRuns ? access + " " + rotated + " 1800000000" : "-") + " - -" + where);
+        EXPECT_EQ(runOfTheProgram(enter, [](AccountPasswords& passwords) { return describeTokens(passwords, "1"); }),
+                  "-" + where);
+        for (const std::string& token : {access, refresh, rotated})
+            EXPECT_EQ(test::filesHolding(session.folder(), token), std::vector<std::string>{});
     }
 }
 

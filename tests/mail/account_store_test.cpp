@@ -21,6 +21,27 @@ const AccountAddress kTlsAccount{Security::Tls, "ann@example.org", "imap.example
 const AccountAddress kStartTlsAccount{Security::StartTls, "bob", "mail.example.net", 143, "Lists/Spam"};
 const AccountAddress kPlainAccount{Security::Plain, "carol", "127.0.0.1", 10143, "INBOX"};
 
+const signin::OAuthSettings kOAuth{"https://accounts.example.org/auth",
+                                   "https://accounts.example.org/token",
+                                   {"https://mail.example.org/", "openid"},
+                                   "client-1",
+                                   imap::Authentication::XOAuth2,
+                                   "http://127.0.0.1:8400/",
+                                   "desktop-client-secret"};
+
+// The values of a stored OAuth account, as one with kOAuth's settings is written.
+std::vector<std::pair<std::string, SettingsValue>> oauthValues()
+{
+    return {{"SignIn", std::string("oauth2")},
+            {"OAuthAuthorizationUrl", kOAuth.authorizationUrl},
+            {"OAuthTokenUrl", kOAuth.tokenUrl},
+            {"OAuthScopes", std::string("https://mail.example.org/ openid")},
+            {"OAuthClientId", kOAuth.clientId},
+            {"OAuthSasl", std::string("xoauth2")},
+            {"OAuthRedirectUri", kOAuth.redirectUri},
+            {"OAuthClientSecret", kOAuth.clientSecret}};
+}
+
 std::string accountKey(const std::string& id)
 {
     return std::string(AccountStore::kAccountsKey) + '\\' + id;
@@ -65,6 +86,62 @@ TEST_F(AccountStoreTest, AccountsComeBackInTheOrderAddedWithTheirFingerprints)
     EXPECT_EQ((std::vector<MailAccount>{first, second, third}), expected);
     EXPECT_EQ(store_.accounts(), expected);
     EXPECT_EQ(accountsReadAfresh(), expected);
+}
+
+TEST_F(AccountStoreTest, AnAccountsSignInComesBackAsItWasStoredAndGoesWhenItBecomesAPassword)
+{
+    signin::OAuthSettings bearer = kOAuth;
+    bearer.sasl = imap::Authentication::OAuthBearer;
+    bearer.redirectUri.clear();
+    bearer.clientSecret.clear();
+    bearer.scopes = {"mail"};
+    const MailAccount gmail = store_.add({{}, kTlsAccount, "", kOAuth, "gmail"});
+    const MailAccount other = store_.add({{}, kStartTlsAccount, "AB:CD", bearer, ""});
+    const MailAccount password = store_.add(kPlainAccount, "");
+    const std::vector<MailAccount> expected = {{"1", kTlsAccount, "", kOAuth, "gmail"},
+                                               {"2", kStartTlsAccount, "AB:CD", bearer, ""},
+                                               {"3", kPlainAccount, "", std::nullopt, ""}};
+    EXPECT_EQ((std::vector<MailAccount>{gmail, other, password}), expected);
+    EXPECT_EQ(accountsReadAfresh(), expected);
+    EXPECT_EQ(settings_.readText(accountKey("1"), "OAuthScopes"), "https://mail.example.org/ openid");
+    EXPECT_EQ(settings_.readText(accountKey("2"), "OAuthSasl"), "oauthbearer");
+    // Empty values are not written.
+    EXPECT_EQ(settings_.readText(accountKey("1"), "OAuthClientSecret"), "desktop-client-secret");
+    EXPECT_FALSE(settings_.readText(accountKey("2"), "OAuthRedirectUri"));
+    EXPECT_FALSE(settings_.readText(accountKey("2"), "OAuthClientSecret"));
+    EXPECT_FALSE(settings_.readText(accountKey("2"), "Provider"));
+
+    // Back to the password: no value of the sign-in stays behind.
+    MailAccount changed = gmail;
+    changed.oauth.reset();
+    changed.providerId.clear();
+    store_.update(changed);
+    EXPECT_EQ(accountsReadAfresh().at(0), changed);
+    for (const std::string& name : settings_.valueNames(accountKey("1")))
+        EXPECT_FALSE(name.starts_with("OAuth") || name == "SignIn" || name == "Provider") << name;
+}
+
+TEST_F(AccountStoreTest, AnAccountStoredBeforeSignInsWereKnownReadsAsThePasswordAccountItWas)
+{
+    // Written as a program without sign-ins wrote it.
+    settings_.write({{std::string(AccountStore::kAccountsKey), {{"Ids", std::string("1")}, {"NextId", 2U}}, {}},
+                     {accountKey("1"),
+                      {{"Security", std::string("tls")},
+                       {"Host", kTlsAccount.host},
+                       {"Port", 993U},
+                       {"User", kTlsAccount.user},
+                       {"Mailbox", kTlsAccount.mailbox},
+                       {"Fingerprint", std::string("AB:CD")},
+                       {"UidValidity", 7U},
+                       {"LastJudgedUid", 40U}},
+                      {}}});
+    const std::string before = fileText();
+    const MailAccount expected{"1", kTlsAccount, "AB:CD", std::nullopt, ""};
+    EXPECT_EQ(accountsReadAfresh(), std::vector<MailAccount>{expected});
+    EXPECT_EQ(store_.progress("1"), (AccountProgress{7, 40}));
+    // Kept unchanged, it is written as it was.
+    store_.update(expected);
+    EXPECT_EQ(fileText(), before);
 }
 
 TEST_F(AccountStoreTest, AnIdIsNeverGivenAgainAfterItsAccountWasRemoved)
@@ -164,6 +241,22 @@ TEST_F(AccountStoreTest, AnEntryThatCannotBeReadIsLeftOutAndTheOthersStay)
         {"a port written as text", [](SettingsStore& s, const std::string& key) { s.write(key, "Port", std::string("993")); }},
         {"plain to a host elsewhere", [](SettingsStore& s, const std::string& key) {
              s.write(key, {{"Security", std::string("plain")}, {"Host", std::string("imap.example.org")}});
+         }},
+        {"an unknown sign-in", [](SettingsStore& s, const std::string& key) { s.write(key, "SignIn", std::string("kerberos")); }},
+        {"OAuth without its token address", [](SettingsStore& s, const std::string& key) {
+             auto values = oauthValues();
+             std::erase_if(values, [](const auto& value) { return value.first == "OAuthTokenUrl"; });
+             s.write(key, values);
+         }},
+        {"OAuth with an empty authorization address", [](SettingsStore& s, const std::string& key) {
+             auto values = oauthValues();
+             values.emplace_back("OAuthAuthorizationUrl", std::string());
+             s.write(key, values);
+         }},
+        {"OAuth with an unknown SASL mechanism", [](SettingsStore& s, const std::string& key) {
+             auto values = oauthValues();
+             values.emplace_back("OAuthSasl", std::string("plain"));
+             s.write(key, values);
          }},
         {"no values at all", [](SettingsStore& s, const std::string& key) {
              for (const std::string& name : s.valueNames(key))

@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a mail account from the main window's commands, against a real Dovecot on
 // loopback: "Run", the loop with its progress, IDLE, a server that goes away, and the exit.
-#include "ui/account_checks.h"
+#include "mail/account_checks.h"
 
 #include "browser/operation_gate.h"
 #include "checking/test_clock.h"
 #include "imap/account_address.h"
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
+#include "mail/account_test_run.h"
+#include "mail/session_options.h"
 #include "support/browser_host_stub.h"
 #include "support/cutting_relay.h"
 #include "support/dialog_answers.h"
 #include "support/dovecot_server.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/glewlwyd_server.h"
+#include "support/loopback_http.h"
+#include "support/loopback_port.h"
 #include "support/main_window_readers.h"
 #include "support/password_prompt_watch.h"
+#include "support/recording_desktop.h"
 #include "support/silent_listener.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
@@ -25,6 +31,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/window_account_host.h"
 
 #include <QElapsedTimer>
 #include <QInputDialog>
@@ -49,9 +56,11 @@ namespace quellix::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 using Rows = test::PaneRows;
@@ -116,6 +125,7 @@ protected:
     {
         commands.reset();
         accounts.reset();
+        host.reset();
         dialog.reset();
         window.reset();
         setQuestionAnswerer({});
@@ -137,8 +147,9 @@ protected:
         window = std::make_unique<MainWindow>(std::move(setup));
         boxes.clear();
         dialog = std::make_unique<IntervalDialog>(settings);
-        accounts = std::make_unique<AccountChecks>(*window, passwords, millisecondsPerMinute);
-        QObject::connect(accounts.get(), &AccountChecks::passEnded, [this] { ++passes; });
+        host = std::make_unique<WindowAccountHost>(*window, desktop);
+        accounts = std::make_unique<mail::AccountChecks>(*host, *host, passwords, millisecondsPerMinute);
+        QObject::connect(accounts.get(), &mail::AccountChecks::passEnded, [this] { ++passes; });
         commands = std::make_unique<CheckCommands>(*window, *dialog, millisecondsPerMinute, &page, accounts.get());
         window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
         window->ruleBook().append(RuleListId::Spam, {{"pills", false}});
@@ -234,7 +245,9 @@ protected:
     mail::AccountPasswords passwords;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<IntervalDialog> dialog;
-    std::unique_ptr<AccountChecks> accounts;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<WindowAccountHost> host;
+    std::unique_ptr<mail::AccountChecks> accounts;
     std::unique_ptr<CheckCommands> commands;
     std::string accountId;
     // How many passes over the account have ended since start().
@@ -329,6 +342,43 @@ TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMove
     EXPECT_THAT(subjects("Archive"), ElementsAre("Contract", "Minutes", "Salary"));
     EXPECT_THAT(subjects("Trash"), IsEmpty());
     EXPECT_EQ(troublePanel(), "");
+}
+
+TEST_F(AccountChecksTest, TestOfAStoredAccountWaitsForItsPassInHandAndLeavesItWhole)
+{
+    addFiveMessages(*server);
+    start(checking::kMillisecondsPerMinute);
+    mail::AccountTestRun testRun(accounts.get());
+    std::vector<mail::AccountTestOutcome> outcomes;
+    QObject::connect(&testRun, &mail::AccountTestRun::finished,
+                     [&](const mail::AccountTestOutcome& outcome) { outcomes.push_back(outcome); });
+    const mail::MailAccount account = mail::AccountStore(settings).accounts().at(0);
+    {
+        // A box holds the judging up while "Test" is pressed for the account under check.
+        const browser::OperationGate::Hold box(window->gate());
+        clickRun();
+        ASSERT_TRUE(test::runUntil([this] { return server->clientCommands().find("UID FETCH") != std::string::npos; },
+                                   60s));
+        testRun.start(mail::sessionOptions(account, text::SecretText(server->options().password)), account.id);
+        test::runFor(1s);
+        // On the account's own thread, the test waits for the pass to move its spam.
+        EXPECT_THAT(outcomes, IsEmpty());
+        EXPECT_TRUE(testRun.running());
+    }
+    ASSERT_TRUE(test::runUntil([&] { return !outcomes.empty(); }, 60s));
+    ASSERT_TRUE(passesEnded());
+    EXPECT_FALSE(outcomes[0].failure) << outcomes[0].message;
+    EXPECT_THAT(outcomes[0].description, HasSubstr("INBOX"));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+    EXPECT_EQ(lastJudgedUid(), 5U);
+    EXPECT_THAT(notices, IsEmpty());
+
+    // A new account, not stored, is tested on a thread of its own.
+    imap::AccountAddress other = account.address;
+    other.mailbox = "Archive";
+    testRun.start(mail::sessionOptions({{}, other, {}}, text::SecretText(server->options().password)));
+    ASSERT_TRUE(test::runUntil([&] { return outcomes.size() == 2; }, 60s));
+    EXPECT_EQ(outcomes[1].failure, imap::ImapFailure::Mailbox);
 }
 
 TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
@@ -656,6 +706,250 @@ TEST_F(AccountChecksTest, TheExitDuringAPassDoesNotWaitForTheServer)
     EXPECT_LT(exiting.elapsed(), 15000);
     // The window goes on without its account checks.
     test::runFor(200ms);
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+// An account that signs in with OAuth 2.0 on a real Glewlwyd, checked by a Dovecot that asks
+// Glewlwyd about its tokens. The test plays the user's browser where the program opens the
+// sign-in's address, and says "Yes" to the question whether to sign in.
+class OAuthAccountChecksTest : public AccountChecksTest {
+protected:
+    void SetUp() override
+    {
+        AccountChecksTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (const std::string why = test::GlewlwydServer::unavailable(); !why.empty()) {
+            if (test::GlewlwydServer::requiredHere())
+                FAIL() << "no Glewlwyd in CI: " << why;
+            GTEST_SKIP() << "no Glewlwyd to test against: " << why;
+        }
+        test::GlewlwydOptions options;
+        // A port of the test's own: the redirect address is compared literally.
+        options.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+        authorization = std::make_unique<test::GlewlwydServer>(options);
+        test::DovecotOptions imap;
+        imap.user = options.email;
+        imap.oauth2UserinfoUrl = authorization->userinfoEndpoint();
+        server = std::make_unique<test::DovecotServer>(imap);
+        desktop.onOpenUrl = [this](const QUrl& url) { playTheBrowser(url.toString().toStdString()); };
+        setQuestionAnswerer([this](const ShownBox& question) {
+            questions.push_back(question.text);
+            return true;
+        });
+    }
+
+    // The window with one OAuth account on the servers, not signed in yet.
+    void startSignedOut(int millisecondsPerMinute)
+    {
+        start(millisecondsPerMinute, /*withAccount=*/false);
+        mail::MailAccount account;
+        account.address = {imap::Security::Plain, server->options().user, "127.0.0.1", server->port(), "INBOX"};
+        account.oauth = signin::OAuthSettings{authorization->authorizationEndpoint(),
+                                              authorization->tokenEndpoint(),
+                                              {"openid", "mail"},
+                                              authorization->options().clientId,
+                                              imap::Authentication::XOAuth2,
+                                              authorization->options().redirectUri,
+                                              {}};
+        account.providerId = "test";
+        accountId = mail::AccountStore(settings).add(account).id;
+        QObject::connect(accounts.get(), &mail::AccountChecks::signInEnded,
+                         [this](const std::string&, bool signedIn) { signIns.push_back(signedIn); });
+    }
+
+    // Signs in through "Run", whose pass then moves what spam there is.
+    void signInByRun()
+    {
+        const std::size_t before = signIns.size();
+        clickRun();
+        ASSERT_TRUE(test::runUntil([&] { return signIns.size() > before; }, 60s));
+        ASSERT_TRUE(signIns.back()) << browserTrouble;
+        ASSERT_TRUE(test::runUntil([this] { return passes > 0 && !accounts->passesInHand(); }, 60s));
+    }
+
+    // Signs in as the user and consents, then follows the redirect to the program's listener.
+    void playTheBrowser(const std::string& address)
+    {
+        try {
+            const std::string redirect = authorization->signInAndConsent(address);
+            redirects.push_back(redirect);
+            const std::string rest = redirect.substr(std::string_view("http://127.0.0.1:").size());
+            const std::size_t slash = rest.find('/');
+            const auto port = static_cast<std::uint16_t>(std::stoi(rest.substr(0, slash)));
+            test::loopbackHttp(port, "GET", rest.substr(slash));
+        } catch (const std::exception& error) {
+            browserTrouble += error.what();
+        }
+    }
+
+    signin::Tokens keptTokens() { return passwords.tokens(accountId).value_or(signin::Tokens{}); }
+
+    // Spoils the kept tokens with `spoil`, then a "Run" over a new spam message titled `spam`:
+    // the tokens are renewed, the new ones kept (a new refresh token too, which the provider
+    // gives for each use), the spam moved, and nothing told or asked.
+    void renewedForAPass(const std::function<void(signin::Tokens&)>& spoil, const std::string& spam)
+    {
+        signin::Tokens spoiled = keptTokens();
+        noteTokens(spoiled);
+        spoil(spoiled);
+        passwords.setTokens(accountId, spoiled);
+        const std::size_t questionsBefore = questions.size();
+        server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", spam));
+        clickRun();
+        ASSERT_TRUE(passesEnded());
+        EXPECT_THAT(subjects("INBOX"), Not(Contains(spam)));
+        const signin::Tokens renewed = keptTokens();
+        noteTokens(renewed);
+        EXPECT_NE(renewed.accessToken, spoiled.accessToken);
+        EXPECT_NE(renewed.refreshToken, spoiled.refreshToken);
+        EXPECT_FALSE(renewed.refreshToken.empty());
+        EXPECT_GT(renewed.expiry, std::chrono::system_clock::now());
+        EXPECT_EQ(questions.size(), questionsBefore);
+        EXPECT_THAT(notices, IsEmpty());
+        EXPECT_EQ(troublePanel(), "");
+        EXPECT_THAT(filesHoldingTokens(), IsEmpty());
+    }
+
+    // Every file under the test's folder that holds any of the tokens seen.
+    std::vector<std::string> filesHoldingTokens() const
+    {
+        std::vector<std::string> files;
+        for (const std::string& token : tokensSeen) {
+            const std::vector<std::string> holding = test::filesHolding(folder.path(), token);
+            files.insert(files.end(), holding.begin(), holding.end());
+        }
+        return files;
+    }
+    void noteTokens(const signin::Tokens& tokens)
+    {
+        tokensSeen.emplace_back(tokens.accessToken.view());
+        tokensSeen.emplace_back(tokens.refreshToken.view());
+    }
+
+    std::unique_ptr<test::GlewlwydServer> authorization;
+    std::vector<QString> questions;
+    std::vector<std::string> redirects;
+    std::string browserTrouble;
+    // How each sign-in ended: true when it gave tokens.
+    std::vector<bool> signIns;
+    std::vector<std::string> tokensSeen;
+};
+
+TEST_F(OAuthAccountChecksTest, RunOffersTheSignInAndTheCheckMovesTheSpamWithTheTokensKeptInNoFile)
+{
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    server->addMessage("INBOX", mailFrom("Ann Lee <ann@example.org>", "Lunch"));
+    startSignedOut(checking::kMillisecondsPerMinute);
+
+    signInByRun();
+    ASSERT_THAT(questions, SizeIs(1));
+    EXPECT_THAT(questions[0].toStdString(), HasSubstr("sign in"));
+    ASSERT_THAT(desktop.urls, SizeIs(1));
+    // The browser went to the provider with PKCE and the user's address as a hint.
+    const std::string opened = desktop.urls[0].toString().toStdString();
+    EXPECT_TRUE(opened.starts_with(authorization->authorizationEndpoint())) << opened;
+    EXPECT_THAT(opened, HasSubstr("code_challenge_method=S256"));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Lunch"));
+    EXPECT_EQ(lastJudgedUid(), 2U);
+    EXPECT_THAT(notices, IsEmpty());
+    const signin::Tokens tokens = keptTokens();
+    EXPECT_FALSE(tokens.accessToken.empty());
+    EXPECT_FALSE(tokens.refreshToken.empty());
+    noteTokens(tokens);
+
+    // The next "Run" judges the mailbox again with the kept token: nothing is asked, no
+    // browser opened.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_THAT(logLines(), SizeIs(3));
+    EXPECT_EQ(logLines().back(), "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match");
+    EXPECT_THAT(questions, SizeIs(1));
+    EXPECT_THAT(desktop.urls, SizeIs(1));
+    const std::optional<mail::AccountState> state = accounts->state(accountId);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->judged, 3U);
+    EXPECT_EQ(state->moved, 1U);
+    EXPECT_TRUE(state->lastCheck);
+    EXPECT_FALSE(state->failingSince);
+    // Not in the settings, the log, nor any other file of the program's.
+    EXPECT_THAT(filesHoldingTokens(), IsEmpty());
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+TEST_F(OAuthAccountChecksTest, AnExpiredAccessTokenIsRenewedBeforeUseAndTheRotatedRefreshTokenKept)
+{
+    startSignedOut(checking::kMillisecondsPerMinute);
+    signInByRun();
+    const auto expire = [](signin::Tokens& tokens) { tokens.expiry = std::chrono::system_clock::now() - 1h; };
+    renewedForAPass(expire, "Cheap pills");
+    // Renewed again with the kept one, which the provider still takes.
+    renewedForAPass(expire, "Free pills");
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
+}
+
+TEST_F(OAuthAccountChecksTest, AnAccessTokenTheServerRefusesIsRenewedOnceAndThePassGoesOnUntold)
+{
+    startSignedOut(checking::kMillisecondsPerMinute);
+    signInByRun();
+    // Not expired by its own account, but refused by the server (revoked, say).
+    renewedForAPass(
+        [](signin::Tokens& tokens) {
+            tokens.accessToken = "refused-" + std::string(tokens.accessToken.view().substr(0, 8));
+        },
+        "Cheap pills");
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+}
+
+TEST_F(OAuthAccountChecksTest, ARevokedSignInIsToldOnceLeftOutOfTheLoopAndSignedInAgainByRun)
+{
+    startSignedOut(200); // a loop minute of 0.2 s
+    signInByRun();
+    const signin::Tokens first = keptTokens();
+    noteTokens(first);
+    // The refresh token used once elsewhere (the provider takes each only once), and an access
+    // token the server refuses: the login fails, and so does the renewal.
+    const test::HttpAnswer used = authorization->request(
+        "POST", "/api/oidc/token", {"Content-Type: application/x-www-form-urlencoded"},
+        "grant_type=refresh_token&client_id=" + authorization->options().clientId +
+            "&refresh_token=" + std::string(first.refreshToken.view()));
+    ASSERT_EQ(used.status, 200) << used.body;
+    signin::Tokens revoked = first;
+    revoked.accessToken = "not-a-token-" + std::string(first.accessToken.view().substr(0, 8));
+    passwords.setTokens(accountId, revoked);
+
+    server->addMessage("INBOX", mailFrom("Eve <eve@example.org>", "Cheap pills"));
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([this] { return !notices.empty(); }, 60s));
+    ASSERT_TRUE(passesEnded());
+    const int passesWhenTold = passes;
+    const std::string commandsWhenTold = server->clientCommands();
+    test::runFor(2s); // ten ticks and more
+    EXPECT_EQ(passes, passesWhenTold);
+    EXPECT_EQ(server->clientCommands(), commandsWhenTold);
+    ASSERT_THAT(notices, SizeIs(1));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("Press \"Run\" to sign in again"));
+    EXPECT_THAT(troublePanel().toStdString(), HasSubstr("sign in again"));
+    EXPECT_THAT(questions, SizeIs(1)); // no question at the ticks
+    EXPECT_THAT(subjects("INBOX"), ElementsAre("Cheap pills"));
+    ASSERT_TRUE(accounts->state(accountId));
+    EXPECT_TRUE(accounts->state(accountId)->needsSignIn);
+    EXPECT_EQ(accounts->state(accountId)->trouble.kind, mail::AccountTrouble::Kind::SignIn);
+    stopLoop();
+
+    // "Run" offers the sign-in again; after it the account is checked as before.
+    signInByRun();
+    ASSERT_TRUE(test::runUntil([this] { return subjects("Trash").size() == 1; }, 60s));
+    EXPECT_THAT(questions, SizeIs(2));
+    EXPECT_THAT(desktop.urls, SizeIs(2));
+    EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
+    ASSERT_THAT(notices, SizeIs(2));
+    EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
+    EXPECT_EQ(troublePanel(), "");
+    EXPECT_FALSE(accounts->state(accountId)->needsSignIn);
+    noteTokens(keptTokens());
+    EXPECT_THAT(filesHoldingTokens(), IsEmpty());
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 

@@ -6,9 +6,9 @@
 #include "checking/day_stamp.h"
 #include "platform/desktop_services.h"
 #include "platform/file_io.h"
-#include "support/window_controls.h"
 #include "support/file_bytes.h"
 #include "support/recording_desktop.h"
+#include "support/window_controls.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
@@ -41,8 +41,6 @@
 
 namespace quellix::ui {
 namespace {
-
-using test::RecordingDesktop;
 
 class ShellCommandsTest : public ::testing::Test {
 protected:
@@ -81,7 +79,7 @@ protected:
     std::string autostartFolder = folder.file("xdg/autostart");
     // Where an installed tree keeps the start page and help; empty: the program folder.
     std::string shippedFolder;
-    RecordingDesktop desktop;
+    test::RecordingDesktop desktop;
     AboutBox aboutBox;
     std::vector<ShownBox> boxes;
 

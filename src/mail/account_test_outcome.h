@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "imap/imap_session.h"
+
+#include <optional>
+#include <string>
+
+namespace quellix::mail {
+
+// How one connection to an account ended: what the server and the mailbox are, or why it
+// failed.
+struct AccountTestOutcome {
+    // ImapSession::describe()'s lines; empty after a failure.
+    std::string description;
+    // Set after a failure, with the session's message for the user.
+    std::optional<imap::ImapFailure> failure;
+    std::string message;
+    // The certificate's fingerprint after ImapFailure::Certificate.
+    std::string fingerprint;
+};
+
+} // namespace quellix::mail
