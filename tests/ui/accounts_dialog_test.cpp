@@ -4,6 +4,7 @@
 #include "accounts_dialog_fixture.h"
 #include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
+#include "support/file_bytes.h"
 #include "support/glewlwyd_server.h"
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
@@ -803,6 +804,34 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
     testAndWait();
     EXPECT_THAT(shownResult(), HasSubstr("Mailbox \"INBOX\": 1 message")) << imap.log();
     EXPECT_TRUE(boxes.empty());
+
+    // Saved, the account keeps its sign-in, and the tokens go to the secret service alone.
+    click("SaveButton");
+    ASSERT_EQ(store.accounts().size(), 1U);
+    const mail::MailAccount saved = store.accounts().at(0);
+    ASSERT_TRUE(saved.oauth.has_value());
+    EXPECT_EQ(saved.oauth->clientId, authorizationOptions.clientId);
+    EXPECT_EQ(saved.oauth->tokenUrl, authorization.tokenEndpoint());
+    EXPECT_EQ(saved.providerId, "Glewlwyd");
+    mail::AccountPasswords laterRun;
+    const std::optional<signin::Tokens> kept = laterRun.tokens(saved.id);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_FALSE(kept->accessToken.empty());
+    EXPECT_EQ(test::filesHolding(folder.path(), kept->accessToken.view()), std::vector<std::string>{});
+    EXPECT_EQ(test::filesHolding(dataHome.path(), kept->accessToken.view()), std::vector<std::string>{});
+    EXPECT_FALSE(shownResult().find(std::string(kept->accessToken.view())) != std::string::npos);
+
+    // Opened again, the stored account shows its sign-in and tests with the kept token.
+    dialog.hide();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(control<QComboBox>("SignInField").currentData().toInt(), static_cast<int>(imap::Authentication::XOAuth2));
+    EXPECT_FALSE(control<QLineEdit>("PasswordField").isVisible());
+    EXPECT_EQ(control<QLineEdit>("ClientIdField").text().toStdString(), authorizationOptions.clientId);
+    testAndWait();
+    EXPECT_THAT(shownResult(), HasSubstr("Mailbox \"INBOX\": 1 message")) << imap.log();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(choiceQuestions.empty());
 }
 
 } // namespace
