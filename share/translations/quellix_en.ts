@@ -355,13 +355,6 @@
         <source>Cancel sign-in</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Waiting for you to sign in in your browser (at most %n minute(s))…</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
     <message>
         <source>Signed in. &quot;Test&quot; connects with this sign-in.</source>
         <translation type="unfinished"></translation>
@@ -380,6 +373,26 @@
     </message>
     <message>
         <source>%1. Quellix keeps the sign-in until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Needs signing in again: %1 Press &quot;Sign in…&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failing since %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not checked yet since Quellix started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last checked %1: %2 judged, %3 moved to the Trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

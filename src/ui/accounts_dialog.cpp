@@ -11,12 +11,14 @@
 #include "ui/message_boxes.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -40,6 +42,7 @@ constexpr char kEmptyListLabelName[] = "EmptyListLabel";
 constexpr char kEmailLabelName[] = "EmailLabel";
 constexpr char kEmailFieldName[] = "EmailField";
 constexpr char kGuessLabelName[] = "GuessLabel";
+constexpr char kStateLabelName[] = "AccountStateLabel";
 constexpr char kSignInLabelName[] = "SignInLabel";
 constexpr char kSignInFieldName[] = "SignInField";
 constexpr char kSignInButtonName[] = "SignInButton";
@@ -94,6 +97,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
                                    kEmptyListLabelName, this);
     emptyListLabel_->setAlignment(Qt::AlignCenter);
     removeButton_ = named(new QPushButton(tr("Remove"), this), kRemoveButtonName);
+    stateLabel_ = wrappedLabel(QString(), kStateLabelName, this);
     emailLabel_ = named(new QLabel(tr("E-mail address:"), this), kEmailLabelName);
     emailField_ = named(new QLineEdit(this), kEmailFieldName);
     emailField_->setPlaceholderText(tr("you@example.org"));
@@ -188,6 +192,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     content->setContentsMargins(9, 9, 9, 9);
     content->addWidget(accountsLabel_);
     content->addLayout(listRow, 1);
+    content->addWidget(stateLabel_);
     content->addLayout(addRow);
     content->addWidget(guessLabel_);
     content->addLayout(form);
@@ -210,6 +215,12 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     connect(saveButton_, &QPushButton::clicked, this, &AccountsDialog::save);
     connect(closeButton_, &QPushButton::clicked, this, &AccountsDialog::reject);
     connect(&testRun_, &mail::AccountTestRun::finished, this, &AccountsDialog::testEnded);
+    if (checks_ != nullptr) {
+        connect(checks_, &mail::AccountChecks::stateChanged, this, [this](const std::string& accountId) {
+            if (accountId == formId_)
+                showState();
+        });
+    }
 }
 
 void AccountsDialog::showAccounts(const std::string& chosenId)
@@ -262,6 +273,7 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
         passwordField_->clear();
     }
     formId_ = account.id;
+    showState();
     formProviderId_ = account.providerId;
     formOAuth_ = account.oauth;
     if (formOAuth_) {
@@ -274,6 +286,38 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
     problemLabel_->clear();
     resultLabel_->clear();
     loadedFields_ = shownFields();
+}
+
+void AccountsDialog::showState()
+{
+    if (checks_ == nullptr || formId_.empty()) {
+        stateLabel_->clear();
+        stateLabel_->hide();
+        return;
+    }
+    // An account the checks have not taken up yet has no state of its own.
+    stateLabel_->setText(stateText(checks_->state(formId_).value_or(mail::AccountState{})));
+    stateLabel_->show();
+}
+
+QString AccountsDialog::stateText(const mail::AccountState& state)
+{
+    const auto shown = [](std::chrono::system_clock::time_point when) {
+        return QLocale().toString(QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(when)),
+                                  QLocale::ShortFormat);
+    };
+    if (state.needsSignIn)
+        return tr("Needs signing in again: %1 Press \"Sign in…\".")
+            .arg(withFullStop(QString::fromStdString(state.trouble.message)));
+    if (state.failingSince)
+        return tr("Failing since %1: %2")
+            .arg(shown(*state.failingSince), withFullStop(QString::fromStdString(state.trouble.message)));
+    if (!state.lastCheck)
+        return tr("Not checked yet since Quellix started.");
+    return tr("Last checked %1: %2 judged, %3 moved to the Trash.")
+        .arg(shown(*state.lastCheck))
+        .arg(state.judged)
+        .arg(state.moved);
 }
 
 AccountsDialog::FormFields AccountsDialog::shownFields()
@@ -468,8 +512,8 @@ void AccountsDialog::signInPressed()
     request.loginHint = userField_->text().trimmed().toStdString();
     signInCancel_ = std::make_shared<signin::SignInCancel>();
     signInButton_->setText(tr("Cancel sign-in"));
-    resultLabel_->setText(tr("Waiting for you to sign in in your browser (at most %n minute(s))…", nullptr,
-                             static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(request.wait).count())));
+    resultLabel_->setText(tr("Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…")
+                              .arg(std::chrono::duration_cast<std::chrono::minutes>(request.wait).count()));
     signInCalls_.start(
         [this, request = std::move(request), cancel = signInCancel_](const BackgroundCalls::ToWindow& toWindow) {
             SignInOutcome outcome;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "mail/account_passwords.h"
+#include "mail/account_checks.h"
+#include "mail/account_state.h"
 #include "mail/account_store.h"
 #include "mail/account_test_run.h"
 #include "platform/json_data_file.h"
@@ -46,8 +48,9 @@ struct AccountLookup {
 };
 
 // Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
-// list on top holds the stored accounts (with none, a line in its place says how to begin);
-// below it, a form edits the chosen one, or a new one after "Add", which starts from the
+// list on top holds the stored accounts (with none, a line in its place says how to begin),
+// and under it what the checks did with the chosen one in this run (last check, judged and
+// moved, failing since when and why, or that it needs signing in again); below, a form edits the chosen one, or a new one after "Add", which starts from the
 // e-mail address typed beside it: the lookup fills the form in from the address's provider
 // or domain, on a thread (the window goes on answering; another "Add", another account or
 // closing drops it), says where it came from, and leaves every field to change; a provider
@@ -131,6 +134,10 @@ private:
     void signInEnded(SignInOutcome outcome);
     void cancelSignIn();
     FormFields shownFields();
+    // The chosen account's checks in this run: last check, judged and moved, failing since
+    // when and why; nothing for a new account.
+    void showState();
+    static QString stateText(const mail::AccountState& state);
     // True when the form may be left: it has no changes, or the user saved them (and they
     // could be saved) or chose to drop them.
     bool formMayBeLeft();
@@ -190,6 +197,7 @@ private:
     QLabel* accountsLabel_ = nullptr;
     QListWidget* accountList_ = nullptr;
     QLabel* emptyListLabel_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
     QLabel* emailLabel_ = nullptr;
     QLineEdit* emailField_ = nullptr;
     QPushButton* addButton_ = nullptr;

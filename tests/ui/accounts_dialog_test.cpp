@@ -2,6 +2,7 @@
 #include "ui/accounts_dialog.h"
 
 #include "accounts_dialog_fixture.h"
+#include "mail/account_checks.h"
 #include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
 #include "support/file_bytes.h"
@@ -9,6 +10,7 @@
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
 #include "support/private_desktop_session.h"
+#include "support/recording_account_host.h"
 #include "support/silent_listener.h"
 
 #include <QComboBox>
@@ -548,6 +550,42 @@ TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHa
     EXPECT_EQ(shownResult(),
               describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "secret")));
     EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AccountsDialogOnDovecotTest, TheChosenAccountShowsItsChecksFromItsLastCheckToItsFailure)
+{
+    test::DovecotServer server;
+    server.addMessage("INBOX", "From: Eve <eve@example.org>\r\nSubject: Cheap pills\r\n\r\nHello.\r\n");
+    server.addMessage("INBOX", "From: Carl <carl@example.org>\r\nSubject: Holiday photos\r\n\r\nHello.\r\n");
+    // The checks with a host of their own, and a dialog on the accounts they check.
+    test::TempFolder checksFolder;
+    test::RecordingAccountHost host(checksFolder);
+    mail::AccountStore checkedStore(host.settings());
+    const std::string working =
+        checkedStore.add({Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"}, {}).id;
+    const std::string failing =
+        checkedStore.add({Security::Plain, server.options().user, "127.0.0.1", test::freeLoopbackPort(), "INBOX"}, {}).id;
+    for (const std::string& id : {working, failing})
+        passwords.setPassword(id, server.options().password);
+    mail::AccountChecks checks(host, host, passwords, 200);
+    AccountsDialog stateDialog(checkedStore, passwords, desktop, {}, &checks);
+    stateDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stateDialog));
+    const auto shownState = [&] { return quellix::test::child<QLabel>(stateDialog, "AccountStateLabel").text().toStdString(); };
+    EXPECT_THAT(shownState(), HasSubstr("Not checked yet"));
+
+    checks.run();
+    ASSERT_TRUE(test::runUntil([&] { return !checks.passesInHand(); }, std::chrono::seconds(60)));
+    // Shown as the checks change it, for the account the form shows.
+    EXPECT_THAT(shownState(), HasSubstr("Last checked"));
+    EXPECT_THAT(shownState(), HasSubstr("2 judged, 1 moved to the Trash")) << shownState();
+    quellix::test::child<QListWidget>(stateDialog, "AccountList").setCurrentRow(1);
+    EXPECT_THAT(shownState(), HasSubstr("Failing since"));
+    EXPECT_THAT(shownState(), HasSubstr(std::to_string(checkedStore.accounts().at(1).address.port)));
+    stateDialog.hide();
+    for (const std::string& id : {working, failing})
+        passwords.forget(id);
     EXPECT_TRUE(boxes.empty());
 }
 
