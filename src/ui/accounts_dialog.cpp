@@ -220,6 +220,7 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
             if (accountId == formId_)
                 showState();
         });
+        connect(checks_, &mail::AccountChecks::signInEnded, this, &AccountsDialog::storedSignInEnded);
     }
 }
 
@@ -509,11 +510,17 @@ void AccountsDialog::signInPressed()
         return;
     }
     problemLabel_->clear();
+    // A stored account signs in through its checks, which then take it up again at once; one
+    // whose sign-in the form changed signs in as a new one does, and keeps it when saved.
+    const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_);
+    if (checks_ != nullptr && stored && stored->oauth == request.settings && checks_->signIn(formId_)) {
+        signingInStored_ = true;
+        showSignInWait(request.wait);
+        return;
+    }
     request.loginHint = userField_->text().trimmed().toStdString();
     signInCancel_ = std::make_shared<signin::SignInCancel>();
-    signInButton_->setText(tr("Cancel sign-in"));
-    resultLabel_->setText(tr("Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…")
-                              .arg(std::chrono::duration_cast<std::chrono::minutes>(request.wait).count()));
+    showSignInWait(request.wait);
     signInCalls_.start(
         [this, request = std::move(request), cancel = signInCancel_](const BackgroundCalls::ToWindow& toWindow) {
             SignInOutcome outcome;
@@ -539,6 +546,23 @@ void AccountsDialog::signInPressed()
         [this](SignInOutcome outcome) { signInEnded(std::move(outcome)); });
 }
 
+void AccountsDialog::showSignInWait(std::chrono::seconds wait)
+{
+    signInButton_->setText(tr("Cancel sign-in"));
+    resultLabel_->setText(tr("Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…")
+                              .arg(std::chrono::duration_cast<std::chrono::minutes>(wait).count()));
+}
+
+void AccountsDialog::storedSignInEnded(const std::string& accountId, bool signedIn)
+{
+    if (!signingInStored_ || accountId != formId_)
+        return;
+    signingInStored_ = false;
+    signInButton_->setText(tr("Sign in…"));
+    // Why it did not work, the state under the list says.
+    resultLabel_->setText(signedIn ? tr("Signed in. \"Test\" connects with this sign-in.") : tr("Not signed in."));
+}
+
 void AccountsDialog::signInEnded(SignInOutcome outcome)
 {
     signInCancel_.reset();
@@ -560,7 +584,13 @@ void AccountsDialog::signInEnded(SignInOutcome outcome)
 
 void AccountsDialog::cancelSignIn()
 {
-    if (!signingIn())
+    if (signingInStored_) {
+        signingInStored_ = false;
+        checks_->cancelSignIn(formId_);
+        signInButton_->setText(tr("Sign in…"));
+        return;
+    }
+    if (signInCancel_ == nullptr)
         return;
     // The wait ends at once; what the sign-in would still hand over goes nowhere.
     signInCancel_->cancel();

@@ -15,6 +15,7 @@
 #include "ui/background_calls.h"
 #include "ui/program_dialog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,7 +86,7 @@ public:
     // True while the form waits for the guess of the address typed for "Add".
     bool guessing() const { return guessing_; }
     // True while "Sign in…" waits for the browser and the provider.
-    bool signingIn() const { return signInCancel_ != nullptr; }
+    bool signingIn() const { return signInCancel_ != nullptr || signingInStored_; }
 
     void done(int result) override;
     // The close box, Escape and "Close": asks first when the form has changes not saved.
@@ -132,6 +133,9 @@ private:
         std::string message;
     };
     void signInEnded(SignInOutcome outcome);
+    void showSignInWait(std::chrono::seconds wait);
+    // The checks' sign-in of the stored account the form shows ended.
+    void storedSignInEnded(const std::string& accountId, bool signedIn);
     void cancelSignIn();
     FormFields shownFields();
     // The chosen account's checks in this run: last check, judged and moved, failing since
@@ -176,6 +180,8 @@ private:
     bool guessing_ = false;
     // Set while "Sign in…" waits.
     std::shared_ptr<signin::SignInCancel> signInCancel_;
+    // Set while the checks sign the stored account in for "Sign in…".
+    bool signingInStored_ = false;
     // How the form's account signs in with OAuth 2.0; none for a password account.
     std::optional<signin::OAuthSettings> formOAuth_;
     // The provider the form's account was made from; empty when none.

@@ -52,7 +52,10 @@ public:
     std::optional<text::SecretText> password(const mail::MailAccount&) override { return std::nullopt; }
     bool acceptCertificate(const mail::MailAccount&, const imap::UntrustedCertificate&) override { return false; }
     bool signInNow(const mail::MailAccount&) override { return false; }
-    void openSignInAddress(const mail::MailAccount&, const std::string&) override {}
+    void openSignInAddress(const mail::MailAccount&, const std::string& address) override
+    {
+        signInAddresses.push_back(address);
+    }
 
     ManualClock time{localTime(2026, 12, 15, 9, 30)};
     std::vector<std::string> unknownSenders;
@@ -60,6 +63,8 @@ public:
     std::vector<std::string> problems;
     std::vector<Told> failing;
     std::vector<bool> working;
+    // Where the user's browser was sent to sign in.
+    std::vector<std::string> signInAddresses;
 
 private:
     std::string programFolder_;

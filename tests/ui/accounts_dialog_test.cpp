@@ -872,5 +872,62 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
     EXPECT_TRUE(choiceQuestions.empty());
 }
 
+// A stored account signs in through its checks, so that they take it up again at once.
+TEST_F(AccountsDialogOnGlewlwydTest, AStoredAccountSignsInThroughItsChecksAndMayGiveUp)
+{
+    test::GlewlwydOptions authorizationOptions;
+    authorizationOptions.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    const test::GlewlwydServer authorization(authorizationOptions);
+    test::DovecotOptions imapOptions;
+    imapOptions.user = authorizationOptions.email;
+    imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
+    test::DovecotServer imap(imapOptions);
+    test::TempFolder checksFolder;
+    test::RecordingAccountHost host(checksFolder);
+    mail::AccountStore checkedStore(host.settings());
+    mail::MailAccount account{{}, {Security::Plain, authorizationOptions.email, "127.0.0.1", imap.port(), "INBOX"}, {}};
+    signin::OAuthSettings oauth;
+    oauth.authorizationUrl = authorization.authorizationEndpoint();
+    oauth.tokenUrl = authorization.tokenEndpoint();
+    oauth.scopes = {"openid", "mail"};
+    oauth.clientId = authorizationOptions.clientId;
+    oauth.redirectUri = authorizationOptions.redirectUri;
+    account.oauth = oauth;
+    const std::string id = checkedStore.add(account).id;
+    mail::AccountChecks checks(host, host, passwords, 200);
+    AccountsDialog stateDialog(checkedStore, passwords, desktop, {}, &checks);
+    stateDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stateDialog));
+    const auto clickIn = [&](const char* name) { quellix::test::click(stateDialog, name); };
+
+    // Given up: the checks' wait ends.
+    clickIn("SignInButton");
+    ASSERT_TRUE(test::runUntil([&] { return host.signInAddresses.size() == 1; }));
+    EXPECT_TRUE(stateDialog.signingIn());
+    clickIn("SignInButton");
+    EXPECT_FALSE(stateDialog.signingIn());
+    test::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(passwords.tokens(id), std::nullopt);
+
+    // Signed in: the checks keep the tokens, and "Test" connects with them.
+    clickIn("SignInButton");
+    ASSERT_TRUE(test::runUntil([&] { return host.signInAddresses.size() == 2; }));
+    const std::string redirect = authorization.signInAndConsent(host.signInAddresses.back());
+    const std::string listener = "http://127.0.0.1:";
+    const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
+    EXPECT_EQ(test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size()))).status, 200);
+    ASSERT_TRUE(test::runUntil([&] { return !stateDialog.signingIn(); }, std::chrono::seconds(60)));
+    EXPECT_THAT(quellix::test::child<QLabel>(stateDialog, "ResultLabel").text().toStdString(), HasSubstr("Signed in"));
+    EXPECT_NE(passwords.tokens(id), std::nullopt);
+    clickIn("TestButton");
+    ASSERT_TRUE(test::runUntil([&] { return !stateDialog.testing(); }, std::chrono::seconds(60)));
+    EXPECT_THAT(quellix::test::child<QLabel>(stateDialog, "ResultLabel").text().toStdString(),
+                HasSubstr("Mailbox \"INBOX\": 0 messages"))
+        << imap.log();
+    stateDialog.hide();
+    passwords.forget(id);
+    EXPECT_TRUE(boxes.empty());
+}
+
 } // namespace
 } // namespace quellix::ui
