@@ -777,16 +777,6 @@ TEST_F(AccountsDialogOnDovecotTest, ACertificateAcceptedForANewAccountIsKeptWhen
     EXPECT_TRUE(boxes.empty());
 }
 
-} // namespace
-} // namespace quellix::ui
-
-namespace quellix::ui {
-namespace {
-
-using test_support::AccountsDialogOnDovecotTest;
-using imap::Security;
-using ::testing::HasSubstr;
-
 // The tests that sign in, at a real Glewlwyd, and connect with the token to a Dovecot that
 // asks Glewlwyd about it.
 class AccountsDialogOnGlewlwydTest : public AccountsDialogOnDovecotTest {
@@ -800,17 +790,42 @@ protected:
             GTEST_SKIP() << "no Glewlwyd to sign in at: " << why;
         }
     }
+
+    // Glewlwyd's client comes back to a fixed address, which it compares literally.
+    static test::GlewlwydOptions authorizationOptions()
+    {
+        test::GlewlwydOptions options;
+        options.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+        return options;
+    }
+
+    // A Dovecot that takes the tokens `authorization` hands its user.
+    static test::DovecotOptions imapOptions(const test::GlewlwydServer& authorization)
+    {
+        test::DovecotOptions options;
+        options.user = authorization.options().email;
+        options.oauth2UserinfoUrl = authorization.userinfoEndpoint();
+        return options;
+    }
+
+    // Plays the user's browser at the sign-in `address`: signs in and consents, then follows
+    // the redirect back to the sign-in's listener.
+    static void signInAt(const test::GlewlwydServer& authorization, const std::string& address)
+    {
+        const std::string redirect = authorization.signInAndConsent(address);
+        ASSERT_TRUE(redirect.starts_with(authorization.options().redirectUri)) << redirect;
+        const std::string listener = "http://127.0.0.1:";
+        const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
+        const test::HttpAnswer page = test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size())));
+        EXPECT_EQ(page.status, 200) << page.body;
+    }
 };
 
 TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProviderIsTestedWithItsToken)
 {
-    test::GlewlwydOptions authorizationOptions;
-    authorizationOptions.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    const test::GlewlwydOptions authorizationOptions = this->authorizationOptions();
     const test::GlewlwydServer authorization(authorizationOptions);
-    test::DovecotOptions imapOptions;
-    imapOptions.user = authorizationOptions.email;
-    imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
-    test::DovecotServer imap(imapOptions);
+    test::DovecotServer imap(imapOptions(authorization));
     imap.addMessage("INBOX", "From: a@example.org\r\nSubject: one\r\n\r\nbody\r\n");
     // The provider's file, as a user would write it for a provider of their own.
     writeProvider("glewlwyd.json",
@@ -828,12 +843,7 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
 
     // The test is the user's browser: it signs in and consents, then follows the provider's
     // redirect back to the dialog's listener.
-    const std::string redirect = authorization.signInAndConsent(desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
-    ASSERT_TRUE(redirect.starts_with(authorizationOptions.redirectUri)) << redirect;
-    const std::string listener = "http://127.0.0.1:";
-    const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
-    const test::HttpAnswer page = test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size())));
-    EXPECT_EQ(page.status, 200) << page.body;
+    signInAt(authorization, desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
     ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
     EXPECT_THAT(shownResult(), HasSubstr("Signed in"));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
@@ -875,13 +885,9 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
 // A stored account signs in through its checks, so that they take it up again at once.
 TEST_F(AccountsDialogOnGlewlwydTest, AStoredAccountSignsInThroughItsChecksAndMayGiveUp)
 {
-    test::GlewlwydOptions authorizationOptions;
-    authorizationOptions.redirectUri = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    const test::GlewlwydOptions authorizationOptions = this->authorizationOptions();
     const test::GlewlwydServer authorization(authorizationOptions);
-    test::DovecotOptions imapOptions;
-    imapOptions.user = authorizationOptions.email;
-    imapOptions.oauth2UserinfoUrl = authorization.userinfoEndpoint();
-    test::DovecotServer imap(imapOptions);
+    test::DovecotServer imap(imapOptions(authorization));
     test::TempFolder checksFolder;
     test::RecordingAccountHost host(checksFolder);
     mail::AccountStore checkedStore(host.settings());
@@ -912,10 +918,7 @@ TEST_F(AccountsDialogOnGlewlwydTest, AStoredAccountSignsInThroughItsChecksAndMay
     // Signed in: the checks keep the tokens, and "Test" connects with them.
     clickIn("SignInButton");
     ASSERT_TRUE(test::runUntil([&] { return host.signInAddresses.size() == 2; }));
-    const std::string redirect = authorization.signInAndConsent(host.signInAddresses.back());
-    const std::string listener = "http://127.0.0.1:";
-    const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
-    EXPECT_EQ(test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size()))).status, 200);
+    signInAt(authorization, host.signInAddresses.back());
     ASSERT_TRUE(test::runUntil([&] { return !stateDialog.signingIn(); }, std::chrono::seconds(60)));
     EXPECT_THAT(quellix::test::child<QLabel>(stateDialog, "ResultLabel").text().toStdString(), HasSubstr("Signed in"));
     EXPECT_NE(passwords.tokens(id), std::nullopt);
