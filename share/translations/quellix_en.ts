@@ -395,6 +395,14 @@
         <source>Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Renewing the sign-in at the provider…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in could not be renewed: %1 Press &quot;Sign in…&quot; to sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

@@ -5,6 +5,7 @@
 #include "mail/session_options.h"
 #include "platform/desktop_services.h"
 #include "platform/io_error.h"
+#include "signin/token_requests.h"
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
 #include "ui/certificate_acceptance.h"
@@ -764,6 +765,10 @@ void AccountsDialog::test()
             problemLabel_->setText(tr("Sign in first: press \"Sign in…\"."));
             return;
         }
+        if (signin::needsRenewal(*tokens, std::chrono::system_clock::now()) && !tokens->refreshToken.empty()) {
+            renewThenTest(*account, tokens->refreshToken);
+            return;
+        }
         startTest(mail::sessionOptions(*account, tokens->accessToken), account->id);
         return;
     }
@@ -787,6 +792,42 @@ void AccountsDialog::test()
         password = promptedPassword_;
     }
     startTest(mail::sessionOptions(*account, std::move(*password)), account->id);
+}
+
+void AccountsDialog::renewThenTest(const mail::MailAccount& account, const text::SecretText& refreshToken)
+{
+    setBusy(true);
+    renewing_ = true;
+    resultLabel_->setText(tr("Renewing the sign-in at the provider…"));
+    renewCalls_.start(
+        [settings = *account.oauth, refreshToken](const BackgroundCalls::ToWindow&) {
+            SignInOutcome outcome;
+            try {
+                outcome.tokens = signin::refreshTokens(settings, refreshToken);
+            } catch (const signin::OAuthError& error) {
+                outcome.failure = error.kind();
+                outcome.message = error.what();
+            }
+            return outcome;
+        },
+        [this, account](SignInOutcome outcome) {
+            renewing_ = false;
+            setBusy(false);
+            if (!outcome.tokens) {
+                resultLabel_->setText(tr("Not connected."));
+                showErrorBox(this, tr("The sign-in could not be renewed: %1 Press \"Sign in…\" to sign in again.")
+                                       .arg(withFullStop(QString::fromStdString(outcome.message))));
+                return;
+            }
+            // Kept before the new access token is used: the provider may have replaced the
+            // refresh token and stopped taking the old one.
+            formTokens_ = std::move(outcome.tokens);
+            if (!account.id.empty()) {
+                keepTokens(account.id, *formTokens_);
+                loadedFields_.signedIn = true;
+            }
+            startTest(mail::sessionOptions(account, formTokens_->accessToken), account.id);
+        });
 }
 
 void AccountsDialog::startTest(imap::SessionOptions options, const std::string& accountId)
@@ -848,10 +889,13 @@ void AccountsDialog::reject()
 
 void AccountsDialog::done(int result)
 {
-    // Closed while "Test" connects: the user no longer waits for its outcome, and a server
-    // that does not answer must not keep the dialog (nor the program's exit) waiting.
+    // Closed while "Test" connects (or renews its sign-in): the user no longer waits for its
+    // outcome, and a server that does not answer must not keep the dialog (nor the program's
+    // exit) waiting.
     if (testing()) {
         testRun_.cancel();
+        renewCalls_.dropAll();
+        renewing_ = false;
         setBusy(false);
     }
     // Nor does anyone wait for a guess or a sign-in any more.

@@ -81,8 +81,8 @@ public:
     AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
                    AccountLookup lookup, mail::AccountChecks* checks = nullptr, QWidget* parent = nullptr);
 
-    // True while "Test" connects.
-    bool testing() const { return testRun_.running(); }
+    // True while "Test" connects, or renews the sign-in it connects with.
+    bool testing() const { return testRun_.running() || renewing_; }
     // True while the form waits for the guess of the address typed for "Add".
     bool guessing() const { return guessing_; }
     // True while "Sign in…" waits for the browser and the provider.
@@ -164,6 +164,8 @@ private:
     void removeChosen();
     void test();
     void startTest(imap::SessionOptions options, const std::string& accountId);
+    // An access token about to expire is renewed first, and the new tokens kept.
+    void renewThenTest(const mail::MailAccount& account, const text::SecretText& refreshToken);
     void testEnded(const mail::AccountTestOutcome& outcome);
     void setBusy(bool busy);
 
@@ -177,6 +179,8 @@ private:
     mail::AccountTestRun testRun_;
     BackgroundCalls guessCalls_;
     BackgroundCalls signInCalls_;
+    BackgroundCalls renewCalls_;
+    bool renewing_ = false;
     bool guessing_ = false;
     // Set while "Sign in…" waits.
     std::shared_ptr<signin::SignInCancel> signInCancel_;

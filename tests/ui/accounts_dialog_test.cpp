@@ -882,6 +882,45 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
     EXPECT_TRUE(choiceQuestions.empty());
 }
 
+TEST_F(AccountsDialogOnGlewlwydTest, AnAccessTokenAboutToExpireIsRenewedBeforeTestAndTheNewTokensAreKept)
+{
+    // A token good for 30 seconds is within the renewal's margin at once.
+    test::GlewlwydOptions authorizationOptions = this->authorizationOptions();
+    authorizationOptions.accessTokenSeconds = 30;
+    const test::GlewlwydServer authorization(authorizationOptions);
+    test::DovecotServer imap(imapOptions(authorization));
+    writeProvider("glewlwyd.json",
+                  providerFile("Glewlwyd", "example.org", "127.0.0.1", imap.port(), "plain",
+                               "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
+                                   "\", \"token_url\": \"" + authorization.tokenEndpoint() +
+                                   "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" +
+                                   authorizationOptions.clientId + "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" +
+                                   authorizationOptions.redirectUri + "\"}"));
+    control<QLineEdit>("EmailField").setText(QString::fromStdString(authorizationOptions.email));
+    click("AddButton");
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+    click("SignInButton");
+    ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
+    signInAt(authorization, desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
+    click("SaveButton");
+    ASSERT_EQ(store.accounts().size(), 1U);
+    const std::string id = store.accounts().at(0).id;
+    const std::optional<signin::Tokens> before = mail::AccountPasswords().tokens(id);
+    ASSERT_TRUE(before.has_value());
+
+    EXPECT_TRUE(signin::needsRenewal(*before, std::chrono::system_clock::now()))
+        << std::chrono::duration_cast<std::chrono::seconds>(before->expiry - std::chrono::system_clock::now()).count();
+    testAndWait();
+    EXPECT_THAT(shownResult(), HasSubstr("Mailbox \"INBOX\": 0 messages")) << shownResult() << imap.log();
+    EXPECT_TRUE(boxes.empty()) << boxes.at(0).text.toStdString();
+    // Renewed, and kept: Glewlwyd takes each refresh token once and gave a new one.
+    const std::optional<signin::Tokens> after = mail::AccountPasswords().tokens(id);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(after->accessToken, before->accessToken);
+    EXPECT_NE(after->refreshToken, before->refreshToken);
+}
+
 // A stored account signs in through its checks, so that they take it up again at once.
 TEST_F(AccountsDialogOnGlewlwydTest, AStoredAccountSignsInThroughItsChecksAndMayGiveUp)
 {
