@@ -819,6 +819,25 @@ protected:
         const test::HttpAnswer page = test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size())));
         EXPECT_EQ(page.status, 200) << page.body;
     }
+
+    // "Add" for the Glewlwyd user's address, found in a provider file as a user would write it
+    // for a provider of their own, then "Sign in…", the test playing the user's browser.
+    void addAndSignIn(const test::GlewlwydServer& authorization, const test::DovecotServer& imap)
+    {
+        const test::GlewlwydOptions& options = authorization.options();
+        writeProvider("glewlwyd.json",
+                      providerFile("Glewlwyd", "example.org", "127.0.0.1", imap.port(), "plain",
+                                   "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
+                                       "\", \"token_url\": \"" + authorization.tokenEndpoint() +
+                                       "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" + options.clientId +
+                                       "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" + options.redirectUri + "\"}"));
+        control<QLineEdit>("EmailField").setText(QString::fromStdString(options.email));
+        click("AddButton");
+        ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+        click("SignInButton");
+        ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
+        signInAt(authorization, desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
+    }
 };
 
 TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProviderIsTestedWithItsToken)
@@ -827,23 +846,7 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
     const test::GlewlwydServer authorization(authorizationOptions);
     test::DovecotServer imap(imapOptions(authorization));
     imap.addMessage("INBOX", "From: a@example.org\r\nSubject: one\r\n\r\nbody\r\n");
-    // The provider's file, as a user would write it for a provider of their own.
-    writeProvider("glewlwyd.json",
-                  providerFile("Glewlwyd", "example.org", "127.0.0.1", imap.port(), "plain",
-                               "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
-                                   "\", \"token_url\": \"" + authorization.tokenEndpoint() +
-                                   "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" +
-                                   authorizationOptions.clientId + "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" +
-                                   authorizationOptions.redirectUri + "\"}"));
-    control<QLineEdit>("EmailField").setText(QString::fromStdString(authorizationOptions.email));
-    click("AddButton");
-    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
-    click("SignInButton");
-    ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
-
-    // The test is the user's browser: it signs in and consents, then follows the provider's
-    // redirect back to the dialog's listener.
-    signInAt(authorization, desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
+    addAndSignIn(authorization, imap);
     ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
     EXPECT_THAT(shownResult(), HasSubstr("Signed in"));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
@@ -889,19 +892,7 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccessTokenAboutToExpireIsRenewedBeforeTe
     authorizationOptions.accessTokenSeconds = 30;
     const test::GlewlwydServer authorization(authorizationOptions);
     test::DovecotServer imap(imapOptions(authorization));
-    writeProvider("glewlwyd.json",
-                  providerFile("Glewlwyd", "example.org", "127.0.0.1", imap.port(), "plain",
-                               "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
-                                   "\", \"token_url\": \"" + authorization.tokenEndpoint() +
-                                   "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" +
-                                   authorizationOptions.clientId + "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" +
-                                   authorizationOptions.redirectUri + "\"}"));
-    control<QLineEdit>("EmailField").setText(QString::fromStdString(authorizationOptions.email));
-    click("AddButton");
-    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
-    click("SignInButton");
-    ASSERT_TRUE(test::runUntil([this] { return !desktop.urls.empty(); }));
-    signInAt(authorization, desktop.urls.at(0).toString(QUrl::FullyEncoded).toStdString());
+    addAndSignIn(authorization, imap);
     ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
     click("SaveButton");
     ASSERT_EQ(store.accounts().size(), 1U);
