@@ -283,6 +283,126 @@
         <source>Without security the password would cross the network for anyone to read, so Quellix allows it only to this computer (127.0.0.1, ::1 or localhost). Choose TLS or STARTTLS for %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No mail account yet. To add one, type its e-mail address below and press &quot;Add&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>you@example.org</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mail account %1 has changes that are not saved. Save them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new mail account is not saved yet. Save it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client id:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Looking up the server of %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix found nothing about the server of %1: fill in the server, port and security your provider gives.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings for %1 were found in %2, but the form was changed meanwhile and is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filled in from %1; change whatever is not right.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the browser (OAuth 2.0)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in cancelled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in the client id the provider registered Quellix under.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel sign-in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signed in. &quot;Test&quot; connects with this sign-in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in first: press &quot;Sign in…&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix left out these provider files, which it cannot read:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. Quellix keeps the sign-in until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Needs signing in again: %1 Press &quot;Sign in…&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failing since %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not checked yet since Quellix started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last checked %1: %2 judged, %3 moved to the Trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for you to sign in in your browser; Quellix waits up to %1 minutes…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renewing the sign-in at the provider…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in could not be renewed: %1 Press &quot;Sign in…&quot; to sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

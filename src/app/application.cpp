@@ -14,6 +14,7 @@
 #include "platform/program_folders.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
+#include "signin/document_fetch.h"
 #include "ui/about_box.h"
 #include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
@@ -129,7 +130,10 @@ int runQuellix(int argc, char** argv)
                                           &accountChecks);
     const ui::ShellCommands shellCommands(window, aboutBox, desktop);
     mail::AccountStore accountStore(settings);
-    ui::AccountsDialog accountsDialog(accountStore, accountPasswords, &accountChecks);
+    // "Add" looks an address up in the shipped and the user's provider files, then at its domain.
+    ui::AccountsDialog accountsDialog(accountStore, accountPasswords, desktop,
+                                      {dataFolders(folders.shippedFolder, "providers"), signin::fetchDocument},
+                                      &accountChecks);
     QObject::connect(window.actions().mailAccounts, &QAction::triggered, &accountsDialog,
                      [&accountsDialog] { accountsDialog.exec(); });
     if (settings.loadProblem())

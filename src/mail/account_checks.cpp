@@ -385,6 +385,12 @@ bool AccountChecks::signIn(const std::string& accountId)
     return true;
 }
 
+void AccountChecks::cancelSignIn(const std::string& accountId)
+{
+    if (Account* account = find(accountId); account != nullptr && account->signingIn)
+        account->signingIn->cancel();
+}
+
 void AccountChecks::startSignIn(Account& account, std::optional<PassKind> then)
 {
     account.signingIn = std::make_shared<signin::SignInCancel>();

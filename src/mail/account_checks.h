@@ -79,6 +79,9 @@ public:
     // asked first (the accounts dialog's "Sign in…"); signInEnded() tells how it went. False
     // when no such account is checked, or a sign-in for it is under way.
     bool signIn(const std::string& accountId);
+    // Gives up the sign-in under way for the account (the dialog's "Cancel sign-in"): its
+    // wait ends at once, and signInEnded() comes with false. Nothing for an account with none.
+    void cancelSignIn(const std::string& accountId);
 
     // How the account's checks have gone in this run; none for an id not checked.
     std::optional<AccountState> state(const std::string& accountId) const;

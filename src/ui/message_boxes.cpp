@@ -16,6 +16,12 @@ std::function<bool(const ShownBox&)>& answerer()
     return current;
 }
 
+std::function<QMessageBox::StandardButton(const ShownBox&)>& chooser()
+{
+    static std::function<QMessageBox::StandardButton(const ShownBox&)> current;
+    return current;
+}
+
 } // namespace
 
 QString withFullStop(const QString& text)
@@ -68,6 +74,28 @@ bool askYesNo(QWidget* parent, const QString& text)
 void setQuestionAnswerer(std::function<bool(const ShownBox&)> replacement)
 {
     answerer() = std::move(replacement);
+}
+
+QMessageBox::StandardButton askChoice(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton preferred, QMessageBox::StandardButton escape)
+{
+    const ShownBox question{kApplicationTitle, text, QMessageBox::Question};
+    if (chooser())
+        return chooser()(question);
+    if (interceptor()) {
+        interceptor()(question);
+        return escape;
+    }
+    QMessageBox box(question.icon, question.caption, question.text, buttons, parent);
+    box.setDefaultButton(preferred);
+    box.setEscapeButton(escape);
+    // The close box answers as the escape button does.
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void setChoiceAnswerer(std::function<QMessageBox::StandardButton(const ShownBox&)> replacement)
+{
+    chooser() = std::move(replacement);
 }
 
 } // namespace quellix::ui

@@ -49,4 +49,16 @@ bool askYesNo(QWidget* parent, const QString& text);
 // shows them again.
 void setQuestionAnswerer(std::function<bool(const ShownBox&)> answerer);
 
+// A question answered by one of `buttons` (such as Save, Discard and Cancel), with the
+// application title as caption and the question icon; `preferred` is the default button and
+// `escape` Escape's answer (and the close box's). While a chooser is set, the question goes
+// to it instead of being shown; otherwise, while an interceptor is set, it goes to the
+// interceptor and is answered `escape`.
+QMessageBox::StandardButton askChoice(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton preferred, QMessageBox::StandardButton escape);
+
+// While set, askChoice()'s questions are handed to `chooser`, whose answer counts; an empty
+// function shows them again.
+void setChoiceAnswerer(std::function<QMessageBox::StandardButton(const ShownBox&)> chooser);
+
 } // namespace quellix::ui

@@ -14,6 +14,7 @@
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
 #include "support/oauth_servers_test.h"
+#include "support/recording_account_host.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
@@ -33,67 +34,7 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A host that keeps what it is handed, and a user who answers nothing.
-class RecordingHost final : public AccountCheckHost, public AccountQuestions {
-public:
-    struct Told {
-        AccountTrouble trouble;
-        bool tellNow = false;
-    };
-
-    explicit RecordingHost(const test::TempFolder& folder)
-        : programFolder_(folder.path() + "/"), settings_(folder.file("settings.reg"))
-    {
-    }
-
-    SettingsStore& settings() override { return settings_; }
-    const RuleLists& currentRuleLists() const override { return lists_; }
-    const std::string& programFolder() const override { return programFolder_; }
-    const checking::Clock& clock() const override { return clockFunction_; }
-    void deliver(std::function<void()> work) override { work(); }
-    void appendUnknown(const std::vector<checking::UnknownMessage>& unknown) override
-    {
-        for (const checking::UnknownMessage& message : unknown)
-            unknownSenders.push_back(message.sender);
-    }
-    void showDayCounts() override { ++dayCountsShown; }
-    void reportProblem(const std::string& report) override { problems.push_back(report); }
-    void accountFailing(const MailAccount&, const AccountTrouble& trouble, bool tellNow) override
-    {
-        failing.push_back({trouble, tellNow});
-    }
-    void accountWorking(const MailAccount&, bool tellNow) override { working.push_back(tellNow); }
-    void accountGone(const std::string&) override {}
-
-    std::optional<text::SecretText> password(const MailAccount&) override { return std::nullopt; }
-    bool acceptCertificate(const MailAccount&, const imap::UntrustedCertificate&) override { return false; }
-    bool signInNow(const MailAccount&) override
-    {
-        ++signInsOffered;
-        return false;
-    }
-    void openSignInAddress(const MailAccount&, const std::string& address) override
-    {
-        if (onSignInAddress)
-            onSignInAddress(address);
-    }
-
-    test::ManualClock time{test::localTime(2026, 12, 15, 9, 30)};
-    std::vector<std::string> unknownSenders;
-    int dayCountsShown = 0;
-    std::vector<std::string> problems;
-    std::vector<Told> failing;
-    std::vector<bool> working;
-    int signInsOffered = 0;
-    // Plays the user's browser for the sign-in's address; none: the browser never comes back.
-    std::function<void(const std::string&)> onSignInAddress;
-
-private:
-    std::string programFolder_;
-    SettingsStore settings_;
-    RuleLists lists_{{{"pills", false}}, {}, {{"Ann Lee", true}}, {}};
-    checking::Clock clockFunction_ = time.clock();
-};
+using RecordingHost = test::RecordingAccountHost;
 
 std::string mailFrom(const std::string& from, const std::string& subject)
 {

@@ -5,10 +5,14 @@
 // buttons, reading what it shows, answering its questions; with the store and passwords of
 // a program run of its own. The test program enters its desktop session before any of it.
 #include "imap/imap_session.h"
+#include "platform/data_folders.h"
 #include "support/command_output.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/password_prompt_watch.h"
+#include "support/file_bytes.h"
+#include "support/recording_desktop.h"
+#include "support/scoped_environment.h"
 #include "support/dovecot_server.h"
 #include "support/temp_folder.h"
 #include "ui/accounts_dialog.h"
@@ -25,6 +29,8 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +95,16 @@ protected:
             answers.pop_front();
             return answer;
         });
+        setChoiceAnswerer([this](const ShownBox& box) {
+            choiceQuestions.push_back(box.text);
+            if (choices.empty()) {
+                ADD_FAILURE() << "an unexpected question: " << box.text.toStdString();
+                return QMessageBox::Cancel;
+            }
+            const QMessageBox::StandardButton choice = choices.front();
+            choices.pop_front();
+            return choice;
+        });
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
@@ -98,6 +114,8 @@ protected:
         for (const mail::MailAccount& account : store.accounts())
             passwords.forget(account.id);
         EXPECT_TRUE(answers.empty()) << answers.size() << " questions were not asked";
+        EXPECT_TRUE(choices.empty()) << choices.size() << " questions were not asked";
+        setChoiceAnswerer({});
         setQuestionAnswerer({});
         setMessageBoxInterceptor({});
     }
@@ -146,10 +164,34 @@ protected:
     SettingsStore settings{folder.file("settings.reg")};
     mail::AccountStore store{settings};
     mail::AccountPasswords passwords;
-    AccountsDialog dialog{store, passwords};
+    // Where the browser would go.
+    quellix::test::RecordingDesktop desktop;
+    // The user's data folder, for provider files of the test's own; the shipped providers are
+    // the build's.
+    quellix::test::TempFolder dataHome;
+    const quellix::test::ScopedEnvironment dataHomeSet{"XDG_DATA_HOME", dataHome.path().c_str()};
+    // The autoconfiguration documents "Add" is answered with (none where it is not set);
+    // called on a thread of the dialog's, and set before "Add".
+    std::function<std::optional<std::string>(const std::string& url)> documents;
+    AccountsDialog dialog{store, passwords, desktop,
+                          AccountLookup{dataFolders(QUELLIX_PROGRAM_FOLDER, "providers"), [this](const std::string& url) {
+                                            return documents ? documents(url) : std::nullopt;
+                                        }}};
+
+    // Writes a provider file of the user's.
+    void writeProvider(const std::string& name, const std::string& json)
+    {
+        const std::string providers = dataHome.file("quellix/providers");
+        std::filesystem::create_directories(providers);
+        quellix::test::writeFileBytes(providers + "/" + name, json);
+    }
     std::vector<ShownBox> boxes;
     std::vector<QString> questions;
     std::deque<bool> answers;
+    // The questions answered by a button of several (Save, Discard, Cancel), and the answers
+    // the user gives them in turn.
+    std::vector<QString> choiceQuestions;
+    std::deque<QMessageBox::StandardButton> choices;
     // What the user types into the password prompt; none: the user cancels it.
     std::optional<QString> promptAnswer;
     int prompts = 0;

@@ -45,7 +45,7 @@ TEST_F(AccountsDialogOnDovecotTest, APasswordIsKeptForTheRunOnlyAndTheNextRunAsk
     // The next run asks once, and only once.
     {
         mail::AccountPasswords nextRun;
-        AccountsDialog nextDialog(store, nextRun);
+        AccountsDialog nextDialog(store, nextRun, desktop, {});
         nextDialog.show();
         promptAnswer = QString::fromStdString(kPassword);
         for (int test = 0; test < 2; ++test) {

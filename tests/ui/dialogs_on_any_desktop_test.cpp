@@ -3,6 +3,7 @@
 // a screen reader, a user who clicks a box's label.
 #include "support/dialog_answers.h"
 #include "support/dialog_size.h"
+#include "support/recording_desktop.h"
 #include "support/temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/accounts_dialog.h"
@@ -33,11 +34,15 @@
 namespace quellix::ui {
 namespace {
 
-// The accounts dialog with the store and passwords it works on, and one account to show.
-class AccountsDialogWithItsStore : private mail::AccountStore, private mail::AccountPasswords, public AccountsDialog {
+// The accounts dialog with the store, passwords and desktop it works with, and one account to
+// show.
+class AccountsDialogWithItsStore : private mail::AccountStore,
+                                   private mail::AccountPasswords,
+                                   private test::RecordingDesktop,
+                                   public AccountsDialog {
 public:
     explicit AccountsDialogWithItsStore(SettingsStore& settings)
-        : mail::AccountStore(settings), AccountsDialog(*this, *this)
+        : mail::AccountStore(settings), AccountsDialog(*this, *this, *this, {})
     {
         add({imap::Security::Tls, "ann@example.org", "imap.example.org", 993, "INBOX"}, "");
     }
@@ -78,8 +83,8 @@ const std::vector<DialogCase>& dialogCases()
          {"OKButton"}},
         {"MailAccountsDialog", QSize(460, 360),
          [](SettingsStore& settings) { return std::make_unique<AccountsDialogWithItsStore>(settings); },
-         {"AccountList", "AddButton", "RemoveButton", "SecurityField", "HostField", "PortField", "UserField",
-          "PasswordField", "MailboxField", "TestButton", "SaveButton", "CloseButton"}},
+         {"AccountList", "RemoveButton", "EmailField", "AddButton", "SecurityField", "HostField", "PortField",
+          "UserField", "SignInField", "PasswordField", "MailboxField", "TestButton", "SaveButton", "CloseButton"}},
     };
     return cases;
 }
@@ -214,7 +219,8 @@ TEST_F(DialogsOnAnyDesktopTest, LabelsReadOnTheirBackgroundInLightAndDarkPalette
             // The desktop may change its palette while the dialogs live.
             dialog->setPalette(p.palette);
             for (QLabel* label : dialog->findChildren<QLabel*>()) {
-                if (label->text().isEmpty())
+                // A label the dialog hides in its present state is not drawn.
+                if (label->text().isEmpty() || !label->isVisibleTo(dialog.get()))
                     continue;
                 SCOPED_TRACE(std::string(c.name) + " " + label->objectName().toStdString() + " in " + p.name);
                 const QColor text = label->palette().color(label->foregroundRole());
@@ -289,7 +295,9 @@ TEST_F(DialogsOnAnyDesktopTest, TabWalksTheControlsInTheirDrawnOrder)
         const std::unique_ptr<QDialog> dialog = show(c);
         std::vector<QString> walked;
         for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get(); widget = widget->nextInFocusChain()) {
-            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->objectName().startsWith(QLatin1String("qt_")))
+            // Tab passes over what the dialog hides in its present state.
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(dialog.get())
+                && !widget->objectName().startsWith(QLatin1String("qt_")))
                 walked.push_back(widget->objectName());
         }
         EXPECT_EQ(walked, c.tabOrder);
