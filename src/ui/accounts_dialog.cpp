@@ -261,6 +261,7 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
     guessLabel_->clear();
     formOAuth_.reset();
     formTokens_.reset();
+    formTokensFor_.clear();
     clientIdField_->clear();
     showSignInChoices(imap::Authentication::Password);
     {
@@ -510,6 +511,10 @@ void AccountsDialog::signInPressed()
         problemLabel_->setText(tr("Fill in the client id the provider registered Quellix under."));
         return;
     }
+    // The tokens go only where the sign-in was for: the form as it is now.
+    const std::optional<mail::MailAccount> signingIn = formAccount();
+    if (!signingIn)
+        return;
     problemLabel_->clear();
     // A stored account signs in through its checks, which then take it up again at once; one
     // whose sign-in the form changed signs in as a new one does, and keeps it when saved.
@@ -544,7 +549,9 @@ void AccountsDialog::signInPressed()
             }
             return outcome;
         },
-        [this](SignInOutcome outcome) { signInEnded(std::move(outcome)); });
+        [this, tokensFor = mail::signInFor(*signingIn)](SignInOutcome outcome) {
+            signInEnded(std::move(outcome), tokensFor);
+        });
 }
 
 void AccountsDialog::showSignInWait(std::chrono::seconds wait)
@@ -564,16 +571,17 @@ void AccountsDialog::storedSignInEnded(const std::string& accountId, bool signed
     resultLabel_->setText(signedIn ? tr("Signed in. \"Test\" connects with this sign-in.") : tr("Not signed in."));
 }
 
-void AccountsDialog::signInEnded(SignInOutcome outcome)
+void AccountsDialog::signInEnded(SignInOutcome outcome, const std::string& tokensFor)
 {
     signInCancel_.reset();
     signInButton_->setText(tr("Sign in…"));
     if (outcome.tokens) {
         formTokens_ = std::move(outcome.tokens);
+        formTokensFor_ = tokensFor;
         resultLabel_->setText(tr("Signed in. \"Test\" connects with this sign-in."));
         // A stored account keeps them now; a new one once it is saved.
         if (!formId_.empty()) {
-            keepTokens(formId_, *formTokens_);
+            keepTokens(formId_, *formTokens_, formTokensFor_);
             loadedFields_.signedIn = true;
         }
         return;
@@ -686,8 +694,8 @@ std::optional<std::string> AccountsDialog::saveForm()
     }
     if (account->oauth) {
         // A new account's sign-in waited for its id.
-        if (formTokens_ && formId_.empty())
-            keepTokens(account->id, *formTokens_);
+        if (formTokens_ && formId_.empty() && formTokensFor_ == mail::signInFor(*account))
+            keepTokens(account->id, *formTokens_, formTokensFor_);
     } else if (!passwordField_->text().isEmpty())
         keepPassword(account->id, mail::secretFromQString(passwordField_->text()));
     else if (promptedPassword_)
@@ -710,12 +718,18 @@ void AccountsDialog::keepPassword(const std::string& accountId, const text::Secr
     }
 }
 
-void AccountsDialog::keepTokens(const std::string& accountId, const signin::Tokens& tokens)
+void AccountsDialog::keepTokens(const std::string& accountId, const signin::Tokens& tokens,
+                                const std::string& tokensFor)
 {
     try {
         passwords_.setTokens(accountId, tokens);
     } catch (const mail::PasswordStoreError& error) {
         showErrorBox(this, tr("%1. Quellix keeps the sign-in until it ends.").arg(QString::fromUtf8(error.what())));
+    }
+    try {
+        store_.saveTokensFor(accountId, tokensFor);
+    } catch (const IoError& error) {
+        showErrorBox(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -752,8 +766,12 @@ void AccountsDialog::test()
     if (!account)
         return;
     if (account->oauth) {
-        std::optional<signin::Tokens> tokens = formTokens_;
-        if (!tokens && !account->id.empty()) {
+        // Tokens go only to the server, user and token endpoint they were given for.
+        const std::string tokensFor = mail::signInFor(*account);
+        std::optional<signin::Tokens> tokens;
+        if (formTokens_ && formTokensFor_ == tokensFor)
+            tokens = formTokens_;
+        else if (!account->id.empty() && store_.tokensFor(account->id) == tokensFor) {
             try {
                 tokens = passwords_.tokens(account->id);
             } catch (const mail::PasswordStoreError& error) {
@@ -822,8 +840,9 @@ void AccountsDialog::renewThenTest(const mail::MailAccount& account, const text:
             // Kept before the new access token is used: the provider may have replaced the
             // refresh token and stopped taking the old one.
             formTokens_ = std::move(outcome.tokens);
+            formTokensFor_ = mail::signInFor(account);
             if (!account.id.empty()) {
-                keepTokens(account.id, *formTokens_);
+                keepTokens(account.id, *formTokens_, formTokensFor_);
                 loadedFields_.signedIn = true;
             }
             startTest(mail::sessionOptions(account, formTokens_->accessToken), account.id);

@@ -132,7 +132,8 @@ private:
         std::optional<signin::OAuthError::Kind> failure;
         std::string message;
     };
-    void signInEnded(SignInOutcome outcome);
+    // `tokensFor`: mail::signInFor() of the form's account when the sign-in began.
+    void signInEnded(SignInOutcome outcome, const std::string& tokensFor);
     void showSignInWait(std::chrono::seconds wait);
     // The checks' sign-in of the stored account the form shows ended.
     void storedSignInEnded(const std::string& accountId, bool signedIn);
@@ -160,7 +161,8 @@ private:
     // Keeps the password with the account; tells the user, once a run, when it can only
     // stay in memory.
     void keepPassword(const std::string& accountId, const text::SecretText& password);
-    void keepTokens(const std::string& accountId, const signin::Tokens& tokens);
+    // Keeps the tokens with the account, and what they were given for (mail::signInFor()).
+    void keepTokens(const std::string& accountId, const signin::Tokens& tokens, const std::string& tokensFor);
     void removeChosen();
     void test();
     void startTest(imap::SessionOptions options, const std::string& accountId);
@@ -192,6 +194,8 @@ private:
     std::string formProviderId_;
     // What the last "Sign in…" of the form gave.
     std::optional<signin::Tokens> formTokens_;
+    // What formTokens_ were given for (mail::signInFor()): they are sent nowhere else.
+    std::string formTokensFor_;
     // The id of the account the form edits; empty for a new one.
     std::string formId_;
     // The fingerprint the user accepted for the host and port in the form; a change of

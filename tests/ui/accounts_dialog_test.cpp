@@ -885,6 +885,27 @@ TEST_F(AccountsDialogOnGlewlwydTest, AnAccountSignedInInTheBrowserAtARealProvide
     EXPECT_TRUE(choiceQuestions.empty());
 }
 
+TEST_F(AccountsDialogOnGlewlwydTest, TokensGoOnlyToTheServerAndUserTheSignInWasFor)
+{
+    const test::GlewlwydServer authorization(authorizationOptions());
+    test::DovecotServer imap(imapOptions(authorization));
+    addAndSignIn(authorization, imap);
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.signingIn(); }, std::chrono::seconds(60)));
+    ASSERT_THAT(shownResult(), HasSubstr("Signed in"));
+
+    // Another user typed in after the sign-in: its token is not theirs to use.
+    control<QLineEdit>("UserField").setText(QStringLiteral("someone.else@example.org"));
+    click("TestButton");
+    EXPECT_FALSE(dialog.testing());
+    EXPECT_THAT(shownProblem(), HasSubstr("Sign in first"));
+    // Nor is it kept with the account saved so.
+    click("SaveButton");
+    ASSERT_EQ(store.accounts().size(), 1U);
+    const std::string id = store.accounts().at(0).id;
+    EXPECT_FALSE(mail::AccountPasswords().tokens(id).has_value());
+    EXPECT_EQ(store.tokensFor(id), std::nullopt);
+}
+
 TEST_F(AccountsDialogOnGlewlwydTest, AnAccessTokenAboutToExpireIsRenewedBeforeTestAndTheNewTokensAreKept)
 {
     // A token good for 30 seconds is within the renewal's margin at once.
