@@ -316,10 +316,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Looking up the server of %1…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -401,6 +397,18 @@
     </message>
     <message>
         <source>The sign-in could not be renewed: %1 Press &quot;Sign in…&quot; to sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client secret:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only where the provider gives one with the id (Google does)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here, with the client secret where it gives one too.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -50,6 +50,8 @@ constexpr char kSignInButtonName[] = "SignInButton";
 constexpr char kClientIdLabelName[] = "ClientIdLabel";
 constexpr char kClientIdFieldName[] = "ClientIdField";
 constexpr char kClientIdNoteName[] = "ClientIdNote";
+constexpr char kClientSecretLabelName[] = "ClientSecretLabel";
+constexpr char kClientSecretFieldName[] = "ClientSecretField";
 constexpr char kAddButtonName[] = "AddButton";
 constexpr char kRemoveButtonName[] = "RemoveButton";
 constexpr char kSecurityLabelName[] = "SecurityLabel";
@@ -134,10 +136,17 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     clientIdLabel_ = named(new QLabel(tr("Client id:"), this), kClientIdLabelName);
     clientIdField_ = named(new QLineEdit(this), kClientIdFieldName);
     pairLabel(clientIdLabel_, clientIdField_);
+    // What Google hands a desktop app besides its id, and wants back with each token request;
+    // no secret, since every copy of the program holds it.
+    clientSecretLabel_ = named(new QLabel(tr("Client secret:"), this), kClientSecretLabelName);
+    clientSecretField_ = named(new QLineEdit(this), kClientSecretFieldName);
+    clientSecretField_->setPlaceholderText(tr("Only where the provider gives one with the id (Google does)"));
+    pairLabel(clientSecretLabel_, clientSecretField_);
     clientIdNote_ = wrappedLabel(tr("The provider signs you in for a program it knows by its client id. Unless "
                                     "this Quellix was built with one, register it with the provider as a "
                                     "desktop app (a public client whose redirect goes to http://127.0.0.1) "
-                                    "and enter the id it gives here."),
+                                    "and enter the id it gives here, with the client secret where it gives "
+                                    "one too."),
                                  kClientIdNoteName, this);
     mailboxLabel_ = named(new QLabel(tr("Mailbox:"), this), kMailboxLabelName);
     mailboxField_ = named(new QLineEdit(this), kMailboxFieldName);
@@ -180,9 +189,11 @@ AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords
     form->addWidget(signInButton_, 4, 1);
     form->addWidget(clientIdLabel_, 5, 0);
     form->addWidget(clientIdField_, 5, 1, 1, 3);
-    form->addWidget(clientIdNote_, 6, 1, 1, 3);
-    form->addWidget(mailboxLabel_, 7, 0);
-    form->addWidget(mailboxField_, 7, 1, 1, 3);
+    form->addWidget(clientSecretLabel_, 6, 0);
+    form->addWidget(clientSecretField_, 6, 1, 1, 3);
+    form->addWidget(clientIdNote_, 7, 1, 1, 3);
+    form->addWidget(mailboxLabel_, 8, 0);
+    form->addWidget(mailboxField_, 8, 1, 1, 3);
     form->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(testButton_);
@@ -263,6 +274,7 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
     formTokens_.reset();
     formTokensFor_.clear();
     clientIdField_->clear();
+    clientSecretField_->clear();
     showSignInChoices(imap::Authentication::Password);
     {
         const QSignalBlocker quietHost(hostField_);
@@ -281,6 +293,7 @@ void AccountsDialog::loadForm(const mail::MailAccount& account)
     formOAuth_ = account.oauth;
     if (formOAuth_) {
         clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
+        clientSecretField_->setText(QString::fromStdString(formOAuth_->clientSecret));
         showSignInChoices(formOAuth_->sasl);
     }
     formFingerprint_ = account.acceptedFingerprint;
@@ -334,6 +347,7 @@ AccountsDialog::FormFields AccountsDialog::shownFields()
             !passwordField_->text().isEmpty(),
             signInField_->currentData().toInt(),
             clientIdField_->text(),
+            clientSecretField_->text(),
             formTokens_.has_value()};
 }
 
@@ -453,6 +467,7 @@ void AccountsDialog::guessEnded(const signin::AccountGuessing& guessing, const s
     formProviderId_ = provider != nullptr ? provider->id : std::string();
     if (formOAuth_) {
         clientIdField_->setText(QString::fromStdString(formOAuth_->clientId));
+        clientSecretField_->setText(QString::fromStdString(formOAuth_->clientSecret));
         showSignInChoices(formOAuth_->sasl);
     }
     guessLabel_->setText(tr("Filled in from %1; change whatever is not right.").arg(source));
@@ -491,7 +506,8 @@ void AccountsDialog::signInChosen()
     passwordLabel_->setVisible(!oauth);
     passwordField_->setVisible(!oauth);
     signInButton_->setVisible(oauth);
-    for (QWidget* control : std::initializer_list<QWidget*>{clientIdLabel_, clientIdField_, clientIdNote_})
+    for (QWidget* control : std::initializer_list<QWidget*>{clientIdLabel_, clientIdField_, clientSecretLabel_,
+                                                           clientSecretField_, clientIdNote_})
         control->setVisible(oauth);
 }
 
@@ -507,6 +523,7 @@ void AccountsDialog::signInPressed()
     signin::SignInRequest request;
     request.settings = *formOAuth_;
     request.settings.clientId = clientIdField_->text().trimmed().toStdString();
+    request.settings.clientSecret = clientSecretField_->text().trimmed().toStdString();
     if (request.settings.clientId.empty()) {
         problemLabel_->setText(tr("Fill in the client id the provider registered Quellix under."));
         return;
@@ -638,6 +655,7 @@ std::optional<mail::MailAccount> AccountsDialog::formAccount()
     if (signsInWithOAuth()) {
         account.oauth = formOAuth_;
         account.oauth->clientId = clientIdField_->text().trimmed().toStdString();
+        account.oauth->clientSecret = clientSecretField_->text().trimmed().toStdString();
         account.providerId = formProviderId_;
     }
     const QString problem = addressProblem(account.address);
@@ -895,7 +913,8 @@ void AccountsDialog::setBusy(bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{accountList_, emailField_, addButton_, removeButton_, securityField_, hostField_,
                                                             portField_, userField_, signInField_, passwordField_,
-                                                            signInButton_, clientIdField_, mailboxField_,
+                                                            signInButton_, clientIdField_, clientSecretField_,
+                                                            mailboxField_,
                                                             testButton_, saveButton_, closeButton_})
         control->setEnabled(!busy);
 }

@@ -106,6 +106,7 @@ private:
         bool passwordTyped = false;
         int signIn = 0;
         QString clientId;
+        QString clientSecret;
         bool signedIn = false;
 
         friend bool operator==(const FormFields&, const FormFields&) = default;
@@ -232,6 +233,8 @@ private:
     QPushButton* signInButton_ = nullptr;
     QLabel* clientIdLabel_ = nullptr;
     QLineEdit* clientIdField_ = nullptr;
+    QLabel* clientSecretLabel_ = nullptr;
+    QLineEdit* clientSecretField_ = nullptr;
     QLabel* clientIdNote_ = nullptr;
     QLabel* mailboxLabel_ = nullptr;
     QLineEdit* mailboxField_ = nullptr;

@@ -417,6 +417,34 @@ TEST_F(AccountsDialogTest, AProviderThatSignsInInTheBrowserShowsSignInAndItsClie
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(AccountsDialogTest, AClientIdAndSecretOfTheUsersOwnAreKeptWithTheAccount)
+{
+    // Google wants the secret it hands a desktop app with its id at each token request.
+    control<QLineEdit>("EmailField").setText(QStringLiteral("ann.lee@gmail.com"));
+    click("AddButton");
+    ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));
+    ASSERT_TRUE(control<QLineEdit>("ClientSecretField").isVisible());
+    control<QLineEdit>("ClientIdField").setText(QStringLiteral("1234-own.apps.example"));
+    control<QLineEdit>("ClientSecretField").setText(QStringLiteral(" GOCSPX-own "));
+    click("SaveButton");
+    ASSERT_EQ(store.accounts().size(), 1U);
+    const mail::MailAccount saved = store.accounts().at(0);
+    ASSERT_TRUE(saved.oauth.has_value());
+    EXPECT_EQ(saved.oauth->clientId, "1234-own.apps.example");
+    EXPECT_EQ(saved.oauth->clientSecret, "GOCSPX-own");
+    EXPECT_EQ(saved.oauth->tokenUrl, "https://oauth2.googleapis.com/token");
+
+    // Shown again as kept, and gone from a password account's form.
+    dialog.hide();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(control<QLineEdit>("ClientSecretField").text(), "GOCSPX-own");
+    auto& signIn = control<QComboBox>("SignInField");
+    signIn.setCurrentIndex(signIn.findData(static_cast<int>(imap::Authentication::Password)));
+    EXPECT_FALSE(control<QLineEdit>("ClientSecretField").isVisible());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(AccountsDialogTest, SignInOpensTheBrowserAndWaitsUntilTheUserGivesUpOrClosesTheDialog)
 {
     const std::string authorizationUrl = "https://auth.example.org/authorize";
