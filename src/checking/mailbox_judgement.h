@@ -18,6 +18,8 @@ struct MailboxMessage {
     std::uint32_t uid = 0;
     std::string title;
     std::string sender;
+    // The address of From's first mailbox; empty for a group or a field that cannot be read.
+    std::string senderAddress = {};
 };
 
 // What judging a mailbox's messages decided, each list in the order the messages were given.

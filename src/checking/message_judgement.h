@@ -16,11 +16,16 @@ namespace quellix::checking {
 struct MessageToJudge {
     std::string_view title;
     std::string_view sender;
+    // The sender's mail address where the source shows it (an IMAP From); empty where it does
+    // not (the classic page).
+    std::string_view senderAddress = {};
 };
 
 struct UnknownMessage {
     std::string sender;
     std::string title;
+    // As MessageToJudge's: empty where the source shows no address.
+    std::string senderAddress = {};
 };
 
 // What judging a list of messages decided, each list in the order the messages were given.
