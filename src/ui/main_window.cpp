@@ -11,6 +11,7 @@
 #include "ui/program_settings.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/sender_address_entries.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -197,6 +198,40 @@ void MainWindow::buildMenus()
     actions_.about = addItem(help, "About1", tr("About"), imageListIcon(15));
 }
 
+void MainWindow::buildSenderPanePopup()
+{
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("SenderPanePopup"));
+    const auto popupItem = [popup](const QString& caption, const char* name) {
+        QAction* item = popup->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    SenderPaneActions& items = actions_.senderPane;
+    items.addressToFriends = popupItem(tr("Add the sender's address to Friends list"), "AddressToFriends");
+    items.addressToNotFriends = popupItem(tr("Add the sender's address to Not Friend list"), "AddressToNotFriends");
+    popup->addSeparator();
+    items.domainToFriends = popupItem(tr("Add the sender's domain to Friends list"), "DomainToFriends");
+    items.domainToNotFriends = popupItem(tr("Add the sender's domain to Not Friend list"), "DomainToNotFriends");
+    updateSenderPaneActions();
+    connect(sendersPane_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::updateSenderPaneActions);
+    sendersPane_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sendersPane_, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) {
+        updateSenderPaneActions();
+        popup->exec(sendersPane_->viewport()->mapToGlobal(at));
+    });
+}
+
+void MainWindow::updateSenderPaneActions()
+{
+    const std::string address = sendersPane_->firstSelectedAddress();
+    const SenderPaneActions& items = actions_.senderPane;
+    for (QAction* item : {items.addressToFriends, items.addressToNotFriends})
+        item->setEnabled(!senderAddressEntry(address).empty());
+    for (QAction* item : {items.domainToFriends, items.domainToNotFriends})
+        item->setEnabled(!senderDomainEntry(address).empty());
+}
+
 void MainWindow::buildPanes()
 {
     // The two panes of unknown senders and titles across the top.
@@ -206,6 +241,7 @@ void MainWindow::buildPanes()
     panesSplit_->addWidget(sendersPane_);
     panesSplit_->addWidget(titlesPane_);
     panesSplit_->setStretchFactor(1, 1);
+    buildSenderPanePopup();
 
     // The rule lists: friends and not-friends on the left, spam and not-spam on the right.
     const struct {
