@@ -89,6 +89,8 @@ void RuleEditCommands::addEntries(RuleListId id)
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
     addDialog_.setWindowTitle(tr(commandsOf(id).addCaption));
+    addDialog_.offerSenderAddress(id == RuleListId::Friends || id == RuleListId::NotFriends,
+                                  window_.sendersPane().firstSelectedAddress());
     for (;;) {
         if (addDialog_.exec() != QDialog::Accepted)
             return;
@@ -195,6 +197,7 @@ void RuleEditCommands::addToChosenList()
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
     addFilterDialog_.clearField();
+    addFilterDialog_.offerSenderAddress(true, window_.sendersPane().firstSelectedAddress());
     for (;;) {
         if (addFilterDialog_.exec() != QDialog::Accepted)
             return;

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -763,6 +764,71 @@ TEST_F(SenderPanePopupTest, ItsItemsAddTheAddressOrDomainToEitherSenderListAndIt
               (RuleList{{"Old Friend", true}, {"ann@example.org", true}, {"@example.org", true}}));
     EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SenderPanePopupTest, TheSenderListsAddDialogsOfferTheSelectedSendersAddressAndDomain)
+{
+    start({.notFriends = {{"eve", true}}});
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    senders().appendCaption("Bob");
+    // Whether the dialog shows the two buttons, and whether they are enabled.
+    const auto offered = [](QDialog& dialog) {
+        auto& address = child<QPushButton>(dialog, "SenderAddressButton");
+        auto& domain = child<QPushButton>(dialog, "SenderDomainButton");
+        EXPECT_EQ(address.isVisible(), domain.isVisible());
+        EXPECT_EQ(address.isEnabled(), domain.isEnabled());
+        return std::pair{address.isVisible(), address.isEnabled()};
+    };
+
+    select(senders(), {0});
+    {
+        DialogAnswers answers{&addDialog, &addFilterDialog};
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderAddressButton");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderDomainButton");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_FALSE(offered(dialog).first); // the title lists take no address
+            click(dialog, "Button2");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderDomainButton"); // no list chosen yet: refused, the field kept
+            EXPECT_EQ(field(dialog).text(), "@example.org");
+            click(dialog, "Label4"); // "Friends list"
+            click(dialog, "SenderDomainButton");
+        });
+        test::menuItem(*window, "Add2").trigger();
+        test::menuItem(*window, "Add3").trigger();
+        test::menuItem(*window, "Addcustom1").trigger();
+        test::toolButton(*window, "ToolButton4").click();
+    }
+    EXPECT_EQ(boxes, std::vector<QString>{"Please select filter list !"});
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann@example.org", true}, {"@example.org", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"eve", true}, {"@example.org", true}}));
+    EXPECT_TRUE(entriesOf(RuleListId::Spam).empty());
+    EXPECT_TRUE(entriesOf(RuleListId::NotSpam).empty());
+    EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
+    EXPECT_EQ(onDisk(RuleListId::NotFriends), entriesOf(RuleListId::NotFriends));
+
+    // A sender without an address: offered, but disabled.
+    select(senders(), {1});
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&addDialog, &addFilterDialog}) {
+        DialogAnswers answers{dialog};
+        answers.then([&](QDialog& shown) {
+            EXPECT_EQ(offered(shown), std::pair(true, false));
+            click(shown, "Button2");
+        });
+        if (dialog == &addDialog)
+            test::menuItem(*window, "Add3").trigger();
+        else
+            test::toolButton(*window, "ToolButton4").click();
+    }
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"eve", true}, {"@example.org", true}}));
 }
 
 } // namespace
