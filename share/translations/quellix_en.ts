@@ -432,6 +432,17 @@
     </message>
 </context>
 <context>
+    <name>quellix::ui::AddEntryDialog</name>
+    <message>
+        <source>Add the sender&apos;s address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the sender&apos;s domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::ui::AddFilterDialog</name>
     <message>
         <source>Add filter</source>
@@ -546,6 +557,10 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>Titles - Double click or drag and drop to add to Spam section.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 &lt;%2&gt;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -780,6 +795,22 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>Webmail address…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the sender&apos;s address to Friends list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the sender&apos;s address to Not Friend list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the sender&apos;s domain to Friends list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the sender&apos;s domain to Not Friend list</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

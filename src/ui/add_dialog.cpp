@@ -56,6 +56,7 @@ AddDialog::AddDialog(QWidget* parent)
     grid->addWidget(addButton_, 0, 2);
     grid->addLayout(boxes, 1, 0, 1, 2);
     grid->addWidget(cancelButton_, 1, 2, Qt::AlignTop);
+    grid->addLayout(senderAddressButtons([this] { acceptEntry(); }), 2, 0, 1, 3);
     setContent(grid);
 
     leaveKeysToFields({addButton_, cancelButton_});

@@ -83,6 +83,7 @@ AddFilterDialog::AddFilterDialog(QWidget* parent)
     content->addWidget(nameLabel_);
     content->addWidget(nameField_);
     content->addWidget(listChoice_, 1);
+    content->addLayout(senderAddressButtons([this] { addToChosenList(); }));
     content->addLayout(bottom);
     setContent(content);
 

@@ -17,6 +17,7 @@ namespace quellix::ui {
 namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
+constexpr int kAddressRole = Qt::UserRole + 1;
 
 std::string bytesOf(const QTreeWidgetItem& item)
 {
@@ -60,11 +61,18 @@ std::vector<std::string> HarvestPaneView::captions() const
     return texts;
 }
 
-void HarvestPaneView::appendCaption(const std::string& bytes)
+void HarvestPaneView::appendCaption(const std::string& bytes, const std::string& address)
 {
     auto* item = new QTreeWidgetItem;
     item->setData(0, kBytesRole, QByteArray::fromStdString(bytes));
-    item->setText(0, QString::fromStdString(text::displayUtf8(bytes)));
+    QString caption = QString::fromStdString(text::displayUtf8(bytes));
+    if (!address.empty()) {
+        const QString shownAddress = QString::fromStdString(text::displayUtf8(address));
+        caption = caption.isEmpty() ? shownAddress : tr("%1 <%2>").arg(caption, shownAddress);
+        item->setData(0, kAddressRole, QByteArray::fromStdString(address));
+        item->setToolTip(0, shownAddress);
+    }
+    item->setText(0, caption);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     addTopLevelItem(item);
 }
@@ -78,6 +86,16 @@ RuleList HarvestPaneView::selectedEntries() const
             selected.push_back({bytesOf(item), true});
     }
     return selected;
+}
+
+std::string HarvestPaneView::firstSelectedAddress() const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& item = *topLevelItem(i);
+        if (item.isSelected())
+            return item.data(0, kAddressRole).toByteArray().toStdString();
+    }
+    return {};
 }
 
 std::unique_ptr<QMimeData> HarvestPaneView::dragData() const

@@ -16,7 +16,10 @@ namespace quellix::ui {
 // A pane of unknown senders or titles across the top of the main window (`sender_lv`, `lv`):
 // one column of captions, several selectable, none edited in place. Its items are dragged into
 // the rule lists as exact-match entries; it takes no drop itself. Each item keeps its bytes as
-// the page gave them; its caption shows them as text.
+// the page gave them; its caption shows them as text. An item of the senders pane may also keep
+// the sender's mail address where the source shows one: its caption then shows the address
+// after the name, as "Ann Lee <ann@example.org>", while drags and double clicks still take
+// the name alone.
 class HarvestPaneView : public QTreeWidget {
     Q_OBJECT
 
@@ -32,7 +35,11 @@ public:
     static QString titlesCaption();
 
     std::vector<std::string> captions() const;
-    void appendCaption(const std::string& bytes);
+    void appendCaption(const std::string& bytes, const std::string& address = {});
+
+    // The mail address kept with the first selected item in list order; empty where none is
+    // selected or it has none.
+    std::string firstSelectedAddress() const;
 
     // The selected items in list order, each as an exact-match entry.
     RuleList selectedEntries() const;

@@ -11,6 +11,7 @@
 #include "ui/program_settings.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/sender_address_entries.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,14 @@ QWidget* boxed(QWidget* content, const char* name, const QString& caption, QWidg
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(content);
     return box;
+}
+
+// An item of a menu or popup, named as the program and its tests know it.
+QAction* namedItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon = {})
+{
+    QAction* item = menu->addAction(icon, caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
 }
 
 QWidget* panel(QWidget* content, const char* name, QWidget* parent)
@@ -175,26 +184,50 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    auto addItem = [](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
-        QAction* action = menu->addAction(icon, caption);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
     QMenu* file = menuBar()->addMenu(tr("File"));
-    actions_.savePage = addItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
-    actions_.exit = addItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
+    actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
+    actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     QMenu* view = menuBar()->addMenu(tr("View"));
-    actions_.logFile = addItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
-    actions_.statistics = addItem(view, "Statistics1", tr("Statistics"), QIcon());
+    actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
+    actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
     QMenu* options = menuBar()->addMenu(tr("Options"));
-    actions_.startAtLogin = addItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
+    actions_.startAtLogin = namedItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
-    actions_.mailAccounts = addItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
-    actions_.webmailAddress = addItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
+    actions_.mailAccounts = namedItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
+    actions_.webmailAddress = namedItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
     QMenu* help = menuBar()->addMenu(tr("Help"));
-    actions_.help = addItem(help, "Help2", tr("Help"), imageListIcon(13));
-    actions_.about = addItem(help, "About1", tr("About"), imageListIcon(15));
+    actions_.help = namedItem(help, "Help2", tr("Help"), imageListIcon(13));
+    actions_.about = namedItem(help, "About1", tr("About"), imageListIcon(15));
+}
+
+void MainWindow::buildSenderPanePopup()
+{
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("SenderPanePopup"));
+    SenderPaneActions& items = actions_.senderPane;
+    items.addressToFriends = namedItem(popup, "AddressToFriends", tr("Add the sender's address to Friends list"));
+    items.addressToNotFriends = namedItem(popup, "AddressToNotFriends", tr("Add the sender's address to Not Friend list"));
+    popup->addSeparator();
+    items.domainToFriends = namedItem(popup, "DomainToFriends", tr("Add the sender's domain to Friends list"));
+    items.domainToNotFriends = namedItem(popup, "DomainToNotFriends", tr("Add the sender's domain to Not Friend list"));
+    updateSenderPaneActions();
+    connect(sendersPane_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::updateSenderPaneActions);
+    sendersPane_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sendersPane_, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) {
+        updateSenderPaneActions();
+        popup->exec(sendersPane_->viewport()->mapToGlobal(at));
+    });
+}
+
+void MainWindow::updateSenderPaneActions()
+{
+    const std::string address = sendersPane_->firstSelectedAddress();
+    const SenderPaneActions& items = actions_.senderPane;
+    for (QAction* item : {items.addressToFriends, items.addressToNotFriends})
+        item->setEnabled(!senderAddressEntry(address).empty());
+    for (QAction* item : {items.domainToFriends, items.domainToNotFriends})
+        item->setEnabled(!senderDomainEntry(address).empty());
 }
 
 void MainWindow::buildPanes()
@@ -206,6 +239,7 @@ void MainWindow::buildPanes()
     panesSplit_->addWidget(sendersPane_);
     panesSplit_->addWidget(titlesPane_);
     panesSplit_->setStretchFactor(1, 1);
+    buildSenderPanePopup();
 
     // The rule lists: friends and not-friends on the left, spam and not-spam on the right.
     const struct {
@@ -227,15 +261,10 @@ void MainWindow::buildPanes()
         ruleLists_[slot] = view;
         auto* popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(list.popup));
-        const auto popupItem = [popup](const QString& caption, const char* name) {
-            QAction* item = popup->addAction(caption);
-            item->setObjectName(QString::fromLatin1(name));
-            return item;
-        };
         RuleListActions& listActions = actions_.ruleLists[static_cast<std::size_t>(list.id)];
-        listActions.add = popupItem(tr("Add"), list.items[0]);
-        listActions.edit = popupItem(tr("Edit"), list.items[1]);
-        listActions.remove = popupItem(tr("Delete"), list.items[2]);
+        listActions.add = namedItem(popup, list.items[0], tr("Add"));
+        listActions.edit = namedItem(popup, list.items[1], tr("Edit"));
+        listActions.remove = namedItem(popup, list.items[2], tr("Delete"));
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [view, popup](const QPoint& at) { popup->exec(view->viewport()->mapToGlobal(at)); });

@@ -146,6 +146,10 @@ private:
     void buildToolbar();
     void buildMenus();
     void buildPanes();
+    void buildSenderPanePopup();
+    // Enables the senders pane's popup items as the selected sender's address allows: on
+    // each change of the selection, and as the popup opens.
+    void updateSenderPaneActions();
     void buildStatusBar();
     void buildTray();
     void loadAtStart();

@@ -14,6 +14,15 @@ struct RuleListActions {
     QAction* remove = nullptr;
 };
 
+// The senders pane's popup menu: the selected sender's mail address, or its domain, into
+// either sender list. Enabled only while the selected sender has an address.
+struct SenderPaneActions {
+    QAction* addressToFriends = nullptr;
+    QAction* addressToNotFriends = nullptr;
+    QAction* domainToFriends = nullptr;
+    QAction* domainToNotFriends = nullptr;
+};
+
 // The main window's commands, each the action that its toolbar button, menu item or tray item
 // triggers. The window makes them; the commands connect to them by what they do.
 struct MainWindowActions {
@@ -47,6 +56,7 @@ struct MainWindowActions {
     QAction* trayExit = nullptr;
     // The rule lists' popup menus, in the order of RuleListId.
     std::array<RuleListActions, 4> ruleLists{};
+    SenderPaneActions senderPane{};
 };
 
 } // namespace quellix::ui

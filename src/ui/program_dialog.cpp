@@ -2,10 +2,12 @@
 #include "ui/program_dialog.h"
 
 #include "text/ascii_case.h"
+#include "ui/sender_address_entries.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +165,37 @@ bool AddEntryDialog::repeat() const
 void AddEntryDialog::clearField()
 {
     field_->clear();
+}
+
+void AddEntryDialog::offerSenderAddress(bool offered, const std::string& address)
+{
+    senderAddress_ = address;
+    senderAddressButton_->setVisible(offered);
+    senderDomainButton_->setVisible(offered);
+    senderAddressButton_->setEnabled(!senderAddressEntry(address).empty());
+    senderDomainButton_->setEnabled(!senderDomainEntry(address).empty());
+}
+
+QBoxLayout* AddEntryDialog::senderAddressButtons(std::function<void()> add)
+{
+    senderAddressButton_ = named(new QPushButton(tr("Add the sender's address"), this), "SenderAddressButton");
+    senderDomainButton_ = named(new QPushButton(tr("Add the sender's domain"), this), "SenderDomainButton");
+    const auto addEntry = [this, add](std::string (*entryOf)(std::string_view)) {
+        return [this, add, entryOf] {
+            field_->setText(QString::fromStdString(entryOf(senderAddress_)));
+            add();
+        };
+    };
+    connect(senderAddressButton_, &QPushButton::clicked, this, addEntry(&senderAddressEntry));
+    connect(senderDomainButton_, &QPushButton::clicked, this, addEntry(&senderDomainEntry));
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : {senderAddressButton_, senderDomainButton_}) {
+        button->setAutoDefault(false);
+        button->hide();
+        row->addWidget(button);
+    }
+    row->addStretch();
+    return row;
 }
 
 void AddEntryDialog::useEntryControls(QLineEdit* field, QCheckBox* exactMatch, QCheckBox* repeat, QPushButton* add)

@@ -3,11 +3,13 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLayout;
@@ -86,7 +88,10 @@ private:
 // "Repeat" boxes, and "Add", which is enabled only while the field holds text; Enter in a
 // field that holds text acts as "Add". Each opening starts with an empty field (a window
 // brought back from the desktop keeps its text); the boxes keep their state from one
-// showing to the next.
+// showing to the next. Where a command offers them, "Add the sender's address" and "Add the
+// sender's domain" put the mail address of the sender selected in the senders pane, or its
+// domain as "@example.org", into the field and act as "Add"; they are disabled where that
+// sender has no address, and hidden unless offered.
 class AddEntryDialog : public ProgramDialog {
     Q_OBJECT
 
@@ -99,6 +104,9 @@ public:
     bool repeat() const;
     // Empties the field, which disables "Add".
     void clearField();
+    // Before the dialog shows: whether it offers the sender's address and domain, and the
+    // address they take (empty: none is known).
+    void offerSenderAddress(bool offered, const std::string& address = {});
 
 protected:
     // Hands over the controls the dialog made and ties "Add" to the field.
@@ -106,10 +114,16 @@ protected:
     // What "Add" ends with: the field lower-cased (A to Z only) and the dialog closed with
     // Accepted.
     void acceptEntry();
+    // Makes the sender's address and domain buttons, hidden until offered, that end as `add`
+    // (the dialog's "Add") does; returns their row for the dialog's layout.
+    QBoxLayout* senderAddressButtons(std::function<void()> add);
 
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPushButton* senderAddressButton_ = nullptr;
+    QPushButton* senderDomainButton_ = nullptr;
+    std::string senderAddress_;
     QLineEdit* field_ = nullptr;
     QCheckBox* exactMatch_ = nullptr;
     QCheckBox* repeat_ = nullptr;

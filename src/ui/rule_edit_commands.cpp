@@ -10,6 +10,7 @@
 #include "ui/message_boxes.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/sender_address_entries.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -65,6 +66,15 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, Edi
     connect(&window_.titlesPane(), &HarvestPaneView::listDoubleClicked, this, &RuleEditCommands::addSelectedTitle);
     connect(&window_.sendersPane(), &HarvestPaneView::listDoubleClicked, this,
             &RuleEditCommands::addSelectedSender);
+    const SenderPaneActions& senderPane = window_.actions().senderPane;
+    connect(senderPane.addressToFriends, &QAction::triggered, this,
+            [this] { addSelectedSenderAddress(RuleListId::Friends); });
+    connect(senderPane.addressToNotFriends, &QAction::triggered, this,
+            [this] { addSelectedSenderAddress(RuleListId::NotFriends); });
+    connect(senderPane.domainToFriends, &QAction::triggered, this,
+            [this] { addSelectedSenderDomain(RuleListId::Friends); });
+    connect(senderPane.domainToNotFriends, &QAction::triggered, this,
+            [this] { addSelectedSenderDomain(RuleListId::NotFriends); });
     connect(window_.actions().addFilter, &QAction::triggered, this, &RuleEditCommands::addToChosenList);
 }
 
@@ -79,6 +89,8 @@ void RuleEditCommands::addEntries(RuleListId id)
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
     addDialog_.setWindowTitle(tr(commandsOf(id).addCaption));
+    addDialog_.offerSenderAddress(id == RuleListId::Friends || id == RuleListId::NotFriends,
+                                  window_.sendersPane().firstSelectedAddress());
     for (;;) {
         if (addDialog_.exec() != QDialog::Accepted)
             return;
@@ -143,7 +155,13 @@ void RuleEditCommands::addFirstSelected(HarvestPaneView& pane, RuleListId id)
     const RuleList selected = pane.selectedEntries();
     if (selected.empty())
         return;
-    const std::string text = text::lowerAscii(selected.front().text);
+    addUnlessKnown(id, text::lowerAscii(selected.front().text));
+}
+
+void RuleEditCommands::addUnlessKnown(RuleListId id, const std::string& text)
+{
+    if (text.empty())
+        return;
     RuleBook& book = window_.ruleBook();
     for (const RuleEntry& known : book[id]) {
         if (text::equalsIgnoringAsciiCase(known.text, text))
@@ -164,11 +182,22 @@ void RuleEditCommands::addSelectedSender()
     addFirstSelected(window_.sendersPane(), RuleListId::Friends);
 }
 
+void RuleEditCommands::addSelectedSenderAddress(RuleListId id)
+{
+    addUnlessKnown(id, senderAddressEntry(window_.sendersPane().firstSelectedAddress()));
+}
+
+void RuleEditCommands::addSelectedSenderDomain(RuleListId id)
+{
+    addUnlessKnown(id, senderDomainEntry(window_.sendersPane().firstSelectedAddress()));
+}
+
 void RuleEditCommands::addToChosenList()
 {
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
     addFilterDialog_.clearField();
+    addFilterDialog_.offerSenderAddress(true, window_.sendersPane().firstSelectedAddress());
     for (;;) {
         if (addFilterDialog_.exec() != QDialog::Accepted)
             return;

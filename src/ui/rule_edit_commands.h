@@ -17,7 +17,8 @@ class MainWindow;
 
 // The user's own editing of the four rule lists: each list's popup "Add", "Edit" and
 // "Delete", a double click on a list (its "Edit"), the keys pressed in a list, entries
-// dropped onto it, a double click in a harvest pane, and the toolbar's "Add".
+// dropped onto it, a double click in a harvest pane, the senders pane's popup, and the
+// toolbar's "Add".
 //
 // "Add" stores the typed text lower-cased (ASCII only) and refuses a text that an entry of
 // the list already holds byte for byte; a harvest pane's double click refuses one that an
@@ -47,11 +48,17 @@ public:
     // pane to the friends list.
     void addSelectedTitle();
     void addSelectedSender();
+    // The senders pane's popup: the first selected sender's mail address, or its domain as
+    // "@example.org", into a sender list; refused as a double click refuses a known entry, and
+    // nothing where the sender has no address.
+    void addSelectedSenderAddress(RuleListId id);
+    void addSelectedSenderDomain(RuleListId id);
     // The toolbar "Add": into the list chosen in the dialog.
     void addToChosenList();
 
 private:
     void addFirstSelected(HarvestPaneView& pane, RuleListId id);
+    void addUnlessKnown(RuleListId id, const std::string& text);
     void showDuplicate(RuleListId id, const std::string& text);
 
     MainWindow& window_;

@@ -62,7 +62,7 @@ void WindowAccountHost::appendUnknown(const std::vector<checking::UnknownMessage
     for (const checking::UnknownMessage& message : unknown) {
         if (!shown.emplace(message.sender, message.title).second)
             continue;
-        senders.appendCaption(message.sender);
+        senders.appendCaption(message.sender, message.senderAddress);
         titles.appendCaption(message.title);
     }
 }

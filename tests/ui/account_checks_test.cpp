@@ -303,6 +303,17 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
 }
 
+TEST_F(AccountChecksTest, TheUnknownSendersShowTheirAddressWhereTheMailboxGaveOne)
+{
+    start(checking::kMillisecondsPerMinute);
+    host->appendUnknown({{"Dana", "Budget", "dana@example.org"}, {"Carl", "Holiday photos"}});
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "Budget"}, {"Carl", "Holiday photos"}}));
+    EXPECT_EQ(window->sendersPane().topLevelItem(0)->text(0), "Dana <dana@example.org>");
+    EXPECT_EQ(window->sendersPane().topLevelItem(1)->text(0), "Carl");
+    window->sendersPane().topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(window->sendersPane().firstSelectedAddress(), "dana@example.org");
+}
+
 TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMoved)
 {
     server->addMessage("Archive", mailFrom("Eve <eve@example.org>", "Cheap pills"));

@@ -18,6 +18,7 @@
 #include "ui/message_boxes.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/sender_address_entries.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +26,12 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -643,6 +647,188 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// --- the sender's address and domain ---------------------------------------------------------
+
+TEST(SenderAddressEntries, AreTheLowerCasedAddressAndTheDomainAfterTheLastAt)
+{
+    const struct {
+        const char* address;
+        const char* addressEntry;
+        const char* domainEntry;
+    } cases[] = {
+        {"ann@example.org", "ann@example.org", "@example.org"},
+        {"Ann.Lee@Mail.EXAMPLE.org", "ann.lee@mail.example.org", "@mail.example.org"},
+        {"ann@xn--bcher-kva.example", "ann@xn--bcher-kva.example", "@xn--bcher-kva.example"},
+        // A quoted local part may hold '@': the domain follows the last one.
+        {"\"a@b\"@example.org", "\"a@b\"@example.org", "@example.org"},
+        // Only the ASCII letters fold.
+        {"\xc3\x89ve@EXAMPLE.org", "\xc3\x89ve@example.org", "@example.org"},
+        {"ann@", "ann@", ""},
+        // No address, or none the sender lists could take as one.
+        {"", "", ""},
+        {"Ann Lee", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(senderAddressEntry(c.address), c.addressEntry);
+        EXPECT_EQ(senderDomainEntry(c.address), c.domainEntry);
+    }
+}
+
+class SenderPanePopupTest : public RuleEditCommandsTest {
+protected:
+    HarvestPaneView& senders() { return window->sendersPane(); }
+
+    // Opens the senders pane's popup on this row as a right click does and reads which of its
+    // items are enabled, in menu order, then closes it.
+    std::vector<bool> enabledPopupItems(int row)
+    {
+        select(senders(), {row});
+        std::vector<bool> enabled;
+        QTimer::singleShot(0, [&enabled] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (popup == nullptr)
+                return;
+            for (const QAction* item : popup->actions()) {
+                if (!item->isSeparator())
+                    enabled.push_back(item->isEnabled());
+            }
+            popup->close();
+        });
+        const QRect rect = senders().visualItemRect(senders().topLevelItem(row));
+        emit senders().customContextMenuRequested(rect.center());
+        return enabled;
+    }
+
+    const SenderPaneActions& popupItems() { return window->actions().senderPane; }
+};
+
+TEST_F(SenderPanePopupTest, ThePaneShowsTheAddressBesideTheNameAndDragsAndDoubleClicksStillTakeTheName)
+{
+    start();
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    senders().appendCaption("Bob");
+    senders().appendCaption("", "carl@example.org");
+
+    EXPECT_EQ(senders().topLevelItem(0)->text(0), "Ann Lee <Ann@Example.org>");
+    EXPECT_EQ(senders().topLevelItem(0)->toolTip(0), "Ann@Example.org");
+    EXPECT_EQ(senders().topLevelItem(1)->text(0), "Bob");
+    EXPECT_EQ(senders().topLevelItem(1)->toolTip(0), "");
+    EXPECT_EQ(senders().topLevelItem(2)->text(0), "carl@example.org");
+    EXPECT_EQ(senders().captions(), (std::vector<std::string>{"Ann Lee", "Bob", ""}));
+
+    select(senders(), {0, 1});
+    EXPECT_EQ(senders().firstSelectedAddress(), "Ann@Example.org");
+    EXPECT_EQ(draggedEntries(*senders().dragData()), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
+    EXPECT_TRUE(list(RuleListId::NotFriends).dropFrom(&senders(), *senders().dragData()));
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
+
+    doubleClickItem(senders(), 0);
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SenderPanePopupTest, ItsItemsAddTheAddressOrDomainToEitherSenderListAndItsFileOnlyWhereAnAddressIsKnown)
+{
+    start({.friends = {{"Old Friend", true}}});
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    senders().appendCaption("Bob");
+
+    EXPECT_EQ(enabledPopupItems(0), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(enabledPopupItems(1), (std::vector<bool>{false, false, false, false}));
+    // Bob is selected and has no address: the commands, called all the same, add nothing.
+    EXPECT_FALSE(popupItems().addressToFriends->isEnabled());
+    commands->addSelectedSenderAddress(RuleListId::Friends);
+    commands->addSelectedSenderDomain(RuleListId::NotFriends);
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Old Friend", true}}));
+    EXPECT_TRUE(entriesOf(RuleListId::NotFriends).empty());
+
+    select(senders(), {0});
+    popupItems().addressToFriends->trigger();
+    popupItems().domainToNotFriends->trigger();
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Old Friend", true}, {"ann@example.org", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"@example.org", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
+    EXPECT_EQ(onDisk(RuleListId::NotFriends), entriesOf(RuleListId::NotFriends));
+
+    // An entry the list holds in any case is not added again.
+    refill(RuleListId::NotFriends, {{"ANN@example.org", false}});
+    popupItems().addressToNotFriends->trigger();
+    popupItems().domainToFriends->trigger();
+    popupItems().domainToFriends->trigger();
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"ANN@example.org", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::Friends),
+              (RuleList{{"Old Friend", true}, {"ann@example.org", true}, {"@example.org", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SenderPanePopupTest, TheSenderListsAddDialogsOfferTheSelectedSendersAddressAndDomain)
+{
+    start({.notFriends = {{"eve", true}}});
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    senders().appendCaption("Bob");
+    // Whether the dialog shows the two buttons, and whether they are enabled.
+    const auto offered = [](QDialog& dialog) {
+        auto& address = child<QPushButton>(dialog, "SenderAddressButton");
+        auto& domain = child<QPushButton>(dialog, "SenderDomainButton");
+        EXPECT_EQ(address.isVisible(), domain.isVisible());
+        EXPECT_EQ(address.isEnabled(), domain.isEnabled());
+        return std::pair{address.isVisible(), address.isEnabled()};
+    };
+
+    select(senders(), {0});
+    {
+        DialogAnswers answers{&addDialog, &addFilterDialog};
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderAddressButton");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderDomainButton");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_FALSE(offered(dialog).first); // the title lists take no address
+            click(dialog, "Button2");
+        });
+        answers.then([&](QDialog& dialog) {
+            EXPECT_EQ(offered(dialog), std::pair(true, true));
+            click(dialog, "SenderDomainButton"); // no list chosen yet: refused, the field kept
+            EXPECT_EQ(field(dialog).text(), "@example.org");
+            click(dialog, "Label4"); // "Friends list"
+            click(dialog, "SenderDomainButton");
+        });
+        test::menuItem(*window, "Add2").trigger();
+        test::menuItem(*window, "Add3").trigger();
+        test::menuItem(*window, "Addcustom1").trigger();
+        test::toolButton(*window, "ToolButton4").click();
+    }
+    EXPECT_EQ(boxes, std::vector<QString>{"Please select filter list !"});
+    EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann@example.org", true}, {"@example.org", true}}));
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"eve", true}, {"@example.org", true}}));
+    EXPECT_TRUE(entriesOf(RuleListId::Spam).empty());
+    EXPECT_TRUE(entriesOf(RuleListId::NotSpam).empty());
+    EXPECT_EQ(onDisk(RuleListId::Friends), entriesOf(RuleListId::Friends));
+    EXPECT_EQ(onDisk(RuleListId::NotFriends), entriesOf(RuleListId::NotFriends));
+
+    // A sender without an address: offered, but disabled.
+    select(senders(), {1});
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&addDialog, &addFilterDialog}) {
+        DialogAnswers answers{dialog};
+        answers.then([&](QDialog& shown) {
+            EXPECT_EQ(offered(shown), std::pair(true, false));
+            click(shown, "Button2");
+        });
+        if (dialog == &addDialog)
+            test::menuItem(*window, "Add3").trigger();
+        else
+            test::toolButton(*window, "ToolButton4").click();
+    }
+    EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"eve", true}, {"@example.org", true}}));
 }
 
 } // namespace
