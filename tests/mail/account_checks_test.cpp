@@ -42,6 +42,17 @@ std::string mailFrom(const std::string& from, const std::string& subject)
     return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\n\r\nHello.\r\n";
 }
 
+// Adds an account of the server's INBOX with its password; returns its id.
+std::string addServerAccount(RecordingHost& host, AccountPasswords& passwords, const test::DovecotServer& server)
+{
+    const std::string id = AccountStore(host.settings())
+                               .add({imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"},
+                                    {})
+                               .id;
+    passwords.setPassword(id, server.options().password);
+    return id;
+}
+
 TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWhyItFails)
 {
     if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
@@ -52,11 +63,7 @@ TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWh
     test::TempFolder folder;
     RecordingHost host(folder);
     AccountPasswords passwords;
-    const std::string id = AccountStore(host.settings())
-                               .add({imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"},
-                                    {})
-                               .id;
-    passwords.setPassword(id, server.options().password);
+    const std::string id = addServerAccount(host, passwords, server);
     AccountChecks checks(host, host, passwords, 200);
     int stateChanges = 0;
     QObject::connect(&checks, &AccountChecks::stateChanged, [&](const std::string& changed) {
@@ -133,11 +140,7 @@ TEST(AccountChecksRules, AddressAndDomainRulesReadTheFromAddress)
                                  {{"kim@spam.example", true}, {"bo@friends.example", true}},
                                  {{"@spam.example", false}, {"spam example", false}}};
     AccountPasswords passwords;
-    const std::string id = AccountStore(host.settings())
-                               .add({imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"},
-                                    {})
-                               .id;
-    passwords.setPassword(id, server.options().password);
+    addServerAccount(host, passwords, server);
     AccountChecks checks(host, host, passwords, 200);
     checks.run();
     ASSERT_TRUE(test::runUntil([&] { return !checks.passesInHand(); }, 60s));
