@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,37 +70,62 @@ struct StageIndex {
     MultiPatternSearch contains;
     std::vector<std::uint32_t> entryOfPattern;
 
-    // The same entry and kind as trying the entries one by one with matchEntry: a perfect
-    // match ends the stage, so it decides unless a partial match comes before it and ends
-    // the stage first; when partial matches do not end it, the last one decides.
-    StageMatch match(std::string_view folded, bool partialEndsStage) const
+    std::uint32_t perfectOf(std::string_view folded) const
     {
         const auto whole = firstWhole.find(folded);
-        const std::uint32_t perfect = whole == firstWhole.end() ? kNoEntry : whole->second;
-        // A contains-rule needs a non-empty text; and a perfect match that is not cut short
-        // by an earlier partial one leaves the partial ones nothing to say.
-        const bool searchPartial = !folded.empty() && (partialEndsStage || perfect == kNoEntry);
-        const MultiPatternSearch::Found partial =
-            searchPartial ? contains.find(folded) : MultiPatternSearch::Found{};
-        if (!partial.any())
-            return perfect == kNoEntry ? StageMatch{} : StageMatch{perfect, MatchKind::Perfect};
-        if (!partialEndsStage)
-            return {entryOfPattern[partial.last], MatchKind::Partial};
-        const std::uint32_t firstPartial = entryOfPattern[partial.first];
-        return perfect < firstPartial ? StageMatch{perfect, MatchKind::Perfect}
-                                      : StageMatch{firstPartial, MatchKind::Partial};
+        return whole == firstWhole.end() ? kNoEntry : whole->second;
     }
+
+    // The first and the last contains-entry in the text, as entry numbers; a contains-rule
+    // needs a non-empty text.
+    MultiPatternSearch::Found partialOf(std::string_view folded) const
+    {
+        if (folded.empty())
+            return {};
+        const MultiPatternSearch::Found found = contains.find(folded);
+        if (!found.any())
+            return {};
+        return {entryOfPattern[found.first], entryOfPattern[found.last]};
+    }
+
+    StageMatch match(std::string_view folded, bool partialEndsStage) const;
 };
 
-// `folded` holds the folded text of each entry of `list`.
-StageIndex indexStage(const RuleList& list, const std::vector<std::string_view>& folded)
+// The same entry and kind as trying the entries one by one: a perfect match ends the stage,
+// so it decides unless a partial match comes before it and ends the stage first; when
+// partial matches do not end it, the last one decides. `partialOf` is asked only when a
+// partial match can still decide.
+template <typename PartialOf>
+StageMatch decideStage(std::uint32_t perfect, PartialOf partialOf, bool partialEndsStage)
+{
+    // A perfect match that is not cut short by an earlier partial one leaves the partial
+    // ones nothing to say.
+    const MultiPatternSearch::Found partial =
+        partialEndsStage || perfect == kNoEntry ? partialOf() : MultiPatternSearch::Found{};
+    if (!partial.any())
+        return perfect == kNoEntry ? StageMatch{} : StageMatch{perfect, MatchKind::Perfect};
+    if (!partialEndsStage)
+        return {partial.last, MatchKind::Partial};
+    return perfect < partial.first ? StageMatch{perfect, MatchKind::Perfect}
+                                   : StageMatch{partial.first, MatchKind::Partial};
+}
+
+StageMatch StageIndex::match(std::string_view folded, bool partialEndsStage) const
+{
+    return decideStage(perfectOf(folded), [&] { return partialOf(folded); }, partialEndsStage);
+}
+
+// `folded` holds the folded text of each entry of `list`; only the entries `taken` keeps are
+// indexed, under their own numbers.
+template <typename Taken>
+StageIndex indexStage(const RuleList& list, const std::vector<std::string_view>& folded, Taken taken)
 {
     std::unordered_map<std::string_view, std::uint32_t> firstWhole;
-    firstWhole.reserve(static_cast<std::size_t>(
-        std::count_if(list.begin(), list.end(), [](const RuleEntry& entry) { return entry.exact; })));
     std::vector<std::string_view> patterns;
     std::vector<std::uint32_t> entryOfPattern;
     for (std::uint32_t e = 0; e < list.size(); ++e) {
+        if (!taken(e))
+            continue;
         if (list[e].exact) {
             firstWhole.try_emplace(folded[e], e);
         } else {
@@ -109,6 +135,82 @@ StageIndex indexStage(const RuleList& list, const std::vector<std::string_view>&
     }
     return StageIndex{std::move(firstWhole), MultiPatternSearch(patterns), std::move(entryOfPattern)};
 }
+
+// The domain rules of one sender stage that name one domain.
+struct DomainEntries {
+    std::uint32_t firstExact = kNoEntry;
+    MultiPatternSearch::Found contains;
+};
+
+// A sender stage as it reads a sender whose address is known: name rules against the display
+// name, address rules against the address (both in one automaton each), and domain rules
+// looked up by the address's domain and each domain above it.
+struct AddressIndex {
+    StageIndex names;
+    StageIndex addresses;
+    std::unordered_map<std::string_view, DomainEntries> domains;
+
+    StageMatch match(std::string_view foldedName, std::string_view foldedAddress,
+                     bool partialEndsStage) const
+    {
+        std::uint32_t perfect = std::min(names.perfectOf(foldedName), addresses.perfectOf(foldedAddress));
+        MultiPatternSearch::Found domainPartial;
+        if (!domains.empty()) {
+            std::string_view domain = domainOfAddress(foldedAddress);
+            while (!domain.empty()) {
+                if (const auto found = domains.find(domain); found != domains.end()) {
+                    perfect = std::min(perfect, found->second.firstExact);
+                    domainPartial.include(found->second.contains);
+                }
+                const std::size_t dot = domain.find('.');
+                domain = dot == std::string_view::npos ? std::string_view() : domain.substr(dot + 1);
+            }
+        }
+        return decideStage(
+            perfect,
+            [&] {
+                MultiPatternSearch::Found partial = domainPartial;
+                partial.include(names.partialOf(foldedName));
+                partial.include(addresses.partialOf(foldedAddress));
+                return partial;
+            },
+            partialEndsStage);
+    }
+};
+
+AddressIndex indexAddresses(const RuleList& list, const std::vector<std::string_view>& folded)
+{
+    const auto kindIs = [&](SenderRuleKind kind) {
+        return [&list, kind](std::uint32_t e) { return senderRuleKindOf(list[e].text) == kind; };
+    };
+    AddressIndex index{indexStage(list, folded, kindIs(SenderRuleKind::Name)),
+                       indexStage(list, folded, kindIs(SenderRuleKind::Address)),
+                       {}};
+    for (std::uint32_t e = 0; e < list.size(); ++e) {
+        if (senderRuleKindOf(list[e].text) != SenderRuleKind::Domain)
+            continue;
+        DomainEntries& entries = index.domains[folded[e].substr(1)];
+        if (list[e].exact)
+            entries.firstExact = std::min(entries.firstExact, e);
+        else
+            entries.contains.include({e, e});
+    }
+    return index;
+}
+
+// A message's texts, folded once for all the stages.
+struct FoldedMessage {
+    std::string title;
+    std::string sender;
+    std::string address;
+
+    FoldedMessage(std::string_view givenTitle, std::string_view givenSender, std::string_view givenAddress)
+        : title(text::lowerAscii(givenTitle))
+        , sender(text::lowerAscii(givenSender))
+        , address(text::lowerAscii(givenAddress))
+    {
+    }
+};
 
 // The stage that decided so far and its entry; the RuleText is written once, for the last.
 struct Deciding {
@@ -126,6 +228,9 @@ struct RuleMatcher::Prepared {
     std::string foldedTexts;
     std::array<std::vector<EntryText>, kStages.size()> stageEntries;
     std::vector<StageIndex> stageIndexes;
+    // The sender stages as they read a sender whose address is known; none for the title
+    // stages.
+    std::vector<std::optional<AddressIndex>> addressIndexes;
 
     explicit Prepared(const RuleLists& lists)
     {
@@ -145,8 +250,20 @@ struct RuleMatcher::Prepared {
             folded.reserve(stageEntries[s].size());
             for (const EntryText& entry : stageEntries[s])
                 folded.push_back(std::string_view(foldedTexts).substr(entry.offset, entry.length));
-            stageIndexes.push_back(indexStage(lists[kStages[s].list], folded));
+            const RuleList& list = lists[kStages[s].list];
+            stageIndexes.push_back(indexStage(list, folded, [](std::uint32_t) { return true; }));
+            addressIndexes.push_back(kStages[s].readsSender ? std::optional(indexAddresses(list, folded))
+                                                            : std::nullopt);
         }
+    }
+
+    StageMatch match(std::size_t s, const FoldedMessage& message, bool partialEndsStage) const
+    {
+        if (!kStages[s].readsSender)
+            return stageIndexes[s].match(message.title, partialEndsStage);
+        if (message.address.empty())
+            return stageIndexes[s].match(message.sender, partialEndsStage);
+        return addressIndexes[s]->match(message.sender, message.address, partialEndsStage);
     }
 
     std::string_view storedOf(std::size_t stage, std::uint32_t entry) const noexcept
@@ -161,16 +278,14 @@ RuleMatcher::RuleMatcher(const RuleLists& lists) : prepared_(std::make_unique<Pr
 RuleMatcher::~RuleMatcher() = default;
 
 Classification RuleMatcher::classify(std::string_view title, std::string_view sender,
-                                     bool partialEndsStage) const
+                                     bool partialEndsStage, std::string_view senderAddress) const
 {
-    const std::string foldedTitle = text::lowerAscii(title);
-    const std::string foldedSender = text::lowerAscii(sender);
+    const FoldedMessage folded(title, sender, senderAddress);
 
     // Every stage runs, whatever the stages before it decided; the last that matches decides.
     Deciding deciding;
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const StageMatch match = prepared_->stageIndexes[s].match(
-            kStages[s].readsSender ? foldedSender : foldedTitle, partialEndsStage);
+        const StageMatch match = prepared_->match(s, folded, partialEndsStage);
         if (match.kind != MatchKind::None)
             deciding = {s, match};
     }
@@ -185,15 +300,14 @@ Classification RuleMatcher::classify(std::string_view title, std::string_view se
     return result;
 }
 
-bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender) const
+bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender,
+                             std::string_view senderAddress) const
 {
-    const std::string foldedTitle = text::lowerAscii(title);
-    const std::string foldedSender = text::lowerAscii(sender);
+    const FoldedMessage folded(title, sender, senderAddress);
     // When partial matches end a stage, every entry that matches is looked for: any match
     // makes the stage's answer one.
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const StageMatch match =
-            prepared_->stageIndexes[s].match(kStages[s].readsSender ? foldedSender : foldedTitle, true);
+        const StageMatch match = prepared_->match(s, folded, true);
         if (match.kind != MatchKind::None)
             return true;
     }

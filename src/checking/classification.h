@@ -35,12 +35,16 @@ public:
     // Within a stage a perfect match ends the stage; a partial match ends it too when
     // `partialEndsStage` is set (a page load), and otherwise a later match replaces it
     // (the "Run" command).
+    // `senderAddress` is the sender's mail address where the source shows one: then the
+    // sender lists' address and domain rules read it and their other rules the display name
+    // `sender`; without one every sender rule reads `sender` (see matchSenderEntry).
     Classification classify(std::string_view title, std::string_view sender,
-                            bool partialEndsStage) const;
+                            bool partialEndsStage, std::string_view senderAddress = {}) const;
 
     // True when any entry of any list matches: titles against the two title lists, the
     // sender against the two sender lists.
-    bool matchesAny(std::string_view title, std::string_view sender) const;
+    bool matchesAny(std::string_view title, std::string_view sender,
+                    std::string_view senderAddress = {}) const;
 
 private:
     struct Prepared;

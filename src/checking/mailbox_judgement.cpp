@@ -9,7 +9,7 @@ MailboxJudgement judgeMailboxMessages(std::span<const MailboxMessage> messages, 
     std::vector<MessageToJudge> toJudge;
     toJudge.reserve(messages.size());
     for (const MailboxMessage& message : messages)
-        toJudge.push_back({message.title, message.sender});
+        toJudge.push_back({message.title, message.sender, message.senderAddress});
     MessageJudgement judged = judgeMessages(toJudge, lists, partialEndsStage);
     MailboxJudgement judgement{std::move(judged.decisions), {}, std::move(judged.unknown)};
     judgement.spamUids.reserve(judged.spam.size());

@@ -36,4 +36,45 @@ MatchKind matchEntry(std::string_view text, const RuleEntry& entry) noexcept
     return MatchKind::None;
 }
 
+SenderRuleKind senderRuleKindOf(std::string_view entryText) noexcept
+{
+    const std::size_t at = entryText.find('@');
+    if (at == std::string_view::npos)
+        return SenderRuleKind::Name;
+    // A lone "@" names no domain; it stays an address rule that every address contains.
+    if (at == 0 && entryText.size() > 1 && entryText.find('@', 1) == std::string_view::npos)
+        return SenderRuleKind::Domain;
+    return SenderRuleKind::Address;
+}
+
+std::string_view domainOfAddress(std::string_view address) noexcept
+{
+    const std::size_t at = address.rfind('@');
+    return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
+}
+
+MatchKind matchSenderEntry(std::string_view name, std::string_view address,
+                           const RuleEntry& entry) noexcept
+{
+    if (address.empty())
+        return matchEntry(name, entry);
+    switch (senderRuleKindOf(entry.text)) {
+    case SenderRuleKind::Name:
+        return matchEntry(name, entry);
+    case SenderRuleKind::Address:
+        return matchEntry(address, entry);
+    case SenderRuleKind::Domain:
+        break;
+    }
+    const std::string_view wanted = std::string_view(entry.text).substr(1);
+    const std::string_view domain = domainOfAddress(address);
+    const bool sameOrSub =
+        domain.size() >= wanted.size()
+        && text::equalsIgnoringAsciiCase(domain.substr(domain.size() - wanted.size()), wanted)
+        && (domain.size() == wanted.size() || domain[domain.size() - wanted.size() - 1] == '.');
+    if (!sameOrSub)
+        return MatchKind::None;
+    return entry.exact ? MatchKind::Perfect : MatchKind::Partial;
+}
+
 } // namespace quellix::checking

@@ -12,15 +12,18 @@ MessageJudgement judgeMessages(std::span<const MessageToJudge> messages, const R
     MessageJudgement judgement;
     for (std::size_t n = 0; n < messages.size(); ++n) {
         const MessageToJudge& message = messages[n];
-        Classification decision = matcher.classify(message.title, message.sender, partialEndsStage);
+        Classification decision = matcher.classify(message.title, message.sender, partialEndsStage,
+                                                   message.senderAddress);
         if (decision.isUnknown()) {
-            judgement.unknown.push_back({std::string(message.sender), std::string(message.title)});
+            judgement.unknown.push_back({std::string(message.sender), std::string(message.title),
+                                         std::string(message.senderAddress)});
             continue;
         }
         if (decision.isSpam)
             judgement.spam.push_back(n);
         judgement.decisions.push_back(
-            {std::string(message.sender), std::string(message.title), std::move(decision.ruleText), decision.isSpam});
+            {std::string(message.sender), std::string(message.title), std::move(decision.ruleText), decision.isSpam,
+             std::string(message.senderAddress)});
     }
     return judgement;
 }

@@ -21,6 +21,9 @@ struct LogEntry {
     std::string title;
     std::string ruleText; // never empty: unknown messages are not logged
     bool isSpam = false;
+    // The sender's mail address where the source shows one; the log's line keeps its form
+    // and does not write it.
+    std::string senderAddress = {};
 };
 
 // "Spam[" or "NoSp[", the day stamp, "]: ", sender, "->", title, " |||", rule text; a CR or LF

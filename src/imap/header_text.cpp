@@ -6,6 +6,7 @@
 
 #include <libetpan/libetpan.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quellix::imap {
@@ -88,6 +89,43 @@ std::string firstSender(const mailimf_address_list& list)
     return {};
 }
 
+bool isAtomText(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// libetpan reads much that is no address as one ("<<<@@@>>>" as "<<@@@"): only a local part
+// of atoms or one quoted string, '@', and a domain of letters, digits, '-' and dots passes.
+bool isAddress(std::string_view address) noexcept
+{
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 == address.size())
+        return false;
+    const std::string_view local = address.substr(0, at);
+    const std::string_view domain = address.substr(at + 1);
+    const bool quoted = local.size() >= 2 && local.front() == '"' && local.back() == '"';
+    if (!quoted && !std::all_of(local.begin(), local.end(), [](char c) { return isAtomText(c) || c == '.'; }))
+        return false;
+    if (domain.front() == '.' || domain.back() == '.')
+        return false;
+    return std::all_of(domain.begin(), domain.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
+}
+
+using AddressList = std::unique_ptr<mailimf_address_list, decltype(&mailimf_address_list_free)>;
+
+// The field's value read as a list of addresses; null when libetpan cannot read it.
+AddressList parsedAddressList(const std::string& value)
+{
+    std::size_t index = 0;
+    mailimf_address_list* parsed = nullptr;
+    if (value.empty() || mailimf_address_list_parse(value.data(), value.size(), &index, &parsed) != MAILIMF_NO_ERROR)
+        return AddressList(nullptr, &mailimf_address_list_free);
+    return AddressList(parsed, &mailimf_address_list_free);
+}
+
 } // namespace
 
 std::string titleFromSubject(std::string_view subjectField)
@@ -100,19 +138,30 @@ std::string senderFromFrom(std::string_view fromField)
     const std::string value = unfolded(fromField);
     if (value.empty())
         return {};
-    std::size_t index = 0;
-    mailimf_address_list* parsed = nullptr;
-    std::string sender;
-    if (mailimf_address_list_parse(value.data(), value.size(), &index, &parsed) == MAILIMF_NO_ERROR) {
-        const std::unique_ptr<mailimf_address_list, decltype(&mailimf_address_list_free)> list(
-            parsed, &mailimf_address_list_free);
-        sender = firstSender(*list);
-    }
+    const AddressList list = parsedAddressList(value);
+    std::string sender = list ? firstSender(*list) : std::string();
     // A field that names no one readably is shown as it stands, as a webmail page shows it, so
     // that a sender rule can still be made for it.
     if (sender.empty())
         sender = decodeEncodedWords(value);
     return asPageText(sender);
+}
+
+std::string senderAddressFromFrom(std::string_view fromField)
+{
+    const AddressList list = parsedAddressList(unfolded(fromField));
+    if (!list)
+        return {};
+    clistiter* first = clist_begin(list->ad_list);
+    if (first == nullptr)
+        return {};
+    const auto* address = static_cast<const mailimf_address*>(clist_content(first));
+    // A group's members are whoever its sender chose to list: none of them is the sender.
+    if (address->ad_type != MAILIMF_ADDRESS_MAILBOX)
+        return {};
+    const char* spec = address->ad_data.ad_mailbox->mb_addr_spec;
+    const std::string_view text = spec != nullptr ? spec : "";
+    return isAddress(text) ? std::string(text) : std::string();
 }
 
 } // namespace quellix::imap

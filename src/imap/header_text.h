@@ -27,4 +27,11 @@ std::string titleFromSubject(std::string_view subjectField);
 // an empty sender.
 std::string senderFromFrom(std::string_view fromField);
 
+// The address of the From field's first mailbox as libetpan reads it ("ann@example.org"), for
+// the sender lists' address and domain rules; empty when the field begins with a group, names
+// no mailbox libetpan can read, or gives one that is no plain address (local part of atoms or
+// one quoted string, '@', a domain of letters, digits, '-' and dots). It is neither decoded nor escaped:
+// an address holds no encoded words, and rules name addresses as they are written.
+std::string senderAddressFromFrom(std::string_view fromField);
+
 } // namespace quellix::imap

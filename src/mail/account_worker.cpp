@@ -79,7 +79,8 @@ std::vector<checking::MailboxMessage> AccountWorker::fetchSince(const AccountPro
     std::vector<checking::MailboxMessage> messages;
     messages.reserve(fetched_.size());
     for (const imap::FetchedHeader& header : fetched_)
-        messages.push_back({header.uid, imap::titleFromSubject(header.subject), imap::senderFromFrom(header.from)});
+        messages.push_back({header.uid, imap::titleFromSubject(header.subject), imap::senderFromFrom(header.from),
+                            imap::senderAddressFromFrom(header.from)});
     return messages;
 }
 

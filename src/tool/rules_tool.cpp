@@ -54,11 +54,12 @@ constexpr const char* kUsage =
     "Layout files are read from the folders in QUELLIX_LAYOUTS (separated by ':'), else\n"
     "from the program's layouts and $XDG_DATA_HOME/quellix/layouts.\n"
     "imap-check reads the mailbox at URL (imaps://USER@HOST[:PORT]/MAILBOX, or imap:// for\n"
-    "STARTTLS) with the password in QUELLIX_IMAP_PASSWORD or on the first line of the\n"
-    "standard input, which a terminal asks for without showing it; --delete moves the spam\n"
-    "to the Trash, only as long as the server still shows it as judged (else it stays and\n"
-    "the status is 2). With --oauth it signs in instead through PROVIDER (the id of a\n"
-    "provider file with \"oauth2\", from the program's providers and\n"
+    "STARTTLS), printing the sender's From address as a last column, with the password in\n"
+    "QUELLIX_IMAP_PASSWORD or on the first line of the standard input, which a terminal\n"
+    "asks for without showing it; --delete moves the spam to the Trash, only as long as the\n"
+    "server still shows it as judged (else it stays and the status is 2). With --oauth it\n"
+    "signs in instead through PROVIDER (the id of a provider file with \"oauth2\", from the\n"
+    "program's providers and\n"
     "$XDG_DATA_HOME/quellix/providers): it prints the address to sign in at on the standard\n"
     "error, opens it with xdg-open unless --no-browser is given, waits up to 5 minutes for\n"
     "the browser's return to 127.0.0.1, and authenticates with the provider's SASL\n"
@@ -395,13 +396,17 @@ RuleLists loadRuleFolder(const std::string& folder)
 }
 
 // One line of check and imap-check: where the message stands, the outcome, sender, title and
-// the deciding rule.
+// the deciding rule, and last the sender's address where the source shows one, so that a line
+// without one reads as it always did.
 void printVerdict(std::ostream& out, const std::string& message, const checking::Classification& verdict,
-                  std::string_view sender, std::string_view title)
+                  std::string_view sender, std::string_view title, std::string_view senderAddress = {})
 {
     const char* outcome = verdict.isSpam ? "spam" : verdict.isUnknown() ? "unknown" : "not-spam";
     out << message << '\t' << outcome << '\t' << text::escapeControlText(sender) << '\t'
-        << text::escapeControlText(title) << '\t' << text::escapeControlText(verdict.ruleText) << '\n';
+        << text::escapeControlText(title) << '\t' << text::escapeControlText(verdict.ruleText);
+    if (!senderAddress.empty())
+        out << '\t' << text::escapeControlText(senderAddress);
+    out << '\n';
 }
 
 void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
@@ -479,8 +484,9 @@ void checkMailbox(const CommandLine& line, std::istream& in, int inputDescriptor
         for (imap::FetchedHeader& header : session.fetchHeaders(0)) {
             const std::string title = imap::titleFromSubject(header.subject);
             const std::string sender = imap::senderFromFrom(header.from);
-            const auto verdict = matcher.classify(title, sender, !runCommand);
-            printVerdict(out, std::to_string(header.uid), verdict, sender, title);
+            const std::string senderAddress = imap::senderAddressFromFrom(header.from);
+            const auto verdict = matcher.classify(title, sender, !runCommand, senderAddress);
+            printVerdict(out, std::to_string(header.uid), verdict, sender, title, senderAddress);
             if (verdict.isSpam)
                 spam.push_back(std::move(header));
         }

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace quellix::checking {
@@ -233,14 +234,16 @@ constexpr std::array<std::string_view, 4> kPrefixes{
     " Rule: Not_Friend_list="};
 
 Classification referenceClassify(const RuleLists& lists, std::string_view title,
-                                 std::string_view sender, bool partialEndsStage)
+                                 std::string_view sender, bool partialEndsStage,
+                                 std::string_view senderAddress = {})
 {
     Classification result;
     for (std::size_t s = 0; s < kAllRuleLists.size(); ++s) {
         const bool onTitle = s < 2;
         const bool decidesSpam = s == 0 || s == 3;
         for (const RuleEntry& entry : lists[kAllRuleLists[s]]) {
-            const MatchKind kind = matchEntry(onTitle ? title : sender, entry);
+            const MatchKind kind =
+                onTitle ? matchEntry(title, entry) : matchSenderEntry(sender, senderAddress, entry);
             if (kind == MatchKind::None)
                 continue;
             result.isSpam = decidesSpam;
@@ -265,6 +268,15 @@ public:
     // beside the letters and one accented letter in both cases test the folding.
     std::string text(std::size_t maxLength) { return RandomDraw::text("aAbBcC @`[{\xC9\xE9", maxLength); }
 
+    // None (the classic page) half of the time, else a mail address whose local part and
+    // domain are made of a few letters, dots and at signs, so that domains nest and repeat.
+    std::string address()
+    {
+        if (pick(2) == 0)
+            return {};
+        return RandomDraw::text("aAb.", 3) + "@" + RandomDraw::text("aAb.@", 6);
+    }
+
     // Often a piece of one of the message texts, with its case changed here and there.
     std::string ruleText(std::string_view title, std::string_view sender)
     {
@@ -281,21 +293,108 @@ public:
     }
 };
 
+TEST(SenderRules, MatchAddressesAndDomainsWhereTheAddressIsKnown)
+{
+    struct Case {
+        const char* what;
+        const char* entry;
+        bool exact;
+        const char* name;
+        const char* address;
+        MatchKind want;
+    };
+    const Case cases[] = {
+        {"whole address", "ann@example.org", true, "Ann", "ann@example.org", MatchKind::Perfect},
+        {"whole address, case folded", "Ann@Example.ORG", true, "Ann", "ANN@example.org", MatchKind::Perfect},
+        {"whole address, another box", "ann@example.org", true, "Ann", "bob@example.org", MatchKind::None},
+        {"whole address, longer one", "ann@example.org", true, "Ann", "joann@example.org", MatchKind::None},
+        {"contained address", "ann@example.org", false, "Ann", "joann@example.org.uk", MatchKind::Partial},
+        {"contained piece with @", "n@ex", false, "Ann", "ann@example.org", MatchKind::Partial},
+        {"address rule never reads the name", "ann@example.org", false, "ann@example.org", "x@y.z", MatchKind::None},
+        {"domain", "@example.org", true, "Ann", "ann@example.org", MatchKind::Perfect},
+        {"domain, contains flag", "@example.org", false, "Ann", "ann@example.org", MatchKind::Partial},
+        {"subdomain", "@example.org", true, "Ann", "x@mail.example.org", MatchKind::Perfect},
+        {"deeper subdomain", "@example.org", false, "Ann", "x@a.b.example.org", MatchKind::Partial},
+        {"look-alike domain", "@example.org", false, "Ann", "x@badexample.org", MatchKind::None},
+        {"look-alike with the domain in front", "@example.org", false, "Ann", "x@example.org.evil.net", MatchKind::None},
+        {"parent of the domain", "@mail.example.org", true, "Ann", "x@example.org", MatchKind::None},
+        {"domain, case folded", "@EXAMPLE.org", true, "Ann", "x@Mail.Example.ORG", MatchKind::Perfect},
+        {"domain in punycode", "@xn--bcher-kva.example", true, "B", "info@xn--bcher-kva.example", MatchKind::Perfect},
+        {"punycode look-alike", "@xn--bcher-kva.example", true, "B", "info@xn--bcher-kvb.example", MatchKind::None},
+        {"quoted local part holding @", "\"a@b\"@example.org", true, "A", "\"a@b\"@example.org", MatchKind::Perfect},
+        {"domain of a quoted local part", "@example.org", true, "A", "\"a@b\"@example.org", MatchKind::Perfect},
+        {"domain inside a quoted local part only", "@b", true, "A", "\"a@b\"@example.org", MatchKind::None},
+        {"name rule reads the name", "ann", false, "Ann Smith", "bob@example.org", MatchKind::Partial},
+        {"name rule never reads the address", "example", false, "Ann Smith", "ann@example.org", MatchKind::None},
+        {"no address: address rule reads the sender text", "ann@example.org", false,
+         "Ann <ann@example.org>", "", MatchKind::Partial},
+        {"no address: domain rule reads the sender text", "@example.org", false, "ann@example.org", "",
+         MatchKind::Partial},
+        {"no address: domain rule is no domain match", "@example.org", false, "ann@mail.example.org", "",
+         MatchKind::None},
+        {"no address: whole address rule", "ann@example.org", true, "ann@example.org", "", MatchKind::Perfect},
+        {"lone @ is an address rule", "@", false, "Ann", "ann@example.org", MatchKind::Partial},
+    };
+    for (const Case& c : cases) {
+        const RuleEntry entry{c.entry, c.exact};
+        EXPECT_EQ(matchSenderEntry(c.name, c.address, entry), c.want) << c.what;
+
+        // The matcher gives the same in either sender list, behind a name rule that matches
+        // nothing here.
+        for (const auto& [id, prefix, isSpam] :
+             {std::tuple{RuleListId::Friends, " Rule: Friends_list="sv, false},
+              std::tuple{RuleListId::NotFriends, " Rule: Not_Friend_list="sv, true}}) {
+            RuleLists lists;
+            lists[id] = {contains("nobody at all"), entry};
+            const Classification got = RuleMatcher(lists).classify("A title", c.name, true, c.address);
+            const Classification want = c.want == MatchKind::None ? Classification{}
+                : Classification{isSpam, std::string(prefix) + c.entry
+                                       + (c.want == MatchKind::Perfect ? " perfect match" : " partial match")};
+            EXPECT_EQ(describe(got), describe(want)) << c.what;
+        }
+    }
+}
+
+TEST(SenderRules, KeepTheStageOrderBetweenAFriendsAddressAndANotFriendsDomain)
+{
+    RuleLists lists;
+    lists[RuleListId::Friends] = {whole("ann@example.org")};
+    lists[RuleListId::NotFriends] = {contains("@example.org")};
+    const RuleMatcher matcher(lists);
+    // The not-friends stage comes last, so a not-friends domain rule decides for a friend at
+    // that domain too, as a not-friends name rule always did for a friend's name.
+    EXPECT_EQ(describe(matcher.classify("Hi", "Ann", true, "ann@example.org")),
+              describe(spam(" Rule: Not_Friend_list=@example.org partial match")));
+    EXPECT_EQ(describe(matcher.classify("Hi", "Anyone", true, "zed@mail.example.org")),
+              describe(spam(" Rule: Not_Friend_list=@example.org partial match")));
+    EXPECT_TRUE(matcher.classify("Hi", "Anyone", true, "zed@example.net").isUnknown());
+}
+
 TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
 {
     RandomTexts random(20240611);
     std::size_t unknown = 0;
     std::size_t known = 0;
+    std::size_t addressDecided = 0;
     for (int listSet = 0; listSet < 300; ++listSet) {
         // Rules are drawn partly from a few sample messages so that many of them match.
         const std::string sampleTitle = random.text(16);
         const std::string sampleSender = random.text(16);
         RuleLists lists;
+        const std::string sampleAddress = random.address();
         for (RuleListId id : kAllRuleLists) {
             const std::size_t count = random.pick(5);
-            for (std::size_t i = 0; i < count; ++i)
-                lists[id].push_back(
-                    {random.ruleText(sampleTitle, sampleSender), random.pick(2) == 0});
+            for (std::size_t i = 0; i < count; ++i) {
+                // A third of the sender rules are drawn from the address: whole, its domain
+                // or a domain above it, or a piece holding its '@'.
+                const bool fromAddress = (id == RuleListId::Friends || id == RuleListId::NotFriends)
+                    && !sampleAddress.empty() && random.pick(3) == 0;
+                const std::size_t at = sampleAddress.rfind('@');
+                const std::string rule = !fromAddress ? random.ruleText(sampleTitle, sampleSender)
+                    : random.pick(2) == 0 ? sampleAddress.substr(random.pick(at + 1))
+                                          : "@" + sampleAddress.substr(at + 1 + random.pick(sampleAddress.size() - at));
+                lists[id].push_back({rule, random.pick(2) == 0});
+            }
         }
 
         // One matcher judges many messages in a row.
@@ -303,22 +402,28 @@ TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
         for (int message = 0; message < 20; ++message) {
             const std::string title = message % 4 == 0 ? sampleTitle : random.text(16);
             const std::string sender = message % 4 == 1 ? sampleSender : random.text(16);
+            const std::string address = message % 4 == 2 ? sampleAddress : random.address();
             for (const bool partialEndsStage : {true, false}) {
-                const Classification got = matcher.classify(title, sender, partialEndsStage);
+                const Classification got = matcher.classify(title, sender, partialEndsStage, address);
                 const Classification want =
-                    referenceClassify(lists, title, sender, partialEndsStage);
+                    referenceClassify(lists, title, sender, partialEndsStage, address);
                 ASSERT_EQ(describe(got), describe(want))
-                    << "title [" << title << "] sender [" << sender << "] list set "
-                    << listSet << (partialEndsStage ? " on page load" : " on run");
-                ASSERT_EQ(matcher.matchesAny(title, sender), !want.isUnknown())
-                    << "title [" << title << "] sender [" << sender << "]";
+                    << "title [" << title << "] sender [" << sender << "] address [" << address
+                    << "] list set " << listSet << (partialEndsStage ? " on page load" : " on run");
+                ASSERT_EQ(matcher.matchesAny(title, sender, address), !want.isUnknown())
+                    << "title [" << title << "] sender [" << sender << "] address [" << address << "]";
             }
-            (matcher.classify(title, sender, true).isUnknown() ? unknown : known) += 1;
+            (matcher.classify(title, sender, true, address).isUnknown() ? unknown : known) += 1;
+            addressDecided += !address.empty()
+                && describe(matcher.classify(title, sender, true, address))
+                    != describe(matcher.classify(title, sender, true));
         }
     }
     // The draw must reach both outcomes often enough to mean something.
     EXPECT_GT(unknown, 500U);
     EXPECT_GT(known, 2000U);
+    // And the address must change the outcome often.
+    EXPECT_GT(addressDecided, 300U);
 }
 
 // Lists as users grow them over the years: many entries, the same text listed twice in other

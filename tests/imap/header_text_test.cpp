@@ -82,6 +82,31 @@ TEST(HeaderText, SenderIsTheFirstDisplayNameOrTheBareAddress)
 }
 
 // What a rule harvested from a webmail page holds is what the same mail gives over IMAP.
+TEST(HeaderText, SenderAddressIsTheFirstMailboxsAddress)
+{
+    const Case cases[] = {
+        {"display name and angle address", "Ann Smith <ann@example.org>", "ann@example.org"},
+        {"quoted display name", "\"Smith, Ann\" <ann@example.org>", "ann@example.org"},
+        {"bare address", "ann@example.org", "ann@example.org"},
+        {"case kept", "Ann <Ann@Example.ORG>", "Ann@Example.ORG"},
+        {"folded field", "Ann Smith\r\n <ann@example.org>\r\n", "ann@example.org"},
+        {"encoded-word name", "=?UTF-8?Q?Caf=C3=A9?= <cafe@example.org>", "cafe@example.org"},
+        {"comments around the address", "ann@example.org (Ann Smith)", "ann@example.org"},
+        {"a comment inside the address gives none rather than a wrong one", "Ann <ann@(home)example.org>", ""},
+        {"quoted local part", "Odd <\"a@b\"@example.org>", "\"a@b\"@example.org"},
+        {"punycode domain", "B <info@xn--bcher-kva.example>", "info@xn--bcher-kva.example"},
+        {"first of two mailboxes", "Ann <ann@example.org>, Bob <bob@example.net>", "ann@example.org"},
+        {"a group gives none", "Team: ann@example.org, bob@example.org;", ""},
+        {"an empty group gives none", "Undisclosed recipients:;", ""},
+        {"a name without an address", "Spammer Name", ""},
+        {"empty angle address", "<>", ""},
+        {"garbage", "<<<@@@>>>", ""},
+        {"empty field", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(senderAddressFromFrom(c.field), c.expected) << c.what;
+}
+
 TEST(HeaderText, MatchesWhatThePageScannersReadFromAWebmailPage)
 {
     const std::string page = test::inboxPageText({{"Tom &amp; Jerry &lt;3", "Caf\xC3\xA9 &amp; CAKE &lt;today&gt;"}});

@@ -3,6 +3,7 @@
 // host, and the state they give the accounts dialog.
 #include "mail/account_checks.h"
 
+#include "checking/spam_log.h"
 #include "checking/test_clock.h"
 #include "mail/account_check_host.h"
 #include "mail/account_passwords.h"
@@ -41,6 +42,17 @@ std::string mailFrom(const std::string& from, const std::string& subject)
     return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\n\r\nHello.\r\n";
 }
 
+// Adds an account of the server's INBOX with its password; returns its id.
+std::string addServerAccount(RecordingHost& host, AccountPasswords& passwords, const test::DovecotServer& server)
+{
+    const std::string id = AccountStore(host.settings())
+                               .add({imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"},
+                                    {})
+                               .id;
+    passwords.setPassword(id, server.options().password);
+    return id;
+}
+
 TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWhyItFails)
 {
     if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
@@ -51,11 +63,7 @@ TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWh
     test::TempFolder folder;
     RecordingHost host(folder);
     AccountPasswords passwords;
-    const std::string id = AccountStore(host.settings())
-                               .add({imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"},
-                                    {})
-                               .id;
-    passwords.setPassword(id, server.options().password);
+    const std::string id = addServerAccount(host, passwords, server);
     AccountChecks checks(host, host, passwords, 200);
     int stateChanges = 0;
     QObject::connect(&checks, &AccountChecks::stateChanged, [&](const std::string& changed) {
@@ -109,6 +117,48 @@ TEST(AccountChecksState, TellsTheLastCheckWhatWasJudgedAndMovedAndSinceWhenAndWh
     EXPECT_THAT(host.working, ElementsAre(false, true));
     EXPECT_EQ(stateChanges, 4);
     EXPECT_TRUE(host.problems.empty());
+}
+
+// Over IMAP the sender lists' address and domain rules read From's address, whatever name it
+// shows; the stages keep their order, so the not-friends list, judged last, decides over a
+// friend's address at a domain it names.
+TEST(AccountChecksRules, AddressAndDomainRulesReadTheFromAddress)
+{
+    if (const std::string why = test::DovecotServer::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    test::DovecotServer server;
+    server.addMessage("INBOX", mailFrom("Your Bank <eve@spam.example>", "Account notice"));
+    server.addMessage("INBOX", mailFrom("Ann Lee <offers@mail.spam.example>", "Hello"));
+    server.addMessage("INBOX", mailFrom("Kim <kim@spam.example>", "Lunch"));
+    server.addMessage("INBOX", mailFrom("Spam Example <carl@notspam.example>", "Photos"));
+    server.addMessage("INBOX", mailFrom("Bo <bo@friends.example>", "Tea"));
+    server.addMessage("INBOX", mailFrom("Team: Zoe <zoe@spam.example>;", "Group"));
+    test::TempFolder folder;
+    RecordingHost host(folder);
+    host.ruleLists() = RuleLists{{},
+                                 {},
+                                 {{"kim@spam.example", true}, {"bo@friends.example", true}},
+                                 {{"@spam.example", false}, {"spam example", false}}};
+    AccountPasswords passwords;
+    addServerAccount(host, passwords, server);
+    AccountChecks checks(host, host, passwords, 200);
+    checks.run();
+    ASSERT_TRUE(test::runUntil([&] { return !checks.passesInHand(); }, 60s));
+
+    // Moved: the domain's mail under any name, a subdomain's, the friend at that domain (the
+    // not-friends stage comes last) and a name rule's; kept: the other friend, and the group,
+    // which gives no address.
+    std::vector<std::string> kept;
+    for (const auto& [uid, subject] : server.uidsAndSubjects("INBOX"))
+        kept.push_back(subject);
+    EXPECT_THAT(kept, ElementsAre("Tea", "Group"));
+    EXPECT_THAT(host.unknownSenders, ElementsAre("Zoe"));
+    EXPECT_THAT(host.unknownAddresses, ElementsAre(""));
+    const std::string log = checking::SpamLog(host.programFolder(), host.clock()).read();
+    EXPECT_THAT(log, HasSubstr("]: Your Bank->account notice ||| Rule: Not_Friend_list=@spam.example partial match"));
+    EXPECT_THAT(log, HasSubstr("]: Kim->lunch ||| Rule: Not_Friend_list=@spam.example partial match"));
+    EXPECT_THAT(log, HasSubstr("]: Spam Example->photos ||| Rule: Not_Friend_list=spam example partial match"));
+    EXPECT_THAT(log, HasSubstr("]: Bo->tea ||| Rule: Friends_list=bo@friends.example perfect match"));
 }
 
 // An account that signs in with OAuth 2.0 on a real Glewlwyd, checked by a Dovecot that asks

@@ -37,8 +37,10 @@ public:
     void deliver(std::function<void()> work) override { work(); }
     void appendUnknown(const std::vector<checking::UnknownMessage>& unknown) override
     {
-        for (const checking::UnknownMessage& message : unknown)
+        for (const checking::UnknownMessage& message : unknown) {
             unknownSenders.push_back(message.sender);
+            unknownAddresses.push_back(message.senderAddress);
+        }
     }
     void showDayCounts() override { ++dayCountsShown; }
     void reportProblem(const std::string& report) override { problems.push_back(report); }
@@ -65,6 +67,9 @@ public:
 
     ManualClock time{localTime(2026, 12, 15, 9, 30)};
     std::vector<std::string> unknownSenders;
+    std::vector<std::string> unknownAddresses;
+    // The rules the checks judge by; a test may change them before a check.
+    RuleLists& ruleLists() { return lists_; }
     int dayCountsShown = 0;
     std::vector<std::string> problems;
     std::vector<Told> failing;

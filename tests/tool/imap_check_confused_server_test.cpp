@@ -118,9 +118,9 @@ protected:
 
 TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
 {
-    const std::string standardOut = "3\tspam\tEve\tcheap watches\t Rule: spam_list=cheap partial match\n"
-                                    "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\n"
-                                    "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n";
+    const std::string standardOut = "3\tspam\tEve\tcheap watches\t Rule: spam_list=cheap partial match\teve@example.org\n"
+                                    "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\teve@example.org\n"
+                                    "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
     const std::vector<Message> mailbox = {kFriend, kSpam2, kSpam3};
     // The mailbox another client deleted and made again: other messages under the same UIDs.
     const std::vector<Message> remade = {{1, "Minutes", "Boss <boss@example.org>"},
@@ -144,12 +144,12 @@ TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
          "answered twice for them"},
         {"spam under a UID not asked for", {kFriend, kSpam2}, {kFriend, kSpam2}, fetchAnswer(3, kSpam3),
          {kFriend, kSpam2}, {}, {},
-         "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\n"
-         "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n",
+         "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\teve@example.org\n"
+         "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n",
          0, "2", "1 message not asked for"},
         {"a NUL in a subject", {nul}, {nul}, {}, {nul}, {}, {},
          // The whole title is judged, and printed with its NUL escaped.
-         "1\tnot-spam\tShop\tcheap\\x00 newsletter\t Rule: not_spam_list=newsletter partial match\n",
+         "1\tnot-spam\tShop\tcheap\\x00 newsletter\t Rule: not_spam_list=newsletter partial match\tshop@example.org\n",
          0, "", "no spam to move"},
         {"INBOX flagged as the Trash", mailbox, mailbox, {}, mailbox, {}, inboxIsTrash, "", 2, "",
          "is the Trash of tester"},

@@ -147,8 +147,8 @@ const std::vector<std::string> kMails = {
     "From: Ann Lee <ann@example.org>\r\nSubject: Lunch\r\n\r\nHello.\r\n",
     "From: deals@pharma.example\r\nSubject: Cheap pills\r\n\r\nBuy.\r\n",
 };
-const std::string kVerdicts = "2\tspam\tdeals@pharma.example\tcheap pills\t Rule: spam_list=cheap partial match\n"
-                              "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n";
+const std::string kVerdicts = "2\tspam\tdeals@pharma.example\tcheap pills\t Rule: spam_list=cheap partial match\tdeals@pharma.example\n"
+                              "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
 
 class ImapCheckOAuthTest : public test::OAuthServersTest {
 protected:

@@ -101,15 +101,32 @@ TEST_F(ImapCheckTest, JudgesEveryMessageNewestFirstAsAPageLoadOrRunDoes)
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match\n"
-                           "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\n"
+        EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match\ttj@example.org\n"
+                           "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\tbob@example.org\n"
                            "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC" "5\t" +
                                std::string(c.spamTitleRule) +
-                               "\n"
-                               "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n");
+                               "\tdeals@pharma.example\n"
+                               "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n");
     }
     // Judging reads and changes nothing.
     EXPECT_EQ(server->messages("INBOX").size(), kMails.size());
+}
+
+// A sender rule holding '@' reads From's address, printed last; the name rules and the stages
+// stay as they were.
+TEST_F(ImapCheckTest, AddressAndDomainRulesReadTheFromAddress)
+{
+    startServer();
+    writeRuleFile({{"@example.org", true}}, rules.file("friends.dat"));
+    const ToolRun run = runTool({"imap-check", rules.path(), url()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match"
+                       "\ttj@example.org\n"
+                       "3\tnot-spam\tbob@example.org\ttom &amp; jerry tonight\t Rule: Friends_list=@example.org perfect "
+                       "match\tbob@example.org\n"
+                       "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC" "5\t Rule: spam_list=cheap partial match"
+                       "\tdeals@pharma.example\n"
+                       "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=@example.org perfect match\tann@example.org\n");
 }
 
 TEST_F(ImapCheckTest, DeleteMovesExactlyTheSpamToTheTrash)
@@ -125,8 +142,8 @@ TEST_F(ImapCheckTest, DeleteMovesExactlyTheSpamToTheTrash)
     const ToolRun again = runTool({"imap-check", "--delete", rules.path(), url()});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "quellix-rules: no spam to move to the Trash\n");
-    EXPECT_EQ(again.out, "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\n"
-                         "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\n");
+    EXPECT_EQ(again.out, "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\tbob@example.org\n"
+                         "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n");
     EXPECT_EQ(server->messages("Trash").size(), 2u);
 }
 
@@ -278,7 +295,7 @@ TEST_F(ImapCheckTest, ControlBytesOfAFromNameArePrintedEscaped)
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected;
     for (std::size_t n = std::size(cases); n > 0; --n)
-        expected += std::to_string(n) + "\tunknown\tAnn" + cases[n - 1].printed + "Lee\thi\t\n";
+        expected += std::to_string(n) + "\tunknown\tAnn" + cases[n - 1].printed + "Lee\thi\t\tann@example.org\n";
     EXPECT_EQ(run.out, expected);
 }
 
