@@ -53,7 +53,7 @@ enum class PageShape { Classic, RoundcubeElastic };
 class NoPanes : public checking::HarvestPanes {
 public:
     void clear() override { rows = 0; }
-    void appendRow(const std::string&, const std::string&) override { ++rows; }
+    void appendRow(const std::string&, const std::string&, const std::string&) override { ++rows; }
     std::size_t rows = 0;
 };
 

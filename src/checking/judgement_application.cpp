@@ -19,7 +19,7 @@ AppliedJudgement applyJudgement(const MessageJudgement& judgement, CheckPassPart
     }
     applied.action = act();
     for (const UnknownMessage& message : judgement.unknown)
-        parts.panes.appendRow(message.sender, message.title);
+        parts.panes.appendRow(message.sender, message.title, message.senderAddress);
     // Counted only once deleted: a check cut short never counts spam the page still holds.
     if (applied.action.deletePressed) {
         try {

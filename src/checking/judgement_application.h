@@ -21,8 +21,9 @@ public:
     virtual ~HarvestPanes() = default;
     // Empties the senders pane, then the titles pane.
     virtual void clear() = 0;
-    // Adds a row to the senders pane, then one to the titles pane.
-    virtual void appendRow(const std::string& sender, const std::string& title) = 0;
+    // Adds a row to the senders pane, then one to the titles pane; `senderAddress` is empty
+    // where the page shows none.
+    virtual void appendRow(const std::string& sender, const std::string& title, const std::string& senderAddress) = 0;
 };
 
 // What a check works on besides the page text and the lists.

@@ -182,7 +182,7 @@ LayoutPassOutcome runLayoutCheckPass(std::span<const mailpage::LayoutRow> rows, 
     std::vector<MessageToJudge> messages;
     messages.reserve(rows.size());
     for (const mailpage::LayoutRow& row : rows)
-        messages.push_back({row.title, row.sender});
+        messages.push_back({row.title, row.sender, row.senderAddress});
     const MessageJudgement judgement = judgeMessages(messages, lists, partialEndsStage);
 
     LayoutPassOutcome outcome;

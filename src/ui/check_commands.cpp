@@ -46,9 +46,9 @@ public:
         window_.titlesPane().clear();
     }
 
-    void appendRow(const std::string& sender, const std::string& title) override
+    void appendRow(const std::string& sender, const std::string& title, const std::string& senderAddress) override
     {
-        window_.sendersPane().appendCaption(sender);
+        window_.sendersPane().appendCaption(sender, senderAddress);
         window_.titlesPane().appendCaption(title);
     }
 

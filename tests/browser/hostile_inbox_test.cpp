@@ -111,7 +111,7 @@ Row plain(const std::string& sender, const std::string& title)
 class NoPanes : public checking::HarvestPanes {
 public:
     void clear() override {}
-    void appendRow(const std::string&, const std::string&) override {}
+    void appendRow(const std::string&, const std::string&, const std::string&) override {}
 };
 
 class HostileInboxTest : public ::testing::Test {

@@ -159,6 +159,28 @@ TEST_F(LayoutCheckPassTest, JudgesEachRowByItselfAndDeletesTheSpamThePageRemoved
     EXPECT_EQ(panes.rows, (Panes{{"Carl", "holiday photos"}}));
 }
 
+// Where the layout shows the sender's address, the sender lists' address and domain rules read
+// it, and the panes keep it beside the name.
+TEST_F(LayoutCheckPassTest, AnAddressTheRowShowsIsJudgedByAddressRulesAndKeptForThePanes)
+{
+    const RuleLists lists{{}, {}, {{"ann@example.org", true}}, {{"@bulk.example", true}}};
+    CheckPassParts parts{page, panes, log, counters, [] {}};
+    const std::vector<mailpage::LayoutRow> rows{
+        {"MjA", "hello", "Any Name", "desk@news.bulk.example"},
+        {"MTk", "lunch", "Ann", "ANN@example.org"},
+        {"MTg", "hello", "@bulk.example", ""}, // no address shown: the sender text, as before
+        {"MTc", "report", "Carl", "carl@notbulk.example"},
+    };
+    runLayoutCheckPass(rows, layout, lists, true, parts);
+    EXPECT_THAT(identities(page.asked), ElementsAre("MjA:hello/Any Name", "MTg:hello/@bulk.example"));
+    EXPECT_EQ(test::readFileBytes(log.filePath()),
+              "Spam[12/15/2026]: Any Name->hello ||| Rule: Not_Friend_list=@bulk.example perfect match\r\n"
+              "NoSp[12/15/2026]: Ann->lunch ||| Rule: Friends_list=ann@example.org perfect match\r\n"
+              "Spam[12/15/2026]: @bulk.example->hello ||| Rule: Not_Friend_list=@bulk.example perfect match\r\n");
+    EXPECT_EQ(panes.rows, (Panes{{"Carl", "report"}}));
+    EXPECT_EQ(panes.addresses, std::vector<std::string>{"carl@notbulk.example"});
+}
+
 // Rows the page cannot be asked for by a name of their own are never selected.
 TEST_F(LayoutCheckPassTest, RowsWithoutAnIdentityOfTheirOwnAreLoggedButLeftAlone)
 {
