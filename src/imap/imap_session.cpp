@@ -587,6 +587,8 @@ struct ImapSession::Connection {
     // The code is libetpan's, for check().
     int command(const std::string& text, std::size_t ownExpunges = 0)
     {
+        const mailimap_selection_info* selected = imap->imap_selection_info;
+        const std::uint32_t countBefore = selected != nullptr ? selected->sel_exists : 0;
         int code = mailimap_send_current_tag(imap);
         if (code != MAILIMAP_NO_ERROR)
             return code;
@@ -601,6 +603,7 @@ struct ImapSession::Connection {
             return code;
         const ResponsePointer response(parsed);
         watchAnswers(*response, ownExpunges);
+        watchNewMail(countBefore);
         const mailimap_response_done* done = response->rsp_resp_done;
         if (done == nullptr || done->rsp_type != MAILIMAP_RESP_DONE_TYPE_TAGGED)
             return MAILIMAP_ERROR_FATAL;
@@ -647,6 +650,21 @@ struct ImapSession::Connection {
             noteChange("UIDVALIDITY", "the mailbox's UIDVALIDITY is now " +
                                           std::to_string(selected->sel_uidvalidity) + ", not " +
                                           std::to_string(state.uidValidity));
+    }
+
+    // Notes mail the server told of in the answer to the last command, which began with
+    // `countBefore` messages in the mailbox: more messages than that, once the ones expunged
+    // in the answer are counted back (libetpan counts each EXPUNGE off at once).
+    void watchNewMail(std::uint32_t countBefore)
+    {
+        const mailimap_selection_info* selected = imap->imap_selection_info;
+        if (selected == nullptr)
+            return;
+        const clist* expunged =
+            imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
+        const std::uint64_t gone = expunged != nullptr ? static_cast<std::uint64_t>(clist_count(expunged)) : 0;
+        if (std::uint64_t{selected->sel_exists} + gone > countBefore)
+            newMail = true;
     }
 
     void noteChange(const std::string& what, const std::string& words)
@@ -799,6 +817,9 @@ struct ImapSession::Connection {
     std::string changed;
     // What the last fetch found wrong in the server's answers.
     std::string answerTrouble;
+    // The server told of new mail since the last fetch began its search, which that fetch may
+    // not have read; not yet reported by stopIdle().
+    bool newMail = false;
     bool lost = false;
     bool idling = false;
     bool move = false;
@@ -839,6 +860,9 @@ std::vector<FetchedHeader> ImapSession::fetchHeaders(std::uint32_t aboveUid)
     c.requireOpen("reading messages");
     c.changed.clear();
     c.answerTrouble.clear();
+    // The search below reads what the mailbox holds now; what the server tells of from here
+    // on may have come after it.
+    c.newMail = false;
     std::vector<FetchedHeader> headers;
     if (aboveUid == UINT32_MAX)
         return headers;
@@ -980,6 +1004,15 @@ int ImapSession::idleSocket() const
     return mailimap_idle_get_fd(c.imap);
 }
 
+bool ImapSession::changeWaiting() const
+{
+    const Connection& c = *connection_;
+    if (!c.idling || c.lost)
+        return false;
+    // Bytes libetpan read along with IDLE's go-ahead wait in its buffer, not on the socket.
+    return c.newMail || (c.idle && c.imap->imap_stream != nullptr && c.imap->imap_stream->read_buffer_len > 0);
+}
+
 bool ImapSession::stopIdle()
 {
     Connection& c = *connection_;
@@ -1000,9 +1033,10 @@ bool ImapSession::stopIdle()
     const clist* expunged =
         c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
     c.watchSelection(0);
-    const bool changed = selected->sel_has_exists || selected->sel_has_recent
+    const bool changed = c.newMail || selected->sel_has_exists || selected->sel_has_recent
                          || selected->sel_exists != c.state.messageCount
                          || (expunged != nullptr && clist_count(expunged) > 0);
+    c.newMail = false;
     c.state.messageCount = selected->sel_exists;
     if (selected->sel_uidnext != 0)
         c.state.uidNext = selected->sel_uidnext;

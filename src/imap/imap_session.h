@@ -170,8 +170,14 @@ public:
     // (new, gone or a different count of messages). Without IDLE, idleSocket() is -1, the
     // caller waits an interval of its own, and stopIdle() asks the server with NOOP. No other
     // command may be sent between startIdle() and stopIdle().
+    //
+    // changeWaiting() is true when the wait is to end at once, since the socket would not tell:
+    // the server told of new mail in an answer since the last fetch began (so stopIdle() says
+    // the mailbox changed), or said something in the same read as IDLE's go-ahead, bytes
+    // already read (stopIdle() tells what it was).
     void startIdle();
     int idleSocket() const;
+    bool changeWaiting() const;
     bool stopIdle();
 
     // "Test" in the accounts dialog: what the server is and what the mailbox holds, in a few

@@ -230,6 +230,11 @@ void AccountWorker::startIdle()
     idleNotifier_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
     connect(idleNotifier_.get(), &QSocketNotifier::activated, this, &AccountWorker::onIdleActivity);
     idleRenewal_.start();
+    // Mail that came between the pass's fetch and this IDLE may have been told of already,
+    // and the socket says nothing more of it. Queued, so that a server that always has
+    // something to say is answered from the event loop, never from deeper in the stack.
+    if (session_->changeWaiting())
+        QMetaObject::invokeMethod(this, &AccountWorker::onIdleActivity, Qt::QueuedConnection);
 }
 
 bool AccountWorker::stopIdle()

@@ -127,7 +127,8 @@ private:
     void startIdle();
     // Ends IDLE; true when the server told of a change meanwhile or the session broke.
     bool stopIdle();
-    // The server said something while in IDLE, or the IDLE is due for renewal.
+    // The server said something while in IDLE (or before, see ImapSession::changeWaiting()), or
+    // the IDLE is due for renewal.
     void onIdleActivity();
     void reportFailure(std::uint64_t passId, const imap::ImapError& error);
 

@@ -755,6 +755,39 @@ TEST_F(ImapSessionTest, IdleReportsAMessageThatArrivesMeanwhile)
     }
 }
 
+TEST_F(ImapSessionTest, MailThatCameBetweenTheFetchAndIdleEndsTheWait)
+{
+    // Dovecot tells of it in the next answer (here the NOOP before the move), or right after
+    // IDLE's go-ahead, where both came in one read: either way the socket says nothing more.
+    for (const bool movedFirst : {false, true}) {
+        SCOPED_TRACE(movedFirst ? "told in the move's answer" : "told at the start of IDLE");
+        DovecotServer server;
+        server.addMessages("INBOX", messages({"old"}));
+        ImapSession session(optionsFor(server));
+        const std::vector<FetchedHeader> judged = session.fetchHeaders(0);
+        ASSERT_EQ(judged.size(), 1u);
+        server.addMessage("INBOX", message("new"));
+        if (movedFirst) {
+            ASSERT_EQ(session.moveToTrash(judged).moved.size(), 1u);
+        }
+
+        session.startIdle();
+        const bool atOnce = session.changeWaiting();
+        pollfd waiting{session.idleSocket(), POLLIN, 0};
+        // Bounded only so that a wait that never ends does not hang the test.
+        EXPECT_TRUE(atOnce || ::poll(&waiting, 1, 10000) == 1) << "nothing ended the wait";
+        EXPECT_TRUE(session.stopIdle());
+
+        // Once the next fetch has read it, the next wait waits.
+        const std::vector<FetchedHeader> next = session.fetchHeaders(judged[0].uid);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(next[0].subject, "new");
+        session.startIdle();
+        EXPECT_FALSE(session.changeWaiting());
+        EXPECT_FALSE(session.stopIdle());
+    }
+}
+
 TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
 {
     DovecotServer server;

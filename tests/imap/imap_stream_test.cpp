@@ -26,6 +26,7 @@ using test::boundedCall;
 using test::ScriptedCommand;
 using test::ScriptedImapServer;
 using test::ScriptedReply;
+constexpr auto fetchLine = &ScriptedImapServer::fetchLine;
 using Clock = std::chrono::steady_clock;
 
 SessionOptions optionsFor(const ScriptedImapServer& server, std::chrono::milliseconds timeout)
@@ -46,14 +47,6 @@ ScriptedImapServer::Answer answeringFetchWith(std::function<ScriptedReply(const 
             return fetchAnswer(command.tag);
         return ScriptedImapServer::standardReply(command, 1);
     };
-}
-
-// One message's answer to the session's header fetch, its header fields `header` sent as a
-// literal.
-std::string fetchLine(std::uint32_t uid, const std::string& header)
-{
-    return "* " + std::to_string(uid) + " FETCH (UID " + std::to_string(uid) + " BODY[HEADER.FIELDS (SUBJECT FROM)] {" +
-           std::to_string(header.size()) + "}\r\n" + header + ")\r\n";
 }
 
 // How fetchHeaders(0) failed; a fetch that succeeds fails the test.

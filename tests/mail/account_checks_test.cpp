@@ -17,14 +17,18 @@
 #include "support/oauth_servers_test.h"
 #include "support/recording_account_host.h"
 #include "support/scripted_http_server.h"
+#include "support/scripted_imap_server.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +163,65 @@ TEST(AccountChecksRules, AddressAndDomainRulesReadTheFromAddress)
     EXPECT_THAT(log, HasSubstr("]: Kim->lunch ||| Rule: Not_Friend_list=@spam.example partial match"));
     EXPECT_THAT(log, HasSubstr("]: Spam Example->photos ||| Rule: Not_Friend_list=spam example partial match"));
     EXPECT_THAT(log, HasSubstr("]: Bo->tea ||| Rule: Friends_list=bo@friends.example perfect match"));
+}
+
+// Mail the server told of before the loop's wait in IDLE began, which the socket will never
+// tell again, is judged at once, without waiting for a tick. The server here tells of it
+// exactly then: in the answer to the first pass's search, or along with IDLE's go-ahead.
+TEST(AccountChecksIdle, MailToldOfBeforeTheWaitBeganIsJudgedWithoutATick)
+{
+    for (const bool inSearchAnswer : {true, false}) {
+        SCOPED_TRACE(inSearchAnswer ? "told in the search's answer" : "told with IDLE's go-ahead");
+        std::mutex mutex;
+        int searches = 0;
+        std::string idleTag;
+        test::ScriptedImapServer server([&](const test::ScriptedCommand& command) -> test::ScriptedReply {
+            const std::lock_guard lock(mutex);
+            const std::string& tag = command.tag;
+            // The mailbox is empty when the first pass searches it; one message comes then.
+            const std::uint32_t exists = searches > 0 ? 1 : 0;
+            if (command.text.starts_with("UID SEARCH") && searches++ == 0)
+                return {"* SEARCH\r\n" + std::string(inSearchAnswer ? "* 1 EXISTS\r\n" : "") + tag + " OK searched\r\n"};
+            if (command.text == "IDLE") {
+                const bool first = idleTag.empty();
+                idleTag = tag;
+                return {"+ idling\r\n" + std::string(first && !inSearchAnswer ? "* 1 EXISTS\r\n" : "")};
+            }
+            if (tag == "DONE")
+                return {idleTag + " OK idle done\r\n"};
+            if (command.text.starts_with("UID FETCH"))
+                return {test::ScriptedImapServer::fetchLine(
+                            1, "Subject: Holiday photos\r\nFrom: Carl <carl@example.org>\r\n\r\n") +
+                        tag + " OK fetched\r\n"};
+            return test::ScriptedImapServer::standardReply(command, exists);
+        }, /*idle=*/120s); // never the server's close that ends the wait
+
+        test::TempFolder folder;
+        RecordingHost host(folder);
+        AccountPasswords passwords;
+        const std::string id =
+            AccountStore(host.settings()).add({imap::Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, {}).id;
+        passwords.setPassword(id, "secret");
+        AccountChecks checks(host, host, passwords);
+        checks.startLoop(600);
+        checks.loopTick(); // the only tick of the test: its pass finds the mailbox empty
+
+        const auto judged = [&] {
+            const std::optional<AccountProgress> progress = AccountStore(host.settings()).progress(id);
+            return progress && progress->lastJudgedUid == 1;
+        };
+        // Bounded only so that mail left for the next tick does not hang the test.
+        EXPECT_TRUE(test::runUntil(judged, 20s));
+        EXPECT_THAT(host.unknownSenders, ElementsAre("Carl"));
+        EXPECT_TRUE(host.failing.empty());
+        // On the session the first pass opened: no lost connection ended the wait.
+        const std::vector<test::ScriptedCommand> commands = server.commands();
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [](const test::ScriptedCommand& sent) { return sent.text.starts_with("LOGIN"); }),
+                  1);
+        checks.stopLoop();
+        EXPECT_TRUE(test::runUntil([&] { return !checks.passesInHand(); }, 30s));
+    }
 }
 
 // An account that signs in with OAuth 2.0 on a real Glewlwyd, checked by a Dovecot that asks

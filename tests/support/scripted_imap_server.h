@@ -123,6 +123,14 @@ public:
         return {tag + " BAD not scripted\r\n"};
     }
 
+    // One message's answer to the session's header fetch, its header fields `header` sent as a
+    // literal.
+    static std::string fetchLine(std::uint32_t uid, const std::string& header)
+    {
+        return "* " + std::to_string(uid) + " FETCH (UID " + std::to_string(uid) +
+               " BODY[HEADER.FIELDS (SUBJECT FROM)] {" + std::to_string(header.size()) + "}\r\n" + header + ")\r\n";
+    }
+
 private:
     void serve()
     {
