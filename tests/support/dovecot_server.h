@@ -312,8 +312,12 @@ private:
                 master_ = -1;
                 throw std::runtime_error("Dovecot ended at its start:\n" + log());
             }
-            if (acceptsOnLoopback(port_) && (tlsPort_ == 0 || acceptsOnLoopback(tlsPort_)))
-                return;
+            // Another test's server may have taken the port first and answer there; only the
+            // greeting of this one means it listens (its master opens every listener or ends).
+            if (acceptsOnLoopback(port_) && (tlsPort_ == 0 || acceptsOnLoopback(tlsPort_))) {
+                if (greetingOnLoopback(port_).find(greeting()) != std::string::npos)
+                    return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         kill();
@@ -368,6 +372,12 @@ private:
             throw std::runtime_error("openssl could not make a certificate: " + made.text);
     }
 
+    // What this server says first, and no other: its folder is its own.
+    std::string greeting() const
+    {
+        return "Quellix test server " + std::to_string(std::hash<std::string>{}(folder_.path()));
+    }
+
     std::string configuration() const
     {
         const std::string base = folder_.path();
@@ -377,6 +387,7 @@ private:
         text += "log_path = " + base + "dovecot.log\n";
         text += "instance_name = quellix-test-" + std::to_string(port_) + "\n";
         text += "protocols = imap\n";
+        text += "login_greeting = " + greeting() + "\n";
         text += "listen = 127.0.0.1\n";
         text += "default_login_user = dovenull\n";
         text += "default_internal_user = dovecot\n";

@@ -4,6 +4,7 @@
 #include "support/loopback_listener.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,6 +32,25 @@ inline bool acceptsOnLoopback(std::uint16_t port)
     const bool connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(socket);
     return connected;
+}
+
+// The first bytes a server on 127.0.0.1:`port` sends (up to 1 KiB, within 2 s); empty when
+// nothing answers.
+inline std::string greetingOnLoopback(std::uint16_t port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval wait{2, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const sockaddr_in address = loopbackAddress(port);
+    std::string greeting;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        char bytes[1024];
+        const ssize_t got = ::recv(socket, bytes, sizeof bytes, 0);
+        if (got > 0)
+            greeting.assign(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    return greeting;
 }
 
 // Starts a server on loopback ports found free: `takePorts` picks them (and writes them where
