@@ -48,7 +48,8 @@ constexpr const char* kUsage =
     "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
     "scan and check read a saved page through the first site layout whose inbox it is, else\n"
     "as a classic page; --layout names the reading (a layout file's name without .json, or\n"
-    "classic). On a layout's page they print one line per shown row. Without --layout, a\n"
+    "classic). On a layout's page they print one line per shown row, and check the sender's\n"
+    "address as a last column where the row shows one. Without --layout, a\n"
     "page that is no layout's inbox and where the classic scanners find nothing ends them\n"
     "with status 1 and \"no messages found\" on the standard error, nothing on the output.\n"
     "Layout files are read from the folders in QUELLIX_LAYOUTS (separated by ':'), else\n"
@@ -282,6 +283,9 @@ void warn(std::ostream& err, std::string_view warning)
 struct PageMessages {
     std::vector<std::string> titles;
     std::vector<std::string> senders; // per row on a layout's page; the sender cells on a classic one
+    // Per row where the layout shows the sender's address (empty where a row shows none); none
+    // on a classic page.
+    std::vector<std::string> senderAddresses = {};
 };
 
 // Why a page holds no messages that a command could print: status 1, not an error of the
@@ -302,6 +306,7 @@ PageMessages rowMessages(const mailpage::PageTree& tree, const mailpage::SiteLay
     for (mailpage::LayoutRow& row : mailpage::readLayoutRows(tree, layout)) {
         messages.titles.push_back(std::move(row.title));
         messages.senders.push_back(std::move(row.sender));
+        messages.senderAddresses.push_back(std::move(row.senderAddress));
     }
     return messages;
 }
@@ -414,7 +419,7 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
                std::ostream& err)
 {
     const RuleLists lists = loadRuleFolder(folder);
-    const auto [titles, senders] = readPage(pagePath, layoutName, layoutSource, err);
+    const auto [titles, senders, senderAddresses] = readPage(pagePath, layoutName, layoutSource, err);
     const checking::RuleMatcher matcher(lists);
     // The page load ends a stage at its first match; the "Run" button looks further.
     const bool partialEndsStage = !runCommand;
@@ -422,8 +427,9 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
         // A classic page with fewer sender cells than titles gives the later titles no
         // sender; a layout's row has its own.
         const std::string_view sender = n < senders.size() ? std::string_view(senders[n]) : "";
-        printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialEndsStage), sender,
-                     titles[n]);
+        const std::string_view address = n < senderAddresses.size() ? std::string_view(senderAddresses[n]) : "";
+        printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialEndsStage, address), sender,
+                     titles[n], address);
     }
 }
 

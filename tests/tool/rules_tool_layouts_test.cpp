@@ -65,12 +65,12 @@ TEST_F(RulesToolLayoutsTest, ARoundcubePageIsReadThroughTheLayoutThatRecognisesI
         // One sender a row, the empty one too, so the lines stand beside the titles.
         EXPECT_EQ(runTool({"scan", "senders", page}, {}, layouts).out, "Ann Lee\nBob\\tKay\n\n");
 
-        // Judged as the pass judges them, each from its own row.
+        // Judged as the pass judges them, each from its own row, the address the row shows last.
         const ToolRun check = runTool({"check", folder.path(), page}, {}, layouts);
         EXPECT_EQ(check.status, 0) << check.err;
-        EXPECT_EQ(check.out, "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\n"
+        EXPECT_EQ(check.out, "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\tann@example.org\n"
                              "1\tnot-spam\tBob\\tKay\tteam &lt;minutes&gt; &amp; notes\t Rule: Friends_list=Bob\\tKay "
-                             "perfect match\n"
+                             "perfect match\tbob@example.org\n"
                              "2\tunknown\t\thello there\t\n");
         const ToolRun run = runTool({"check", "--run", "--layout", layouts.layouts[skin == RoundcubeSkin::Larry].name,
                                      folder.path(), page},
@@ -78,7 +78,7 @@ TEST_F(RulesToolLayoutsTest, ARoundcubePageIsReadThroughTheLayoutThatRecognisesI
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-                  "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=offer partial match");
+                  "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=offer partial match\tann@example.org");
     }
 }
 
@@ -87,12 +87,12 @@ TEST_F(RulesToolLayoutsTest, PagesSavedFromARealRoundcubeAreJudgedRowByRow)
     for (const char* file : {"roundcube-elastic-inbox.txt", "roundcube-larry-inbox.txt"}) {
         const ToolRun run = runTool({"check", folder.path(), std::string(QUELLIX_SAVED_PAGES) + "/" + file}, {}, layouts);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "0\tspam\tEve\tfree&nbsp;offer now\t Rule: spam_list=offer partial match\n"
-                           "1\tunknown\tJörg Müller\tgrüße aus köln\t\n"
-                           "2\tunknown\tbob@example.org\tphotos from the trip\t\n"
+        EXPECT_EQ(run.out, "0\tspam\tEve\tfree&nbsp;offer now\t Rule: spam_list=offer partial match\teve@example.org\n"
+                           "1\tunknown\tJörg Müller\tgrüße aus köln\t\tjoerg@example.org\n"
+                           "2\tunknown\tbob@example.org\tphotos from the trip\t\tbob@example.org\n"
                            "3\tspam\tDoe, John\tcheap pills &amp; &lt;b&gt;bold&lt;/b&gt; &gt; \"x\"\t Rule: "
-                           "spam_list=pills partial match\n"
-                           "4\tunknown\tAnn Sender\tlunch on friday\t\n")
+                           "spam_list=pills partial match\tjohn@example.org\n"
+                           "4\tunknown\tAnn Sender\tlunch on friday\t\tann@example.org\n")
             << file;
     }
 }
