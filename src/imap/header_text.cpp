@@ -159,8 +159,8 @@ std::string senderAddressFromFrom(std::string_view fromField)
     // A group's members are whoever its sender chose to list: none of them is the sender.
     if (address->ad_type != MAILIMF_ADDRESS_MAILBOX)
         return {};
-    const char* spec = address->ad_data.ad_mailbox->mb_addr_spec;
-    const std::string_view text = spec != nullptr ? spec : "";
+    const char* mailboxAddress = address->ad_data.ad_mailbox->mb_addr_spec;
+    const std::string_view text = mailboxAddress != nullptr ? mailboxAddress : "";
     return isAddress(text) ? std::string(text) : std::string();
 }
 
