@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/account_store.h"
 
+#include "imap/sign_in_names.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -31,42 +33,8 @@ constexpr char kTokensFor[] = "OAuthTokensFor";
 constexpr char kUidValidity[] = "UidValidity";
 constexpr char kLastJudgedUid[] = "LastJudgedUid";
 
-constexpr std::array<std::pair<imap::Security, std::string_view>, 3> kSecurityNames = {{
-    {imap::Security::Tls, "tls"},
-    {imap::Security::StartTls, "starttls"},
-    {imap::Security::Plain, "plain"},
-}};
-
-// The name `value` is written under in the settings.
-template <typename Value, std::size_t count>
-std::string nameOf(const std::array<std::pair<Value, std::string_view>, count>& names, Value value)
-{
-    for (const auto& [known, name] : names) {
-        if (known == value)
-            return std::string(name);
-    }
-    throw std::invalid_argument("a value with no name in the settings");
-}
-
-// The value written as `name`; none for a name the settings never hold.
-template <typename Value, std::size_t count>
-std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_view>, count>& names,
-                                std::string_view name)
-{
-    for (const auto& [value, known] : names) {
-        if (known == name)
-            return value;
-    }
-    return std::nullopt;
-}
-
 // The one sign-in besides the password; absent "SignIn" is the password.
 constexpr std::string_view kOAuthSignIn = "oauth2";
-
-constexpr std::array<std::pair<imap::Authentication, std::string_view>, 2> kSaslNames = {{
-    {imap::Authentication::XOAuth2, "xoauth2"},
-    {imap::Authentication::OAuthBearer, "oauthbearer"},
-}};
 
 std::vector<std::string> splitScopes(std::string_view text)
 {
@@ -103,7 +71,7 @@ SettingsKeyChange accountValues(const MailAccount& account)
     const imap::AccountAddress& address = account.address;
     SettingsKeyChange change{accountKey(account.id),
                              {
-                                 {kSecurity, nameOf(kSecurityNames, address.security)},
+                                 {kSecurity, std::string(imap::securityName(address.security))},
                                  {kHost, address.host},
                                  {kPort, std::uint32_t{address.port}},
                                  {kUser, address.user},
@@ -131,7 +99,7 @@ SettingsKeyChange accountValues(const MailAccount& account)
                                                   {kTokenUrl, oauth.tokenUrl},
                                                   {kScopes, joined(oauth.scopes, ' ')},
                                                   {kClientId, oauth.clientId},
-                                                  {kSasl, nameOf(kSaslNames, oauth.sasl)},
+                                                  {kSasl, std::string(imap::saslName(oauth.sasl))},
                                               });
     optional(kRedirectUri, oauth.redirectUri);
     optional(kClientSecret, oauth.clientSecret);
@@ -169,7 +137,7 @@ std::vector<std::string> AccountStore::ids() const
 std::optional<MailAccount> AccountStore::read(const std::string& id) const
 {
     const std::string key = accountKey(id);
-    const auto security = valueNamed(kSecurityNames, settings_.readText(key, kSecurity).value_or(""));
+    const auto security = imap::securityNamed(settings_.readText(key, kSecurity).value_or(""));
     const auto host = settings_.readText(key, kHost);
     const auto port = settings_.readNumber(key, kPort);
     const auto user = settings_.readText(key, kUser);
@@ -188,7 +156,7 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
         const auto tokenUrl = settings_.readText(key, kTokenUrl);
         const auto scopes = settings_.readText(key, kScopes);
         const auto clientId = settings_.readText(key, kClientId);
-        const auto sasl = valueNamed(kSaslNames, settings_.readText(key, kSasl).value_or(""));
+        const auto sasl = imap::saslNamed(settings_.readText(key, kSasl).value_or(""));
         // Without its endpoints the account could neither sign in nor renew its tokens.
         if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes ||
             !clientId || !sasl)

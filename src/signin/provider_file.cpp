@@ -2,6 +2,7 @@
 #include "signin/provider_file.h"
 
 #include "imap/account_address.h"
+#include "imap/sign_in_names.h"
 #include "signin/http_client.h"
 #include "signin/mail_domain.h"
 #include "signin/redirect_listener.h"
@@ -30,23 +31,15 @@ bool isProviderId(std::string_view id)
 
 imap::Security securityNamed(JsonKeys& keys, std::string_view key)
 {
-    const std::string security = keys.text(key);
-    if (security == "tls")
-        return imap::Security::Tls;
-    if (security == "starttls")
-        return imap::Security::StartTls;
-    if (security == "plain")
-        return imap::Security::Plain;
+    if (const std::optional<imap::Security> security = imap::securityNamed(keys.text(key)))
+        return *security;
     throw ProviderFileError(keys.name(key) + " must be \"tls\", \"starttls\" or \"plain\"");
 }
 
 imap::Authentication saslNamed(JsonKeys& keys, std::string_view key)
 {
-    const std::string sasl = keys.text(key);
-    if (sasl == "xoauth2")
-        return imap::Authentication::XOAuth2;
-    if (sasl == "oauthbearer")
-        return imap::Authentication::OAuthBearer;
+    if (const std::optional<imap::Authentication> sasl = imap::saslNamed(keys.text(key)))
+        return *sasl;
     throw ProviderFileError(keys.name(key) + " must be \"xoauth2\" or \"oauthbearer\"");
 }
 
