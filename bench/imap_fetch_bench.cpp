@@ -3,7 +3,8 @@
 // and From of every message, decode them to titles and senders) against Python's imaplib
 // doing connect, login, select and `UID FETCH 1:* (UID ENVELOPE)`, on the same Dovecot on
 // loopback in the same run. Needs root, as the test Dovecot does. With --memory, the peak
-// resident memory of our pass alone instead.
+// resident memory of our pass alone instead; with --move, moving 2,000 scattered messages to
+// the Trash against imaplib sending the fewest UID MOVE commands that hold them.
 #include "imap/header_text.h"
 #include "imap/imap_session.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,139 @@ int measureMemory(int count)
     return 0;
 }
 
+// The messages a move takes: every other one of a mailbox of twice as many, so that no two
+// are neighbours and each is a range of its own.
+std::vector<std::uint32_t> scatteredUids(std::uint32_t count)
+{
+    std::vector<std::uint32_t> uids;
+    for (std::uint32_t uid = 2; uid <= 2 * count; uid += 2)
+        uids.push_back(uid);
+    return uids;
+}
+
+struct MoveRun {
+    double seconds = 0;
+    std::size_t moveCommands = 0;
+    std::size_t commands = 0; // every command of the session, the pass before the move included
+};
+
+// The commands of the server's log of what clients sent ("<time> <tag> <command>" a line),
+// without time and tag.
+std::vector<std::string> loggedCommands(const std::string& rawlog)
+{
+    std::vector<std::string> commands;
+    std::size_t start = 0;
+    while (start < rawlog.size()) {
+        const std::size_t end = std::min(rawlog.find('\n', start), rawlog.size());
+        const std::string line = rawlog.substr(start, end - start);
+        start = end + 1;
+        const std::size_t tag = line.find(' ');
+        const std::size_t command = tag == std::string::npos ? std::string::npos : line.find(' ', tag + 1);
+        if (command != std::string::npos)
+            commands.push_back(line.substr(command + 1));
+    }
+    return commands;
+}
+
+// Our move of the scattered messages, after a pass has read the mailbox (not timed): the
+// session reads them again before it moves them, as a check does.
+MoveRun ourMove(const DovecotServer& server, std::span<const std::uint32_t> uids)
+{
+    quellix::imap::SessionOptions options;
+    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    options.password = server.options().password;
+    MoveRun run;
+    {
+        quellix::imap::ImapSession session(options);
+        std::vector<quellix::imap::FetchedHeader> judged;
+        for (quellix::imap::FetchedHeader& header : session.fetchHeaders(0))
+            if (std::binary_search(uids.begin(), uids.end(), header.uid))
+                judged.push_back(std::move(header));
+        const auto start = std::chrono::steady_clock::now();
+        const quellix::imap::TrashMove moved = session.moveToTrash(judged);
+        run.seconds = secondsSince(start);
+        if (moved.moved.size() != uids.size()) {
+            std::fprintf(stderr, "our move took %zu of %zu messages: %s\n", moved.moved.size(), uids.size(),
+                         moved.whyKept.c_str());
+            std::exit(1);
+        }
+    }
+    const std::vector<std::string> commands = loggedCommands(server.clientCommands());
+    run.commands = commands.size();
+    run.moveCommands = static_cast<std::size_t>(std::count_if(
+        commands.begin(), commands.end(), [](const std::string& command) { return command.starts_with("UID MOVE"); }));
+    return run;
+}
+
+// imaplib moving the same messages in the fewest UID MOVE commands of at most 8,000 bytes,
+// after a fetch of every envelope (not timed), timed inside Python.
+MoveRun pythonMove(const DovecotServer& server, std::span<const std::uint32_t> uids)
+{
+    std::string list;
+    for (const std::uint32_t uid : uids)
+        list += (list.empty() ? "" : ",") + std::to_string(uid);
+    const std::string script = "import imaplib, time\n"
+                               "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
+                               "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
+                               "imap.select('INBOX')\n"
+                               "imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
+                               "limit = 8000 - len('A0001 UID MOVE  Trash\\r\\n')\n"
+                               "sets, current = [], ''\n"
+                               "for uid in [" + list + "]:\n"
+                               "    longer = current + ',' + str(uid) if current else str(uid)\n"
+                               "    if len(longer) > limit:\n"
+                               "        sets.append(current)\n"
+                               "        longer = str(uid)\n"
+                               "    current = longer\n"
+                               "sets.append(current)\n"
+                               "start = time.perf_counter()\n"
+                               "for one in sets:\n"
+                               "    kind, data = imap.uid('MOVE', one, 'Trash')\n"
+                               "    assert kind == 'OK', data\n"
+                               "elapsed = time.perf_counter() - start\n"
+                               "imap.logout()\n"
+                               "print(len(sets), elapsed)\n";
+    const quellix::test::CommandOutput run = quellix::test::commandOutput({"python3", "-c", script});
+    MoveRun result;
+    if (run.exitCode != 0 || std::sscanf(run.text.c_str(), "%zu %lf", &result.moveCommands, &result.seconds) != 2) {
+        std::fprintf(stderr, "imaplib's move failed: %s\n", run.text.c_str());
+        std::exit(1);
+    }
+    result.commands = result.moveCommands;
+    return result;
+}
+
+double median(std::vector<double> values);
+
+// Each side on a fresh server of 4,000 messages, turn about.
+int measureMove(int repetitions)
+{
+    const std::vector<std::string> mailbox = generatedMailbox(4000);
+    const std::vector<std::uint32_t> uids = scatteredUids(2000);
+    std::vector<double> ours;
+    std::vector<double> python;
+    MoveRun lastOurs;
+    MoveRun lastPython;
+    for (int run = 0; run < repetitions; ++run) {
+        {
+            DovecotServer server;
+            server.addMessages("INBOX", mailbox);
+            lastOurs = ourMove(server, uids);
+            ours.push_back(lastOurs.seconds);
+        }
+        DovecotServer server;
+        server.addMessages("INBOX", mailbox);
+        lastPython = pythonMove(server, uids);
+        python.push_back(lastPython.seconds);
+    }
+    const double a = median(ours);
+    const double b = median(python);
+    std::printf("2,000 scattered of 4,000 messages moved to the Trash, medians of %d runs\n", repetitions);
+    std::printf("ours %7.1f ms, %zu UID MOVE (%zu commands in the session)   imaplib %7.1f ms, %zu UID MOVE   ours/imaplib %.2f\n",
+                a * 1000, lastOurs.moveCommands, lastOurs.commands, b * 1000, lastPython.moveCommands, a / b);
+    return 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -183,6 +318,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no Dovecot to measure against: %s\n", why.c_str());
         return 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "--move")
+        return measureMove(argc > 2 ? std::atoi(argv[2]) : 5);
     if (argc > 1 && std::string(argv[1]) == "--memory")
         return measureMemory(argc > 2 ? std::atoi(argv[2]) : 100000);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
