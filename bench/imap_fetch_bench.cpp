@@ -75,13 +75,28 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Our session's options for the server's account and INBOX.
+quellix::imap::SessionOptions sessionOptionsFor(const DovecotServer& server)
+{
+    quellix::imap::SessionOptions options;
+    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    options.password = server.options().password;
+    return options;
+}
+
+// The lines of a Python script that open imaplib's session on the server's INBOX.
+std::string pythonLogin(const DovecotServer& server)
+{
+    return "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
+           "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
+           "imap.select('INBOX')\n";
+}
+
 // Our pass; the number of titles and senders made is checked by the caller.
 double ourPass(const DovecotServer& server, std::size_t& judged)
 {
     const auto start = std::chrono::steady_clock::now();
-    quellix::imap::SessionOptions options;
-    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
-    options.password = server.options().password;
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
     quellix::imap::ImapSession session(options);
     judged = 0;
     for (const quellix::imap::FetchedHeader& header : session.fetchHeaders(0)) {
@@ -96,10 +111,8 @@ double ourPass(const DovecotServer& server, std::size_t& judged)
 double pythonPass(const DovecotServer& server, std::size_t expected)
 {
     const std::string script = "import imaplib, time\n"
-                               "start = time.perf_counter()\n"
-                               "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
-                               "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
-                               "imap.select('INBOX')\n"
+                               "start = time.perf_counter()\n" +
+                               pythonLogin(server) +
                                "kind, data = imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
                                "elapsed = time.perf_counter() - start\n"
                                "imap.logout()\n"
@@ -142,9 +155,7 @@ int measureMemory(int count)
         std::fclose(clear);
     }
     const unsigned long long before = statusKb("VmRSS");
-    quellix::imap::SessionOptions options;
-    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
-    options.password = server.options().password;
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
     std::vector<std::pair<std::string, std::string>> kept;
     {
         quellix::imap::ImapSession session(options);
@@ -201,9 +212,7 @@ std::vector<std::string> loggedCommands(const std::string& rawlog)
 // session reads them again before it moves them, as a check does.
 MoveRun ourMove(const DovecotServer& server, std::span<const std::uint32_t> uids)
 {
-    quellix::imap::SessionOptions options;
-    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
-    options.password = server.options().password;
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
     MoveRun run;
     {
         quellix::imap::ImapSession session(options);
@@ -234,10 +243,7 @@ MoveRun pythonMove(const DovecotServer& server, std::span<const std::uint32_t> u
     std::string list;
     for (const std::uint32_t uid : uids)
         list += (list.empty() ? "" : ",") + std::to_string(uid);
-    const std::string script = "import imaplib, time\n"
-                               "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
-                               "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
-                               "imap.select('INBOX')\n"
+    const std::string script = "import imaplib, time\n" + pythonLogin(server) +
                                "imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
                                "limit = 8000 - len('A0001 UID MOVE  Trash\\r\\n')\n"
                                "sets, current = [], ''\n"
