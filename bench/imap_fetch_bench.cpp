@@ -4,7 +4,8 @@
 // doing connect, login, select and `UID FETCH 1:* (UID ENVELOPE)`, on the same Dovecot on
 // loopback in the same run. Needs root, as the test Dovecot does. With --memory, the peak
 // resident memory of our pass alone instead; with --move, moving 2,000 scattered messages to
-// the Trash against imaplib sending the fewest UID MOVE commands that hold them.
+// the Trash against imaplib sending the fewest UID MOVE commands that hold them; with
+// --decode, our decoding of the fields alone (no server).
 #include "imap/header_text.h"
 #include "imap/imap_session.h"
 
@@ -25,27 +26,33 @@ namespace {
 
 using quellix::test::DovecotServer;
 
-// The n-th message of a mailbox of spam and friends: a few relay lines, encoded words in a
-// third of the subjects and names, and a short body.
+struct HeaderFields {
+    std::string subject;
+    std::string from;
+};
+
+// The Subject and From of the n-th message of a mailbox of spam and friends: encoded words in
+// a third of the subjects and names.
+HeaderFields generatedFields(int n)
+{
+    const std::string number = std::to_string(n);
+    switch (n % 3) {
+    case 0:
+        return {"Your invoice " + number + " is ready", "Billing Team <billing" + number + "@example.org>"};
+    case 1:
+        return {"=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=",
+                "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>"};
+    default:
+        return {"=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=",
+                "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>"};
+    }
+}
+
+// The n-th message: those fields, a few relay lines and a short body.
 std::string generatedMessage(int n)
 {
     const std::string number = std::to_string(n);
-    std::string subject;
-    std::string from;
-    switch (n % 3) {
-    case 0:
-        subject = "Your invoice " + number + " is ready";
-        from = "Billing Team <billing" + number + "@example.org>";
-        break;
-    case 1:
-        subject = "=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=";
-        from = "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>";
-        break;
-    default:
-        subject = "=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=";
-        from = "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>";
-        break;
-    }
+    const auto [subject, from] = generatedFields(n);
     std::string text;
     text += "Return-Path: <bounce" + number + "@example.org>\r\n";
     text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
@@ -273,6 +280,28 @@ MoveRun pythonMove(const DovecotServer& server, std::span<const std::uint32_t> u
 
 double median(std::vector<double> values);
 
+// Our decoding alone: the titles and senders of `count` messages' fields, as a pass makes
+// them after the fetch, timed over the whole set `repetitions` times.
+int measureDecoding(int count, int repetitions)
+{
+    std::vector<HeaderFields> fields;
+    for (int n = 1; n <= count; ++n)
+        fields.push_back(generatedFields(n));
+    std::vector<double> times;
+    std::size_t bytes = 0;
+    for (int run = 0; run < repetitions; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        bytes = 0;
+        for (const HeaderFields& field : fields)
+            bytes += quellix::imap::titleFromSubject(field.subject).size() +
+                     quellix::imap::senderFromFrom(field.from).size();
+        times.push_back(secondsSince(start));
+    }
+    std::printf("titles and senders of %d messages (%zu bytes): median %.2f ms of %d runs\n", count, bytes,
+                median(times) * 1000, repetitions);
+    return 0;
+}
+
 // Each side on a fresh server of 4,000 messages, turn about.
 int measureMove(int repetitions)
 {
@@ -319,6 +348,8 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--decode")
+        return measureDecoding(argc > 2 ? std::atoi(argv[2]) : 10000, argc > 3 ? std::atoi(argv[3]) : 21);
     const std::string why = DovecotServer::unavailable();
     if (!why.empty()) {
         std::fprintf(stderr, "no Dovecot to measure against: %s\n", why.c_str());
