@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,23 @@ std::string setAfter(const std::string& text, const std::string& verb)
 }
 
 // A mailbox of kMailbox messages, each with a header of its own, on a server with or without
-// MOVE that takes every move, copy, flag and expunge.
-ScriptedImapServer::Answer mailboxServer(bool withMove)
+// MOVE that takes every move, copy, flag and expunge. The message `edited` (none when 0) has
+// another subject from its second reading on.
+ScriptedImapServer::Answer mailboxServer(bool withMove, std::uint32_t edited = 0)
 {
-    return [withMove](const ScriptedCommand& command) -> ScriptedReply {
+    auto readings = std::make_shared<std::size_t>(0);
+    return [withMove, edited, readings](const ScriptedCommand& command) -> ScriptedReply {
         const std::string ok = command.tag + " OK done\r\n";
         if (command.text == "CAPABILITY" && !withMove)
             return {"* CAPABILITY IMAP4rev1 UIDPLUS IDLE LITERAL+\r\n" + ok};
         if (command.text.starts_with("UID FETCH ")) {
             std::string answer;
-            for (const std::uint32_t uid : uidsNamedBy(setAfter(command.text, "UID FETCH ")))
-                answer += ScriptedImapServer::fetchLine(
-                    uid, "Subject: message " + std::to_string(uid) + "\r\nFrom: <sender@example.org>\r\n\r\n");
+            for (const std::uint32_t uid : uidsNamedBy(setAfter(command.text, "UID FETCH "))) {
+                const bool changed = uid == edited && (*readings)++ > 0;
+                answer += ScriptedImapServer::fetchLine(uid, "Subject: message " + std::to_string(uid) +
+                                                                 (changed ? " (edited)" : "") +
+                                                                 "\r\nFrom: <sender@example.org>\r\n\r\n");
+            }
             return {answer + ok};
         }
         for (const char* verb : {"UID MOVE ", "UID COPY ", "UID STORE ", "UID EXPUNGE "})
@@ -139,6 +145,37 @@ TEST(TrashMoveCommands, JudgedMessagesMoveInTheFewestLinesThatNameThemAndNoOther
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, c.judged);
     }
+}
+
+// The messages are read again in batches of 1,000 and moved once a line is full or all were
+// read: a batch found changed stays, and the batches read before it still move.
+TEST(TrashMoveCommands, ABatchFoundChangedStaysAndTheBatchesBeforeItStillMove)
+{
+    std::vector<std::uint32_t> judgedUids;
+    for (std::uint32_t uid = 2; uid <= kMailbox; uid += 2)
+        judgedUids.push_back(uid);
+    // In the second batch of 1,000 (2,002 to 4,000).
+    ScriptedImapServer server(mailboxServer(true, 3000));
+    {
+        ImapSession session(optionsFor(server));
+        std::vector<FetchedHeader> judged;
+        for (const FetchedHeader& header : session.fetchHeaders(0))
+            if (header.uid % 2 == 0)
+                judged.push_back(header);
+        const TrashMove moved = session.moveToTrash(judged);
+        const std::vector<std::uint32_t> first(judgedUids.begin(), judgedUids.begin() + 1000);
+        const std::vector<std::uint32_t> second(judgedUids.begin() + 1000, judgedUids.end());
+        EXPECT_EQ(moved.moved, first);
+        EXPECT_EQ(moved.kept, second);
+        EXPECT_NE(moved.whyKept.find("1000 judged spam messages"), std::string::npos) << moved.whyKept;
+    }
+    std::vector<std::uint32_t> named;
+    for (const ScriptedCommand& command : server.commands())
+        if (command.text.starts_with("UID MOVE ")) {
+            const std::vector<std::uint32_t> uids = uidsNamedBy(setAfter(command.text, "UID MOVE "));
+            named.insert(named.end(), uids.begin(), uids.end());
+        }
+    EXPECT_EQ(named, std::vector<std::uint32_t>(judgedUids.begin(), judgedUids.begin() + 1000));
 }
 
 } // namespace
