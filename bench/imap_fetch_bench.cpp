@@ -3,7 +3,9 @@
 // and From of every message, decode them to titles and senders) against Python's imaplib
 // doing connect, login, select and `UID FETCH 1:* (UID ENVELOPE)`, on the same Dovecot on
 // loopback in the same run. Needs root, as the test Dovecot does. With --memory, the peak
-// resident memory of our pass alone instead.
+// resident memory of our pass alone instead; with --move, moving 2,000 scattered messages to
+// the Trash against imaplib sending the fewest UID MOVE commands that hold them; with
+// --decode, our decoding of the fields alone (no server).
 #include "imap/header_text.h"
 #include "imap/imap_session.h"
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,27 +26,33 @@ namespace {
 
 using quellix::test::DovecotServer;
 
-// The n-th message of a mailbox of spam and friends: a few relay lines, encoded words in a
-// third of the subjects and names, and a short body.
+struct HeaderFields {
+    std::string subject;
+    std::string from;
+};
+
+// The Subject and From of the n-th message of a mailbox of spam and friends: encoded words in
+// a third of the subjects and names.
+HeaderFields generatedFields(int n)
+{
+    const std::string number = std::to_string(n);
+    switch (n % 3) {
+    case 0:
+        return {"Your invoice " + number + " is ready", "Billing Team <billing" + number + "@example.org>"};
+    case 1:
+        return {"=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=",
+                "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>"};
+    default:
+        return {"=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=",
+                "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>"};
+    }
+}
+
+// The n-th message: those fields, a few relay lines and a short body.
 std::string generatedMessage(int n)
 {
     const std::string number = std::to_string(n);
-    std::string subject;
-    std::string from;
-    switch (n % 3) {
-    case 0:
-        subject = "Your invoice " + number + " is ready";
-        from = "Billing Team <billing" + number + "@example.org>";
-        break;
-    case 1:
-        subject = "=?UTF-8?B?Q2Fmw6kgb2ZmZXIg?= =?UTF-8?Q?n=C2=B0_" + number + "?=";
-        from = "=?utf-8?Q?Caf=C3=A9_Shop?= <shop" + number + "@example.com>";
-        break;
-    default:
-        subject = "=?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen_" + number + "?=";
-        from = "\"=?iso-8859-1?q?J=F6rg_M=FCller?=\" <j" + number + "@example.net>";
-        break;
-    }
+    const auto [subject, from] = generatedFields(n);
     std::string text;
     text += "Return-Path: <bounce" + number + "@example.org>\r\n";
     text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
@@ -73,13 +82,28 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Our session's options for the server's account and INBOX.
+quellix::imap::SessionOptions sessionOptionsFor(const DovecotServer& server)
+{
+    quellix::imap::SessionOptions options;
+    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
+    options.password = server.options().password;
+    return options;
+}
+
+// The lines of a Python script that open imaplib's session on the server's INBOX.
+std::string pythonLogin(const DovecotServer& server)
+{
+    return "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
+           "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
+           "imap.select('INBOX')\n";
+}
+
 // Our pass; the number of titles and senders made is checked by the caller.
 double ourPass(const DovecotServer& server, std::size_t& judged)
 {
     const auto start = std::chrono::steady_clock::now();
-    quellix::imap::SessionOptions options;
-    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
-    options.password = server.options().password;
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
     quellix::imap::ImapSession session(options);
     judged = 0;
     for (const quellix::imap::FetchedHeader& header : session.fetchHeaders(0)) {
@@ -94,10 +118,8 @@ double ourPass(const DovecotServer& server, std::size_t& judged)
 double pythonPass(const DovecotServer& server, std::size_t expected)
 {
     const std::string script = "import imaplib, time\n"
-                               "start = time.perf_counter()\n"
-                               "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
-                               "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
-                               "imap.select('INBOX')\n"
+                               "start = time.perf_counter()\n" +
+                               pythonLogin(server) +
                                "kind, data = imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
                                "elapsed = time.perf_counter() - start\n"
                                "imap.logout()\n"
@@ -140,9 +162,7 @@ int measureMemory(int count)
         std::fclose(clear);
     }
     const unsigned long long before = statusKb("VmRSS");
-    quellix::imap::SessionOptions options;
-    options.address = {quellix::imap::Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"};
-    options.password = server.options().password;
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
     std::vector<std::pair<std::string, std::string>> kept;
     {
         quellix::imap::ImapSession session(options);
@@ -158,6 +178,156 @@ int measureMemory(int count)
     std::printf("%d messages: resident before the pass %.1f MB, peak during it %.1f MB (%.1f MB for the pass)\n",
                 count, static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024,
                 static_cast<double>(peak - before) / 1024);
+    return 0;
+}
+
+// The messages a move takes: every other one of a mailbox of twice as many, so that no two
+// are neighbours and each is a range of its own.
+std::vector<std::uint32_t> scatteredUids(std::uint32_t count)
+{
+    std::vector<std::uint32_t> uids;
+    for (std::uint32_t uid = 2; uid <= 2 * count; uid += 2)
+        uids.push_back(uid);
+    return uids;
+}
+
+struct MoveRun {
+    double seconds = 0;
+    std::size_t moveCommands = 0;
+    std::size_t commands = 0; // every command of the session, the pass before the move included
+};
+
+// The commands of the server's log of what clients sent ("<time> <tag> <command>" a line),
+// without time and tag.
+std::vector<std::string> loggedCommands(const std::string& rawlog)
+{
+    std::vector<std::string> commands;
+    std::size_t start = 0;
+    while (start < rawlog.size()) {
+        const std::size_t end = std::min(rawlog.find('\n', start), rawlog.size());
+        const std::string line = rawlog.substr(start, end - start);
+        start = end + 1;
+        const std::size_t tag = line.find(' ');
+        const std::size_t command = tag == std::string::npos ? std::string::npos : line.find(' ', tag + 1);
+        if (command != std::string::npos)
+            commands.push_back(line.substr(command + 1));
+    }
+    return commands;
+}
+
+// Our move of the scattered messages, after a pass has read the mailbox (not timed): the
+// session reads them again before it moves them, as a check does.
+MoveRun ourMove(const DovecotServer& server, std::span<const std::uint32_t> uids)
+{
+    const quellix::imap::SessionOptions options = sessionOptionsFor(server);
+    MoveRun run;
+    {
+        quellix::imap::ImapSession session(options);
+        std::vector<quellix::imap::FetchedHeader> judged;
+        for (quellix::imap::FetchedHeader& header : session.fetchHeaders(0))
+            if (std::binary_search(uids.begin(), uids.end(), header.uid))
+                judged.push_back(std::move(header));
+        const auto start = std::chrono::steady_clock::now();
+        const quellix::imap::TrashMove moved = session.moveToTrash(judged);
+        run.seconds = secondsSince(start);
+        if (moved.moved.size() != uids.size()) {
+            std::fprintf(stderr, "our move took %zu of %zu messages: %s\n", moved.moved.size(), uids.size(),
+                         moved.whyKept.c_str());
+            std::exit(1);
+        }
+    }
+    const std::vector<std::string> commands = loggedCommands(server.clientCommands());
+    run.commands = commands.size();
+    run.moveCommands = static_cast<std::size_t>(std::count_if(
+        commands.begin(), commands.end(), [](const std::string& command) { return command.starts_with("UID MOVE"); }));
+    return run;
+}
+
+// imaplib moving the same messages in the fewest UID MOVE commands of at most 8,000 bytes,
+// after a fetch of every envelope (not timed), timed inside Python.
+MoveRun pythonMove(const DovecotServer& server, std::span<const std::uint32_t> uids)
+{
+    std::string list;
+    for (const std::uint32_t uid : uids)
+        list += (list.empty() ? "" : ",") + std::to_string(uid);
+    const std::string script = "import imaplib, time\n" + pythonLogin(server) +
+                               "imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
+                               "limit = 8000 - len('A0001 UID MOVE  Trash\\r\\n')\n"
+                               "sets, current = [], ''\n"
+                               "for uid in [" + list + "]:\n"
+                               "    longer = current + ',' + str(uid) if current else str(uid)\n"
+                               "    if len(longer) > limit:\n"
+                               "        sets.append(current)\n"
+                               "        longer = str(uid)\n"
+                               "    current = longer\n"
+                               "sets.append(current)\n"
+                               "start = time.perf_counter()\n"
+                               "for one in sets:\n"
+                               "    kind, data = imap.uid('MOVE', one, 'Trash')\n"
+                               "    assert kind == 'OK', data\n"
+                               "elapsed = time.perf_counter() - start\n"
+                               "imap.logout()\n"
+                               "print(len(sets), elapsed)\n";
+    const quellix::test::CommandOutput run = quellix::test::commandOutput({"python3", "-c", script});
+    MoveRun result;
+    if (run.exitCode != 0 || std::sscanf(run.text.c_str(), "%zu %lf", &result.moveCommands, &result.seconds) != 2) {
+        std::fprintf(stderr, "imaplib's move failed: %s\n", run.text.c_str());
+        std::exit(1);
+    }
+    result.commands = result.moveCommands;
+    return result;
+}
+
+double median(std::vector<double> values);
+
+// Our decoding alone: the titles and senders of `count` messages' fields, as a pass makes
+// them after the fetch, timed over the whole set `repetitions` times.
+int measureDecoding(int count, int repetitions)
+{
+    std::vector<HeaderFields> fields;
+    for (int n = 1; n <= count; ++n)
+        fields.push_back(generatedFields(n));
+    std::vector<double> times;
+    std::size_t bytes = 0;
+    for (int run = 0; run < repetitions; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        bytes = 0;
+        for (const HeaderFields& field : fields)
+            bytes += quellix::imap::titleFromSubject(field.subject).size() +
+                     quellix::imap::senderFromFrom(field.from).size();
+        times.push_back(secondsSince(start));
+    }
+    std::printf("titles and senders of %d messages (%zu bytes): median %.2f ms of %d runs\n", count, bytes,
+                median(times) * 1000, repetitions);
+    return 0;
+}
+
+// Each side on a fresh server of 4,000 messages, turn about.
+int measureMove(int repetitions)
+{
+    const std::vector<std::string> mailbox = generatedMailbox(4000);
+    const std::vector<std::uint32_t> uids = scatteredUids(2000);
+    std::vector<double> ours;
+    std::vector<double> python;
+    MoveRun lastOurs;
+    MoveRun lastPython;
+    for (int run = 0; run < repetitions; ++run) {
+        {
+            DovecotServer server;
+            server.addMessages("INBOX", mailbox);
+            lastOurs = ourMove(server, uids);
+            ours.push_back(lastOurs.seconds);
+        }
+        DovecotServer server;
+        server.addMessages("INBOX", mailbox);
+        lastPython = pythonMove(server, uids);
+        python.push_back(lastPython.seconds);
+    }
+    const double a = median(ours);
+    const double b = median(python);
+    std::printf("2,000 scattered of 4,000 messages moved to the Trash, medians of %d runs\n", repetitions);
+    std::printf("ours %7.1f ms, %zu UID MOVE (%zu commands in the session)   imaplib %7.1f ms, %zu UID MOVE   ours/imaplib %.2f\n",
+                a * 1000, lastOurs.moveCommands, lastOurs.commands, b * 1000, lastPython.moveCommands, a / b);
     return 0;
 }
 
@@ -178,11 +348,15 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--decode")
+        return measureDecoding(argc > 2 ? std::atoi(argv[2]) : 10000, argc > 3 ? std::atoi(argv[3]) : 21);
     const std::string why = DovecotServer::unavailable();
     if (!why.empty()) {
         std::fprintf(stderr, "no Dovecot to measure against: %s\n", why.c_str());
         return 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "--move")
+        return measureMove(argc > 2 ? std::atoi(argv[2]) : 5);
     if (argc > 1 && std::string(argv[1]) == "--memory")
         return measureMemory(argc > 2 ? std::atoi(argv[2]) : 100000);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;

@@ -136,11 +136,12 @@ cut -f2 "$work"/*.lines > "$work/patterns"
 tr '\t' '\n' < "$work/messages.tsv" > "$work/fields"
 judgeLines() { "$judge" "$work/spam.lines" "$work/notspam.lines" "$work/friends.lines" "$work/notfriends.lines" "$work/messages.tsv"; }
 
-# Wall-clock seconds of one run of the command, its output thrown away.
+# Wall-clock seconds of one run of the command, its output written to a file: GNU grep stops
+# at its first match when its output is /dev/null, so that would time it finding one line.
 seconds() {
   local start end
   start=$(date +%s%N)
-  "$@" > /dev/null
+  "$@" > "$work/output"
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }'
 }

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imap/charset_conversion.h"
 
+#include "text/ascii_case.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <iconv.h>
 
 namespace quellix::imap {
@@ -45,17 +50,64 @@ public:
         }
     }
 
+    // Back to the charset's initial state, whatever an earlier conversion left.
+    void reset() noexcept
+    {
+        if (known())
+            ::iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    }
+
 private:
     iconv_t handle_;
 };
 
+// The converters this thread used last, the latest last; a charset iconv does not know is
+// kept too, so that it is not looked for again at every word. Opening a converter costs far
+// more than a word's conversion (iconv_open looks the charset up among the system's modules).
+class KeptConverters {
+public:
+    // The converter of `charset` (as the caller gave it; iconv takes any case), reset.
+    Converter& converterFor(const std::string& charset)
+    {
+        const std::string key = text::lowerAscii(charset);
+        auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.key == key; });
+        if (found == kept_.end()) {
+            if (kept_.size() == kConvertersKept)
+                kept_.erase(kept_.begin());
+            kept_.push_back(Kept{key, std::make_unique<Converter>(charset)});
+        } else {
+            std::rotate(found, found + 1, kept_.end());
+        }
+        Converter& converter = *kept_.back().converter;
+        converter.reset();
+        return converter;
+    }
+
+    std::size_t size() const noexcept { return kept_.size(); }
+
+private:
+    struct Kept {
+        std::string key;
+        std::unique_ptr<Converter> converter;
+    };
+    std::vector<Kept> kept_;
+};
+
+// One thread's own: an iconv descriptor carries the state of the conversion under way.
+thread_local KeptConverters keptConverters;
+
 } // namespace
+
+std::size_t convertersKept()
+{
+    return keptConverters.size();
+}
 
 std::string convertToUtf8(std::string_view bytes, std::string_view charset)
 {
     // RFC 2231 lets an encoded word name its language after the charset: "utf-8*en".
     const std::string name(charset.substr(0, charset.find('*')));
-    Converter converter(name);
+    Converter& converter = keptConverters.converterFor(name);
     if (!converter.known())
         return std::string(bytes);
     std::string out;

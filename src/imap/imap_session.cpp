@@ -9,6 +9,7 @@
 #include "imap/mailbox_name.h"
 #include "imap/tcp_connect.h"
 #include "imap/tls_stream.h"
+#include "imap/uid_sets.h"
 #include "text/ascii_case.h"
 
 #include <libetpan/libetpan.h>
@@ -72,48 +73,45 @@ bool breaksConnection(int code)
            || code == MAILIMAP_ERROR_MEMORY;
 }
 
-// Ranges of UIDs in one command: at most 22 bytes each ("4294967294:4294967295,"), so that a
-// command stays within the 8,192 bytes of a line every server has to take.
-constexpr std::size_t kRangesPerCommand = 300;
+// What a command line holds besides its set of UIDs: libetpan's tag (a number) and a space,
+// with room to spare, and the CRLF at its end.
+constexpr std::size_t kTagAndLineEndBytes = 16 + 2;
 
-// The UIDs, lowest first and each once, in batches for one command each: at most
-// ImapSession::kFetchBatch UIDs and kRangesPerCommand ranges of them.
-std::vector<std::vector<std::uint32_t>> uidBatches(std::vector<std::uint32_t> uids)
+// The fetch of the fields a message is judged by, around its set of UIDs.
+constexpr std::string_view kFetchVerb = "UID FETCH ";
+const std::string& fetchItems()
 {
-    std::sort(uids.begin(), uids.end());
-    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
-    std::vector<std::vector<std::uint32_t>> batches;
-    std::size_t ranges = 0;
-    for (std::size_t n = 0; n < uids.size(); ++n) {
-        const bool newRange = n == 0 || uids[n] != uids[n - 1] + 1;
-        if (batches.empty() || batches.back().size() == ImapSession::kFetchBatch
-            || (newRange && ranges == kRangesPerCommand)) {
-            batches.emplace_back();
-            ranges = 0;
-        }
-        if (newRange || batches.back().empty())
-            ++ranges;
-        batches.back().push_back(uids[n]);
-    }
-    return batches;
+    static const std::string items = " (UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (SUBJECT FROM MESSAGE-ID)]<0." +
+                                     std::to_string(ImapSession::kFieldBytes) + ">)";
+    return items;
 }
 
-// Sorted UIDs as IMAP's set of them, each run of UIDs one range: "2,5:7".
-std::string setText(std::span<const std::uint32_t> uids)
+// The UIDs in sets for one fetch each: at most ImapSession::kFetchBatch of them, and a line
+// within kCommandLineBytes.
+std::vector<UidSet> fetchSets(std::vector<std::uint32_t> uids)
 {
-    std::string text;
-    for (std::size_t first = 0; first < uids.size();) {
-        std::size_t last = first;
-        while (last + 1 < uids.size() && uids[last + 1] == uids[last] + 1)
-            ++last;
-        if (!text.empty())
-            text += ',';
-        text += std::to_string(uids[first]);
-        if (last > first)
-            text += ':' + std::to_string(uids[last]);
-        first = last + 1;
-    }
-    return text;
+    return joinedUidSets(std::move(uids),
+                         kCommandLineBytes - kTagAndLineEndBytes - kFetchVerb.size() - fetchItems().size(),
+                         ImapSession::kFetchBatch);
+}
+
+// The commands that move a set to the Trash, around the set: one UID MOVE, or UID COPY, UID
+// STORE and UID EXPUNGE, each of the same set.
+constexpr std::string_view kMoveVerb = "UID MOVE ";
+constexpr std::string_view kCopyVerb = "UID COPY ";
+constexpr std::string_view kStoreVerb = "UID STORE ";
+constexpr std::string_view kDeletedFlag = " +FLAGS.SILENT (\\Deleted)";
+constexpr std::string_view kExpungeVerb = "UID EXPUNGE ";
+
+// How long a set of UIDs the longest of those commands can carry with the Trash named
+// `trashAtom` (as a command carries it); 0 when not even one range fits.
+std::size_t moveSetBytes(const std::string& trashAtom)
+{
+    const std::size_t around = std::max({kMoveVerb.size() + 1 + trashAtom.size(),
+                                         kCopyVerb.size() + 1 + trashAtom.size(),
+                                         kStoreVerb.size() + kDeletedFlag.size(), kExpungeVerb.size()});
+    const std::size_t used = kTagAndLineEndBytes + around;
+    return used + kLongestUidRange <= kCommandLineBytes ? kCommandLineBytes - used : 0;
 }
 
 bool isBlank(char c) noexcept
@@ -695,17 +693,14 @@ struct ImapSession::Connection {
     // Every answer the server gave to one UID FETCH of the batch's fields, in the order sent
     // (each UID as often as it came, asked for or not); the server's own FETCH of flags
     // carries no fields and is left out.
-    std::vector<FetchedHeader> fetchFields(std::span<const std::uint32_t> batch, const std::string& what)
+    std::vector<FetchedHeader> fetchFields(const UidSet& batch, const std::string& what)
     {
-        check(command("UID FETCH " + setText(batch) + " (UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (SUBJECT FROM "
-                                                        "MESSAGE-ID)]<0." +
-                      std::to_string(ImapSession::kFieldBytes) + ">)"),
-              ImapFailure::Protocol, what);
+        check(command(std::string(kFetchVerb) + batch.text + fetchItems()), ImapFailure::Protocol, what);
         // Freed with the batch: one batch's answer is all a fetch holds of libetpan's at a time.
         const ResultList messages(imap->imap_response_info->rsp_fetch_list, ListFreer{mailimap_fetch_list_free});
         imap->imap_response_info->rsp_fetch_list = nullptr;
         std::vector<FetchedHeader> answers;
-        answers.reserve(batch.size());
+        answers.reserve(batch.uids.size());
         for (clistiter* item = firstItem(messages.get()); item != nullptr; item = clist_next(item)) {
             const auto* message = static_cast<mailimap_msg_att*>(clist_content(item));
             FetchedHeader header;
@@ -754,8 +749,7 @@ struct ImapSession::Connection {
 
     // Whether every message of the batch is, as the server answers now, there once and exactly
     // as judged, with no answer for any other UID, and the server told of no change meanwhile.
-    bool stillAsJudged(std::span<const std::uint32_t> batch,
-                       const std::unordered_map<std::uint32_t, const FetchedHeader*>& judged)
+    bool stillAsJudged(const UidSet& batch, const std::unordered_map<std::uint32_t, const FetchedHeader*>& judged)
     {
         // Dovecot answers a FETCH from what it read of the mailbox before, even of one deleted
         // and made anew since; only a NOOP makes it look, and tell.
@@ -765,36 +759,38 @@ struct ImapSession::Connection {
         std::unordered_map<std::uint32_t, bool> seen;
         for (const FetchedHeader& answer : fetchFields(batch, "to read the spam's headers again before moving it")) {
             const auto found = judged.find(answer.uid);
-            if (!std::binary_search(batch.begin(), batch.end(), answer.uid) || found == judged.end()
+            if (!std::binary_search(batch.uids.begin(), batch.uids.end(), answer.uid) || found == judged.end()
                 || !sameMessage(answer, *found->second) || !seen.emplace(answer.uid, true).second)
                 return false;
         }
-        return changed.empty() && seen.size() == batch.size();
+        return changed.empty() && seen.size() == batch.uids.size();
     }
 
-    // Moves one batch of checked messages; false when the server told of a change on the way
-    // and the batch was left where it was (copied, or also flagged \Deleted, at worst).
-    bool moveBatch(std::span<const std::uint32_t> batch, const std::string& trashAtom, const std::string& trashName)
+    // Moves one set of checked messages; false when the server told of a change on the way
+    // and the set was left where it was (copied, or also flagged \Deleted, at worst). Every
+    // command names the set as it is, so none names a message that was not judged.
+    bool moveSet(const UidSet& set, const std::string& trashAtom, const std::string& trashName)
     {
-        const std::string set = setText(batch);
+        const std::size_t count = set.uids.size();
         if (move) {
-            check(command("UID MOVE " + set + " " + trashAtom, batch.size()), ImapFailure::Protocol,
+            check(command(std::string(kMoveVerb) + set.text + " " + trashAtom, count), ImapFailure::Protocol,
                   "to move messages to \"" + trashName + "\"");
             return true;
         }
         // Each step leaves every message somewhere: copied first, then marked, then removed
         // from this mailbox by UID, so that no other message marked \Deleted goes with them;
         // and none is marked or removed once the mailbox may hold other messages under them.
-        check(command("UID COPY " + set + " " + trashAtom), ImapFailure::Protocol,
+        check(command(std::string(kCopyVerb) + set.text + " " + trashAtom), ImapFailure::Protocol,
               "to copy messages to \"" + trashName + "\"");
         if (!changed.empty())
             return false;
-        check(command("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"), ImapFailure::Protocol,
+        check(command(std::string(kStoreVerb) + set.text + std::string(kDeletedFlag)), ImapFailure::Protocol,
               "to mark the copied messages deleted");
         if (!changed.empty())
             return false;
         if (uidplus)
-            check(command("UID EXPUNGE " + set, batch.size()), ImapFailure::Protocol, "to remove the copied messages");
+            check(command(std::string(kExpungeVerb) + set.text, count), ImapFailure::Protocol,
+                  "to remove the copied messages");
         return true;
     }
 
@@ -869,12 +865,12 @@ std::vector<FetchedHeader> ImapSession::fetchHeaders(std::uint32_t aboveUid)
     const BrokenPipeGuard guard;
     std::size_t unasked = 0;
     std::size_t twice = 0;
-    for (const std::vector<std::uint32_t>& batch : uidBatches(c.uidsAbove(aboveUid))) {
+    for (const UidSet& batch : fetchSets(c.uidsAbove(aboveUid))) {
         // Each asked UID is judged once, as first answered: a server that answers for it
         // again with other fields cannot have it judged twice.
         std::unordered_map<std::uint32_t, std::size_t> answered;
         for (FetchedHeader& answer : c.fetchFields(batch, "to read the messages' headers")) {
-            if (!std::binary_search(batch.begin(), batch.end(), answer.uid)) {
+            if (!std::binary_search(batch.uids.begin(), batch.uids.end(), answer.uid)) {
                 ++unasked;
                 continue;
             }
@@ -932,6 +928,10 @@ TrashMove ImapSession::moveToTrash(std::span<const FetchedHeader> judged)
     if (!trashAtom)
         throw ImapError(ImapFailure::Mailbox, "The Trash \"" + result.trashMailbox + "\" of " + c.server +
                                                   " has a name Quellix cannot send, so nothing was moved.");
+    const std::size_t setBytes = moveSetBytes(*trashAtom);
+    if (setBytes == 0)
+        throw ImapError(ImapFailure::Mailbox, "The Trash \"" + result.trashMailbox + "\" of " + c.server +
+                                                  " has a name too long for a command, so nothing was moved.");
     const BrokenPipeGuard guard;
     std::unordered_map<std::uint32_t, const FetchedHeader*> byUid;
     std::vector<std::uint32_t> answeredTwice;
@@ -949,14 +949,32 @@ TrashMove ImapSession::moveToTrash(std::span<const FetchedHeader> judged)
 
     std::vector<std::uint32_t> notAsJudged;
     std::vector<std::uint32_t> afterChange;
-    for (const std::vector<std::uint32_t>& batch : uidBatches(std::move(uids))) {
-        if (c.changed.empty() && c.stillAsJudged(batch, byUid) && c.moveBatch(batch, *trashAtom, result.trashMailbox)) {
-            result.moved.insert(result.moved.end(), batch.begin(), batch.end());
+    // Read again in fetches of kFetchBatch; moved in as few commands as the line takes, each
+    // as soon as it is full, the last when every message was read.
+    std::vector<std::uint32_t> asJudged;
+    const auto moveAsJudged = [&](bool all) {
+        std::vector<UidSet> sets = joinedUidSets(std::move(asJudged), setBytes, kMoveBatch);
+        asJudged.clear();
+        if (!all && !sets.empty()) {
+            asJudged = std::move(sets.back().uids);
+            sets.pop_back();
+        }
+        for (const UidSet& set : sets) {
+            const bool moved = c.changed.empty() && c.moveSet(set, *trashAtom, result.trashMailbox);
+            std::vector<std::uint32_t>& into = moved ? result.moved : afterChange;
+            into.insert(into.end(), set.uids.begin(), set.uids.end());
+        }
+    };
+    for (const UidSet& batch : fetchSets(std::move(uids))) {
+        if (c.changed.empty() && c.stillAsJudged(batch, byUid)) {
+            asJudged.insert(asJudged.end(), batch.uids.begin(), batch.uids.end());
+            moveAsJudged(false);
             continue;
         }
         std::vector<std::uint32_t>& kept = c.changed.empty() ? notAsJudged : afterChange;
-        kept.insert(kept.end(), batch.begin(), batch.end());
+        kept.insert(kept.end(), batch.uids.begin(), batch.uids.end());
     }
+    moveAsJudged(true);
 
     const std::string mailbox = "the mailbox \"" + c.address.mailbox + "\"";
     std::vector<std::string> reasons;

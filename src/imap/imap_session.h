@@ -149,20 +149,26 @@ public:
 
     // Moves to the Trash those of the judged messages (as fetchHeaders() gave them) that are,
     // at the moment of the move, still the messages judged. In commands of at most kFetchBatch
-    // messages, it reads their fields, Message-ID and size again and moves a batch only when
-    // each of its messages is there once, exactly as judged; and it moves nothing more once the
-    // server told of a change of the mailbox since the fetch (an untagged NO or BYE, a new
-    // UIDVALIDITY, a message expunged by someone else). A message answered for twice is never
-    // moved. What stays is named in the result, with the reason. The move is UID MOVE where
-    // the server has MOVE, else UID COPY, then \Deleted and UID EXPUNGE of these UIDs only
-    // (never a plain EXPUNGE; a server without UIDPLUS keeps them flagged \Deleted). A
-    // connection lost on the way leaves each message in the mailbox, in the Trash, or in both.
+    // messages, it reads their fields, Message-ID and size again and keeps a batch for the move
+    // only when each of its messages is there once, exactly as judged; and it moves nothing
+    // more once the server told of a change of the mailbox since the fetch (an untagged NO or
+    // BYE, a new UIDVALIDITY, a message expunged by someone else). A message answered for twice
+    // is never moved. What stays is named in the result, with the reason. The messages kept
+    // for the move go in as few commands as a line of kCommandLineBytes holds (at most
+    // kMoveBatch messages each), one as soon as it is full. The move is UID MOVE where the
+    // server has MOVE, else UID COPY, then \Deleted and UID EXPUNGE, each naming the same
+    // messages and these only (never a plain EXPUNGE; a server without UIDPLUS keeps them
+    // flagged \Deleted). A connection lost on the way leaves each message in the mailbox, in
+    // the Trash, or in both.
     TrashMove moveToTrash(std::span<const FetchedHeader> judged);
 
-    // The most messages one FETCH or move command names, and how much of each header field
-    // is read: so that one answer stays within a few MiB however large the mailbox.
+    // The most messages one FETCH names, and how much of each header field is read: so that
+    // one answer stays within a few MiB however large the mailbox.
     static constexpr std::size_t kFetchBatch = 1000;
     static constexpr std::size_t kFieldBytes = 8192;
+    // The most messages one move names, when they are neighbours: the answer tells of each
+    // one gone, in some 20 bytes, which libetpan holds until the answer ends.
+    static constexpr std::size_t kMoveBatch = 10000;
 
     // Waits for the server to report a change of the mailbox, with IDLE where the server has
     // it: startIdle() sends IDLE; idleSocket() becomes readable when the server says

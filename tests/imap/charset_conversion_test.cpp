@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace quellix::imap {
 namespace {
@@ -50,6 +53,68 @@ TEST(CharsetConversion, ConvertsTextsLongerThanOneBufferWhole)
     }
     latin += '\x81';
     EXPECT_EQ(convertToUtf8(latin, "windows-1252"), utf8 + '\x81');
+}
+
+// The converters a thread keeps for later conversions start each one afresh, stay few, and
+// are the thread's own.
+TEST(CharsetConversion, KeptConvertersStartInTheInitialStateOfTheirCharset)
+{
+    struct Case {
+        const char* what;
+        std::string charset;
+        std::string leftShifted; // ends in a state other than the initial one
+        std::string leftShiftedUtf8;
+    };
+    const Case cases[] = {
+        {"ISO-2022-JP ending in JIS X 0208", "iso-2022-jp", "\x1B$B$3$s", "\xE3\x81\x93\xE3\x82\x93"},
+        {"ISO-2022-JP ending in half a character", "ISO-2022-JP", "\x1B$B$", "$"},
+        {"UTF-7 ending inside its base64", "utf-7", "+AOk", "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convertToUtf8(c.leftShifted, c.charset), c.leftShiftedUtf8) << c.what;
+        EXPECT_EQ(convertToUtf8("ab", c.charset), "ab") << c.what;
+    }
+}
+
+TEST(CharsetConversion, ManyCharsetsKeepOnlyABoundedNumberOfConverters)
+{
+    const auto firstThree = [] {
+        EXPECT_EQ(convertToUtf8("caf\xE9", "iso-8859-1"), "caf\xC3\xA9");
+        EXPECT_EQ(convertToUtf8("\xF0\xD2\xC9", "koi8-r"), "\xD0\x9F\xD1\x80\xD0\xB8");
+        EXPECT_EQ(convertToUtf8("\x80", "windows-1252"), "\xE2\x82\xAC");
+    };
+    firstThree();
+    const char* others[] = {"iso-8859-2",  "iso-8859-3",  "iso-8859-4",   "iso-8859-5",   "iso-8859-7",
+                            "iso-8859-9",  "iso-8859-13", "iso-8859-15",  "windows-1250", "windows-1251",
+                            "windows-1253", "koi8-u",     "cp850",        "cp437",        "x-unknown-1",
+                            "x-unknown-2", "x-unknown-3", "macintosh",    "utf-16le"};
+    for (const char* charset : others) {
+        const std::string ascii = std::string(charset) == "utf-16le" ? std::string("a\0b\0", 4) : "ab";
+        EXPECT_EQ(convertToUtf8(ascii, charset), "ab") << charset;
+        EXPECT_LE(convertersKept(), kConvertersKept) << charset;
+    }
+    EXPECT_GT(convertersKept(), 0u);
+    // Closed long since, and opened again.
+    firstThree();
+    EXPECT_LE(convertersKept(), kConvertersKept);
+}
+
+TEST(CharsetConversion, ThreadsConvertAtOnceEachWithConvertersOfItsOwn)
+{
+    const std::string japanese = "\x1B$B$3$s$K$A$O\x1B(B!";
+    const std::string japaneseUtf8 = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF!";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int n = 0; n < 2000; ++n) {
+                wrong += convertToUtf8(japanese, "iso-2022-jp") != japaneseUtf8;
+                wrong += convertToUtf8("caf\xE9", "iso-8859-1") != "caf\xC3\xA9";
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

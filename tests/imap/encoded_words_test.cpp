@@ -100,5 +100,24 @@ TEST(EncodedWords, KeepsLineBreaksAndNulBytesOfTheText)
     });
 }
 
+// Decoding keeps one converter per charset open between words and headers (see
+// convertToUtf8): each word must still come out as if converted on its own.
+TEST(EncodedWords, WordsInManyCharsetsEachComeOutAsTheirOwn)
+{
+    expectDecoded({
+        {"four charsets in one header, the first again at the end",
+         "=?iso-8859-1?Q?caf=E9?= et =?koi8-r?B?8NLJ18XU?= | =?windows-1252?Q?=80?= =?iso-8859-1?Q?_=E9t=E9?=",
+         "caf\xC3\xA9 et \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 | \xE2\x82\xAC \xC3\xA9t\xC3\xA9"},
+        // The first word ends in JIS X 0208 without its escape back to ASCII: a converter
+        // left in that state would read the second word's "ab" as one Japanese character.
+        {"a stateful charset's words each start in its initial state",
+         "=?iso-2022-jp?B?GyRCJDMkcw==?= x =?ISO-2022-JP?B?YWI=?=", "\xE3\x81\x93\xE3\x82\x93 x ab"},
+        {"the same in two headers", "=?iso-2022-jp?B?YWI=?=", "ab"},
+        {"a charset nobody knows keeps its bytes, and the next word is converted",
+         "=?x-no-such-charset?Q?caf=E9?= =?iso-8859-1?Q?_caf=E9?=", "caf\xE9 caf\xC3\xA9"},
+        {"the unknown charset again", "=?X-NO-SUCH-CHARSET?Q?=E9?=", "\xE9"},
+    });
+}
+
 } // namespace
 } // namespace quellix::imap

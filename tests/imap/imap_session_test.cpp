@@ -498,8 +498,15 @@ TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTak
         EXPECT_EQ(session.moveToTrash(pick(session.fetchHeaders(0), spam)).usedMove, !hideMove);
         EXPECT_EQ(server.messages("Trash"), sorted(spamTexts));
         EXPECT_EQ(server.messages("INBOX"), sorted(kept));
-        for (const std::string& command : commandsOf(server.clientCommands()))
+        const std::vector<std::string> commands = commandsOf(server.clientCommands());
+        for (const std::string& command : commands)
             EXPECT_LE(command.size(), 8000u) << command.substr(0, 40);
+        // As few as hold the set: two lines, since one cannot.
+        for (const char* verb : {"UID MOVE ", "UID COPY ", "UID STORE ", "UID EXPUNGE "}) {
+            const auto sent = std::count_if(commands.begin(), commands.end(),
+                                            [&](const std::string& command) { return command.starts_with(verb); });
+            EXPECT_EQ(sent, std::string(verb) == "UID MOVE " ? (hideMove ? 0 : 2) : (hideMove ? 2 : 0)) << verb;
+        }
     }
 }
 

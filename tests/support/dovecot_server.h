@@ -129,10 +129,7 @@ public:
     void addMessage(const std::string& mailbox, std::string_view raw, std::string_view maildirFlags = {})
     {
         const std::string folder = mailboxFolder(mailbox);
-        // The leading number is the time Dovecot orders new files by, so the UIDs follow it.
-        const std::string name =
-            std::to_string(1000000000 + nextMessage_) + ".M" + std::to_string(nextMessage_) + "P1.quellix";
-        ++nextMessage_;
+        const std::string name = maildirName(nextMessage_++, raw);
         const std::string written = folder + "/tmp/" + name;
         writeFileContents(written, raw);
         if (::chown(written.c_str(), mailUid_, mailGid_) != 0)
@@ -342,6 +339,24 @@ private:
         std::filesystem::create_directories(path);
         if (::chown(path.c_str(), mailUid_, mailGid_) != 0)
             throw std::runtime_error("chown " + path);
+    }
+
+    // The name of the n-th message's file, as a delivery names it:
+    // "<time>.M<microseconds>P<process>Q<delivery>.<host>,S=<size>,W=<size with CRLF>". Each
+    // message is a second later than the one before, and Dovecot orders new files by that
+    // time, so the UIDs follow the order of adding. The names differ all along, as real ones
+    // do: Dovecot keeps them in a hash table of the name up to its ':', whose hash loses the
+    // early characters of a long name, so names that differ in a few digits only, before a
+    // common tail, share its buckets (10,000 of the form "<time>.M<n>P1.quellix" hash to some
+    // 1,000 values, and Dovecot spent half of a cold fetch comparing them).
+    static std::string maildirName(unsigned n, std::string_view raw)
+    {
+        std::size_t crlfSize = raw.size();
+        for (std::size_t at = 0; at < raw.size(); ++at)
+            crlfSize += raw[at] == '\n' && (at == 0 || raw[at - 1] != '\r');
+        return std::to_string(1767225600 + n) + ".M" + std::to_string((n * 618033U + 4711U) % 1000000U) + "P" +
+               std::to_string(2000 + (n * 7919U) % 30000U) + "Q" + std::to_string(n + 1) + ".mx,S=" +
+               std::to_string(raw.size()) + ",W=" + std::to_string(crlfSize);
     }
 
     std::string mailboxPath(const std::string& mailbox) const
