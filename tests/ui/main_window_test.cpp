@@ -8,6 +8,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "support/text_contrast.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
@@ -26,6 +27,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -135,6 +137,58 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         popupItems << action->objectName();
     EXPECT_EQ(popupItems, QStringList({"Add2", "Edit3", "Delete3"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, TheToolbarKeepsItsDrawnGradientOnALightPaletteAndItsCaptionsReadOnADarkOne)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolbar, nullptr);
+    const QColor drawnTop(0xfd, 0xfd, 0xfd);
+    const QColor drawnBottom(0xc9, 0xd6, 0xea);
+    const QPalette dark = test::darkPalette();
+    const QPalette desktop = QApplication::palette();
+    // The palette changes as a desktop changes it: for the whole program.
+    const std::unique_ptr<const QPalette, void (*)(const QPalette*)> restore(
+        &desktop, [](const QPalette* kept) { QApplication::setPalette(*kept); });
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool drawnGradient;
+    } palettes[] = {
+        {"the desktop's palette", desktop, true},
+        {"a dark palette", dark, false},
+        {"the desktop's palette again", desktop, true},
+    };
+    for (const auto& p : palettes) {
+        SCOPED_TRACE(p.name);
+        QApplication::setPalette(p.palette);
+        QTest::qWait(0);
+        // Right of the last button the toolbar shows nothing but its background.
+        const QImage picture = toolbar->grab().toImage();
+        const int x = picture.width() - 3;
+        const QColor top = picture.pixelColor(x, 0);
+        const QColor bottom = picture.pixelColor(x, picture.height() - 1);
+        if (p.drawnGradient) {
+            EXPECT_TRUE(test::nearlyColour(top, drawnTop)) << top.name().toStdString();
+            EXPECT_TRUE(test::nearlyColour(bottom, drawnBottom)) << bottom.name().toStdString();
+        } else {
+            EXPECT_TRUE(test::nearlyColour(top, dark.color(QPalette::Button))) << top.name().toStdString();
+        }
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->text().isEmpty())
+                continue;
+            SCOPED_TRACE(button->text().toStdString());
+            // The caption stands under the icon, at the foot of the button.
+            const int captionHeight = QFontMetrics(button->font()).height();
+            const QRect caption(0, button->height() - captionHeight, button->width(), captionHeight);
+            const test::TextReading reading = test::readText(*toolbar, *button, QPalette::ButtonText, caption);
+            EXPECT_GE(reading.worstContrast, 4.5);
+            // The captions' small font is smoothed into its background more than a label's.
+            EXPECT_LE(reading.closestToText, 120) << "the caption is not drawn in its palette's colour";
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
