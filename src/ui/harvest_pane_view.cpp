@@ -4,6 +4,7 @@
 #include "text/display_text.h"
 #include "ui/dragged_entries.h"
 #include "ui/one_column_list.h"
+#include "ui/wrapping_header_view.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -46,11 +47,17 @@ HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& colum
     : QTreeWidget(parent), columnMargin_(columnMargin)
 {
     setObjectName(objectName);
+    // The caption is a sentence, longer than the column is wide at most widths: it wraps.
+    setHeader(new WrappingHeaderView(header()->defaultAlignment(), this));
     setColumnCount(1);
     setHeaderLabels({columnCaption});
     setUpOneColumnList(*this);
     setDragDropMode(QAbstractItemView::DragOnly);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The header's height follows the lines the caption takes, whenever its width or its text
+    // changes.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometries(); });
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this] { updateGeometries(); });
 }
 
 std::vector<std::string> HarvestPaneView::captions() const

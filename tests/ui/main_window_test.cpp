@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -187,6 +188,80 @@ TEST_F(MainWindowTest, TheToolbarKeepsItsDrawnGradientOnALightPaletteAndItsCapti
             EXPECT_GE(reading.worstContrast, 4.5);
             // The captions' small font is smoothed into its background more than a label's.
             EXPECT_LE(reading.closestToText, 120) << "the caption is not drawn in its palette's colour";
+        }
+    }
+}
+
+// The rows of `picture` where something darker than its lightest colour by far is drawn: the
+// first and the last.
+std::pair<int, int> inkedRows(const QImage& picture)
+{
+    int lightest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < lightest - 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(MainWindowTest, ThePanesCaptionsShowWholeInANarrowAndAWideWindowAndAtALargerFont)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    const QFont designed = window->font();
+    QFont larger = designed;
+    larger.setPointSizeF(designed.pointSizeF() * 1.6);
+    const struct {
+        const char* what;
+        int width;
+        QFont font;
+        bool oneLine;
+    } cases[] = {
+        {"a narrow window", 640, designed, false},
+        {"a wide window", 1600, designed, true},
+        {"a narrow window at a larger font", 640, larger, false},
+        {"a wide window at a larger font", 1600, larger, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->setFont(c.font);
+        window->resize(c.width, 755);
+        // The two panes share the window's width, as a user may drag them.
+        auto* panes = window->findChild<QSplitter*>(QStringLiteral("Splitter4"));
+        panes->setSizes({c.width / 2, c.width / 2});
+        QTest::qWait(50);
+        for (HarvestPaneView* pane : {&window->sendersPane(), &window->titlesPane()}) {
+            SCOPED_TRACE(pane->objectName().toStdString());
+            QHeaderView* header = pane->header();
+            const QString caption = pane->headerItem()->text(0);
+            const QFontMetrics metrics(header->font());
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int textWidth = header->sectionSize(0) - 2 * margin;
+            const bool fitsOnOneLine = metrics.horizontalAdvance(caption) <= textWidth;
+            EXPECT_EQ(fitsOnOneLine, c.oneLine) << textWidth;
+            const int wrappedHeight =
+                metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, caption).height();
+            const int lines = (wrappedHeight + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+            EXPECT_GE(header->height(), lines * metrics.lineSpacing()) << lines << " lines do not fit";
+            // Drawn on every line it needs, not cut to one.
+            const auto [top, bottom] = inkedRows(header->grab().toImage());
+            ASSERT_GE(top, 0) << "no caption drawn";
+            EXPECT_GE(bottom - top + 1, (lines - 1) * metrics.lineSpacing() + metrics.ascent() / 2)
+                << lines << " lines";
+            // On one line the header is as high as any list's header in the same font.
+            if (fitsOnOneLine) {
+                EXPECT_EQ(header->height(), window->ruleList(RuleListId::Friends).header()->height());
+            }
         }
     }
 }
