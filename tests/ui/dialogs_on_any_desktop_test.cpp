@@ -3,6 +3,7 @@
 // a screen reader, a user who clicks a box's label.
 #include "support/dialog_answers.h"
 #include "support/dialog_size.h"
+#include "support/docs_picture.h"
 #include "support/recording_desktop.h"
 #include "support/temp_folder.h"
 #include "support/text_contrast.h"
@@ -220,14 +221,16 @@ TEST_F(DialogsOnAnyDesktopTest, DrawnColoursOnALightPaletteAndADarkPalettesOwnOn
     const QColor tintedDarkWindow(0x33, 0x45, 0x57); // a fifth of the way to the highlight
     const struct {
         const char* name;
+        // The pictures' names, on the light and the dark palette.
+        const char* picture;
         // The gradient starts at the top left corner and ends at the right or the bottom.
         bool endsAtTheRight;
         QColor drawnStart;
         QColor drawnEnd;
         QColor drawnText;
     } looks[] = {
-        {"Form3", false, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white},
-        {"AboutBox", true, QColor(0, 0, 255), QColor(0, 0, 0), Qt::white},
+        {"Form3", "interval-dialog", false, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white},
+        {"AboutBox", "about-box", true, QColor(0, 0, 255), QColor(0, 0, 0), Qt::white},
     };
     for (const auto& look : looks) {
         const std::unique_ptr<QDialog> dialog = show(dialogCase(look.name));
@@ -238,14 +241,17 @@ TEST_F(DialogsOnAnyDesktopTest, DrawnColoursOnALightPaletteAndADarkPalettesOwnOn
             QColor start;
             QColor end;
             QColor text;
+            const char* pictureSuffix;
         } palettes[] = {
-            {"the desktop's palette", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText},
-            {"a dark palette", dark, darkWindow, tintedDarkWindow, darkText},
-            {"the desktop's palette again", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText},
+            {"the desktop's palette", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText, ".png"},
+            {"a dark palette", dark, darkWindow, tintedDarkWindow, darkText, "-dark.png"},
+            {"the desktop's palette again", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText, nullptr},
         };
         for (const auto& p : palettes) {
             SCOPED_TRACE(std::string(look.name) + " in " + p.name);
             dialog->setPalette(p.palette);
+            if (p.pictureSuffix != nullptr)
+                test::saveDocsPicture(*dialog, QString::fromLatin1(look.picture) + QString::fromLatin1(p.pictureSuffix));
             const QImage picture = dialog->grab().toImage();
             const QPoint end = look.endsAtTheRight ? QPoint(picture.width() - 1, 0) : QPoint(0, picture.height() - 1);
             for (const auto& [at, expected] : {std::pair{QPoint(0, 0), p.start}, std::pair{end, p.end}}) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/statistics_window.h"
 
+#include "support/docs_picture.h"
+#include "support/text_contrast.h"
+
 #include <QApplication>
 #include <QChartView>
 #include <QGraphicsTextItem>
@@ -68,21 +71,28 @@ TEST_F(StatisticsWindowTest, EveryAxisLabelShowsWholeAndApartAtTheDesktopsFontAn
         const char* what;
         QFont opening;
         QFont shown;
+        QPalette palette;
+        // The name of its picture for the README, if it has one.
+        const char* picture;
     } cases[] = {
-        {"the desktop's font", desktopFont_, desktopFont_},
-        {"a font 1.6 times as large", larger, larger},
-        {"the font grown while the window shows", desktopFont_, larger},
+        {"the desktop's font", desktopFont_, desktopFont_, QApplication::palette(), "statistics-window.png"},
+        {"a font 1.6 times as large", larger, larger, QApplication::palette(), nullptr},
+        {"the font grown while the window shows", desktopFont_, larger, QApplication::palette(), nullptr},
+        {"a dark palette", desktopFont_, desktopFont_, test::darkPalette(), "statistics-window-dark.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QApplication::setFont(c.opening);
         StatisticsWindow window;
+        window.setPalette(c.palette);
         window.showStatistics(monthOfSpam());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::setFont(c.shown);
         QTest::qWait(50);
 
+        if (c.picture != nullptr)
+            test::saveDocsPicture(window, QString::fromLatin1(c.picture));
         const std::vector<ShownLabel> labels = shownAxisLabels(window);
         std::vector<QString> texts;
         for (const ShownLabel& label : labels)
