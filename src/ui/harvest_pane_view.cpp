@@ -54,10 +54,6 @@ HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& colum
     setUpOneColumnList(*this);
     setDragDropMode(QAbstractItemView::DragOnly);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The header's height follows the lines the caption takes, whenever its width or its text
-    // changes.
-    connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometries(); });
-    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this] { updateGeometries(); });
 }
 
 std::vector<std::string> HarvestPaneView::captions() const

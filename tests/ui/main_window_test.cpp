@@ -266,6 +266,38 @@ TEST_F(MainWindowTest, ThePanesCaptionsShowWholeInANarrowAndAWideWindowAndAtALar
     }
 }
 
+TEST_F(MainWindowTest, TheSendersPanesHeaderFollowsTheLinesOfACaptionThatChanges)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    window->resize(640, 755);
+    window->findChild<QSplitter*>(QStringLiteral("Splitter4"))->setSizes({320, 320});
+    QTest::qWait(50);
+    HarvestPaneView& senders = window->sendersPane();
+    const int oneLine = window->ruleList(RuleListId::Friends).header()->height();
+    // "Get info" on the contacts page and a check of the inbox change the caption in place.
+    const struct {
+        const char* what;
+        QString caption;
+        bool wraps;
+    } captions[] = {
+        {"a short caption", QStringLiteral("Senders"), false},
+        {"the contacts page's", HarvestPaneView::contactsCaption(), true},
+        {"a short one again", QStringLiteral("Senders"), false},
+        {"the inbox's", HarvestPaneView::sendersCaption(), true},
+    };
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.what);
+        senders.headerItem()->setText(0, c.caption);
+        QTest::qWait(0);
+        if (c.wraps) {
+            EXPECT_GT(senders.header()->height(), oneLine);
+        } else {
+            EXPECT_EQ(senders.header()->height(), oneLine);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
 {
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
