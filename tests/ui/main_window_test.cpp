@@ -149,10 +149,12 @@ TEST_F(MainWindowTest, TheToolbarKeepsItsDrawnGradientOnALightPaletteAndItsCapti
     const QColor drawnTop(0xfd, 0xfd, 0xfd);
     const QColor drawnBottom(0xc9, 0xd6, 0xea);
     const QPalette dark = test::darkPalette();
-    const QPalette desktop = QApplication::palette();
-    // The palette changes as a desktop changes it: for the whole program.
-    const std::unique_ptr<const QPalette, void (*)(const QPalette*)> restore(
-        &desktop, [](const QPalette* kept) { QApplication::setPalette(*kept); });
+    // The palette changes as a desktop changes it: for the whole program, until the test ends.
+    const struct PaletteBack {
+        QPalette desktop = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(desktop); }
+    } paletteBack;
+    const QPalette& desktop = paletteBack.desktop;
     const struct {
         const char* name;
         QPalette palette;
