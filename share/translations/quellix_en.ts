@@ -919,6 +919,10 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
         <source>Decisions</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::UnreadListRefusal</name>

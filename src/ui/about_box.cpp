@@ -2,6 +2,7 @@
 #include "ui/about_box.h"
 
 #include "ui/icon_set.h"
+#include "ui/palette_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ constexpr int kGradientSteps = 100;
 const QColor kGradientStart(0, 0, 255);
 const QColor kGradientEnd(0, 0, 0);
 const QColor kText(255, 255, 255);
-// Sky blue, light enough to read on the dark end of the gradient.
+// Sky blue, light enough to read on both ends of the gradient.
 const QColor kLinkColour(0xa6, 0xca, 0xf0);
 
 // The smallest the panel and "OK" may be, as the box was drawn.
@@ -62,9 +63,6 @@ QLabel* textLabel(const QString& text, const char* objectName, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(objectName));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, kText);
-    label->setPalette(colours);
     return label;
 }
 
@@ -109,9 +107,6 @@ AboutBox::AboutBox(QWidget* parent)
     QFont linkFont = siteLink_->font();
     linkFont.setUnderline(true);
     siteLink_->setFont(linkFont);
-    QPalette linkColours = siteLink_->palette();
-    linkColours.setColor(QPalette::WindowText, kLinkColour);
-    siteLink_->setPalette(linkColours);
     siteLink_->setCursor(Qt::PointingHandCursor);
     siteLink_->installEventFilter(this);
     newerVersionLabel_ = textLabel(tr("to check for a newer version."), kNewerVersionLabelName, panel);
@@ -155,6 +150,20 @@ AboutBox::AboutBox(QWidget* parent)
     content->addWidget(panel, 1);
     content->addWidget(okButton_, 0, Qt::AlignHCenter);
     setContent(content);
+    // Blue to black with white text as drawn; a dark palette's own colours on a dark desktop.
+    paintDesignedGradient(Qt::Horizontal, kGradientStart, kGradientEnd, kText);
+}
+
+void AboutBox::followPalette()
+{
+    // The link keeps its sky blue, or the palette's link colour on a dark palette, where that
+    // reads on both ends of the gradient; else it moves toward the text colour until it does.
+    const auto [from, to] = *gradientEnds();
+    const QColor wanted = isDarkPalette(palette()) ? palette().color(QPalette::Link) : kLinkColour;
+    const QColor text = labelTextColour();
+    QPalette linkColours = siteLink_->palette();
+    linkColours.setColor(QPalette::WindowText, readableOn(to, readableOn(from, wanted, text), text));
+    siteLink_->setPalette(linkColours);
 }
 
 void AboutBox::setMakerWebSite(const QString& address)
@@ -164,18 +173,18 @@ void AboutBox::setMakerWebSite(const QString& address)
 
 void AboutBox::paintEvent(QPaintEvent*)
 {
-    // Left to right from blue to black, in kGradientSteps bands.
+    // Left to right, in kGradientSteps bands.
+    const auto [start, end] = *gradientEnds();
     QPainter painter(this);
     for (int step = 0; step < kGradientSteps; ++step) {
         const int left = width() * step / kGradientSteps;
         const int right = width() * (step + 1) / kGradientSteps;
-        const auto blend = [step](int from, int to) {
+        const auto band = [step](int from, int to) {
             return from + (to - from) * step / (kGradientSteps - 1);
         };
         painter.fillRect(QRect(left, 0, right - left, height()),
-                         QColor(blend(kGradientStart.red(), kGradientEnd.red()),
-                                blend(kGradientStart.green(), kGradientEnd.green()),
-                                blend(kGradientStart.blue(), kGradientEnd.blue())));
+                         QColor(band(start.red(), end.red()), band(start.green(), end.green()),
+                                band(start.blue(), end.blue())));
     }
 }
 

@@ -8,8 +8,9 @@ class QPushButton;
 
 namespace quellix::ui {
 
-// "About": the program's name, version and maker on a blue-to-black gradient, a line that
-// sends the user to the maker's web site for a newer version, and "OK".
+// "About": the program's name, version and maker on a blue-to-black gradient (the palette's
+// colours on a dark desktop), a line that sends the user to the maker's web site for a newer
+// version, and "OK".
 class AboutBox : public ProgramDialog {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ signals:
     void linkClicked();
 
 protected:
+    void followPalette() override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

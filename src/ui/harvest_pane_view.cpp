@@ -4,6 +4,7 @@
 #include "text/display_text.h"
 #include "ui/dragged_entries.h"
 #include "ui/one_column_list.h"
+#include "ui/wrapping_header_view.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -46,6 +47,8 @@ HarvestPaneView::HarvestPaneView(const QString& objectName, const QString& colum
     : QTreeWidget(parent), columnMargin_(columnMargin)
 {
     setObjectName(objectName);
+    // The caption is a sentence, longer than the column is wide at most widths: it wraps.
+    setHeader(new WrappingHeaderView(header()->defaultAlignment(), this));
     setColumnCount(1);
     setHeaderLabels({columnCaption});
     setUpOneColumnList(*this);

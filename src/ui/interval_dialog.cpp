@@ -47,8 +47,8 @@ IntervalDialog::IntervalDialog(SettingsStore& settings, QWidget* parent)
     pairLabel(minutesLabel_, minutesField_);
     okButton_ = named(new QPushButton(tr("OK"), this), kOkButtonName);
     cancelButton_ = named(new QPushButton(tr("CANCEL"), this), kCancelButtonName);
-    // White text on dark blue, whatever the desktop's palette.
-    paintFixedGradient(Qt::Vertical, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white);
+    // White text on dark blue as drawn; a dark palette's own colours on a dark desktop.
+    paintDesignedGradient(Qt::Vertical, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white);
 
     auto* row = new QHBoxLayout;
     row->addWidget(minutesLabel_);

@@ -12,6 +12,7 @@
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
 #include "ui/sender_address_entries.h"
+#include "ui/toolbar_gradient.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,12 +150,7 @@ void MainWindow::buildToolbar()
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    toolbar->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar1 { border: none; spacing: 0px; background: qlineargradient("
-        "x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #c9d6ea); }"
-        // The buttons are 56 pixels wide; a smaller caption font keeps "Unkn Only" and
-        // "Start Chk" whole with the desktop's wider fonts.
-        "QToolBar#ToolBar1 QToolButton { font-size: 7pt; padding: 0px; }"));
+    paintToolbarGradient(*toolbar, *this);
 
     actions_.goToWebmail = addToolButton("ToolButton1", tr("Yahoo"), tr("Go to Yahoo mail page."), 6);
     actions_.getInfo = addToolButton("ToolButton3", tr("Get info"),

@@ -2,6 +2,7 @@
 #include "ui/program_dialog.h"
 
 #include "text/ascii_case.h"
+#include "ui/palette_colours.h"
 #include "ui/sender_address_entries.h"
 
 #include <QAbstractButton>
@@ -18,20 +19,6 @@
 #include <QShowEvent>
 
 namespace quellix::ui {
-namespace {
-
-// How much of the palette's highlight colour tints the far end of a palette gradient: enough
-// to show the gradient, little enough to keep the window colour's contrast with its text.
-constexpr qreal kHighlightTint = 0.2;
-
-QColor blend(const QColor& from, const QColor& to, qreal share)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * share,
-                            from.greenF() + (to.greenF() - from.greenF()) * share,
-                            from.blueF() + (to.blueF() - from.blueF()) * share);
-}
-
-} // namespace
 
 ProgramDialog::ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize,
                              QWidget* parent)
@@ -82,16 +69,59 @@ void ProgramDialog::paintPaletteGradient(Qt::Orientation direction)
     update();
 }
 
-void ProgramDialog::paintFixedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
-                                       const QColor& text)
+void ProgramDialog::paintDesignedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
+                                          const QColor& text)
 {
-    gradient_ = Gradient{direction, std::pair{from, to}};
-    for (QLabel* label : findChildren<QLabel*>()) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, text);
-        label->setPalette(colours);
-    }
+    gradient_ = Gradient{direction, DesignedLook{from, to, text}};
+    colourLabels();
+    followPalette();
     update();
+}
+
+bool ProgramDialog::showsDesignedLook() const
+{
+    return gradient_ && gradient_->designed && !isDarkPalette(palette());
+}
+
+std::optional<std::pair<QColor, QColor>> ProgramDialog::gradientEnds() const
+{
+    if (!gradient_)
+        return std::nullopt;
+    if (showsDesignedLook())
+        return std::pair{gradient_->designed->from, gradient_->designed->to};
+    return paletteGradient(palette());
+}
+
+QColor ProgramDialog::labelTextColour() const
+{
+    return showsDesignedLook() ? gradient_->designed->text : palette().color(QPalette::WindowText);
+}
+
+void ProgramDialog::colourLabels()
+{
+    // A label given the designed colour keeps it through palette changes of the dialog; on a
+    // dark palette it inherits the dialog's text colour again.
+    const bool designed = showsDesignedLook();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (designed) {
+            QPalette colours = label->palette();
+            colours.setColor(QPalette::WindowText, gradient_->designed->text);
+            label->setPalette(colours);
+        } else {
+            label->setPalette(QPalette());
+        }
+    }
+}
+
+void ProgramDialog::followPalette() {}
+
+void ProgramDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && gradient_ && gradient_->designed) {
+        colourLabels();
+        followPalette();
+    }
 }
 
 void ProgramDialog::leaveKeysToFields(std::initializer_list<QPushButton*> buttons)
@@ -122,9 +152,7 @@ void ProgramDialog::paintEvent(QPaintEvent* event)
         return;
     }
     // Read at every paint, so a palette the desktop changes meanwhile is followed.
-    const QColor window = palette().color(QPalette::Window);
-    const auto [from, to] = gradient_->fixedColours.value_or(
-        std::pair{window, blend(window, palette().color(QPalette::Highlight), kHighlightTint)});
+    const auto [from, to] = *gradientEnds();
     const QPointF end = gradient_->direction == Qt::Horizontal ? QPointF(width(), 0) : QPointF(0, height());
     QLinearGradient fill(QPointF(0, 0), end);
     fill.setColorAt(0, from);

@@ -56,10 +56,24 @@ protected:
     // stays readable on it, light or dark.
     void paintPaletteGradient(Qt::Orientation direction);
 
-    // A gradient of fixed colours; the dialog's labels get the fixed `text` colour that reads
-    // on it, whatever the palette.
-    void paintFixedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
-                            const QColor& text);
+    // The gradient the dialog was drawn with, from `from` to `to`, its labels in the `text`
+    // colour that reads on it, while the palette is light; on a dark palette the palette's
+    // gradient and text colours instead, which the designed colours would clash with.
+    void paintDesignedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
+                               const QColor& text);
+
+    // The two ends of the gradient as it is painted now; unset while the dialog paints none.
+    std::optional<std::pair<QColor, QColor>> gradientEnds() const;
+
+    // The colour the labels' text has on the gradient as it is now: the designed text colour
+    // or the palette's.
+    QColor labelTextColour() const;
+
+    // Called whenever the palette the dialog follows changed (and when the look is first set),
+    // after the labels took their colour: a dialog with more to colour does so here.
+    virtual void followPalette();
+
+    void changeEvent(QEvent* event) override;
 
     // Only a click on a button or the close box ends the dialog: none of `buttons` is a
     // default one, so Enter belongs to the fields, and Escape closes nothing.
@@ -73,11 +87,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct DesignedLook {
+        QColor from;
+        QColor to;
+        QColor text;
+    };
     struct Gradient {
         Qt::Orientation direction;
         // Unset: drawn from the palette.
-        std::optional<std::pair<QColor, QColor>> fixedColours;
+        std::optional<DesignedLook> designed;
     };
+
+    // Whether the designed colours show: there are some and the palette is light.
+    bool showsDesignedLook() const;
+    void colourLabels();
 
     QSize smallestSize_;
     std::optional<Gradient> gradient_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/statistics_window.h"
 
+#include "checking/day_history.h"
 #include "checking/day_stamp.h"
 #include "text/display_text.h"
 
@@ -9,8 +10,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -40,10 +47,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     counts_->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(counts_, Qt::AlignLeft);
     series->attachAxis(counts_);
-    auto* chartView = new QChartView(chart);
-    chartView->setObjectName(QStringLiteral("DailySpamChart"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumSize(560, 300);
+    chartView_ = new QChartView(chart);
+    chartView_->setObjectName(QStringLiteral("DailySpamChart"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    fitChartToFont();
 
     auto* rulesLabel = new QLabel(tr("Rules that decided most often"));
     topRules_ = new QTreeWidget;
@@ -55,10 +62,51 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     topRules_->header()->setStretchLastSection(false);
     rulesLabel->setBuddy(topRules_);
 
+    auto* closeButton = new QPushButton(tr("Close"));
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chartView, 3);
+    layout->addWidget(chartView_, 3);
     layout->addWidget(rulesLabel);
     layout->addWidget(topRules_, 2);
+    layout->addLayout(buttons);
+}
+
+void StatisticsWindow::fitChartToFont()
+{
+    // Each day's label stands on end in a column of its own, which must be wider than the
+    // label's line, else the chart leaves out the labels that would touch a neighbour or stick
+    // out at the axis' ends (today's among them). A column of a line and a half leaves room;
+    // beside the columns stand the count axis' labels and the chart's margins. The height
+    // holds the title, a plot of some lines and the labels on end below it.
+    const QFontMetrics metrics(days_->labelsFont());
+    const int line = metrics.height();
+    const int dayLabel = metrics.horizontalAdvance(QStringLiteral("00/00"));
+    const int countLabels = metrics.horizontalAdvance(QStringLiteral("00000"));
+    chartView_->setMinimumSize(checking::kDayHistoryDays * line * 3 / 2 + countLabels + 4 * line,
+                               12 * line + dayLabel);
+}
+
+void StatisticsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The chart takes the window's font when it is made only; a font the desktop changes
+    // later reaches its labels and title from here.
+    QChart* chart = chartView_->chart();
+    QFont title = font();
+    title.setWeight(chart->titleFont().weight());
+    chart->setTitleFont(title);
+    days_->setLabelsFont(font());
+    counts_->setLabelsFont(font());
+    fitChartToFont();
 }
 
 void StatisticsWindow::showStatistics(const checking::SpamStatistics& statistics)

@@ -7,14 +7,15 @@
 
 class QBarSet;
 class QBarCategoryAxis;
+class QChartView;
 class QValueAxis;
 class QTreeWidget;
 
 namespace quellix::ui {
 
 // "Statistics": a bar chart of the spam deleted on each of the last 30 days and the rules
-// that decided most often. It only shows numbers it is given; the command that opens it
-// gathers them afresh each time.
+// that decided most often, and "Close" (or Escape). It only shows numbers it is given; the
+// command that opens it gathers them afresh each time.
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 
@@ -23,7 +24,14 @@ public:
 
     void showStatistics(const checking::SpamStatistics& statistics);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Makes the chart large enough for every axis label at the font it is drawn in now.
+    void fitChartToFont();
+
+    QChartView* chartView_ = nullptr;
     QBarSet* dailySpam_ = nullptr;
     QBarCategoryAxis* days_ = nullptr;
     QValueAxis* counts_ = nullptr;

@@ -3,8 +3,10 @@
 // a screen reader, a user who clicks a box's label.
 #include "support/dialog_answers.h"
 #include "support/dialog_size.h"
+#include "support/docs_picture.h"
 #include "support/recording_desktop.h"
 #include "support/temp_folder.h"
+#include "support/text_contrast.h"
 #include "ui/about_box.h"
 #include "ui/accounts_dialog.h"
 #include "ui/add_dialog.h"
@@ -25,10 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace quellix::ui {
@@ -55,6 +58,16 @@ struct DialogCase {
     // The object names of the controls Tab walks, in order.
     std::vector<QString> tabOrder;
 };
+
+const std::vector<DialogCase>& dialogCases();
+
+const DialogCase& dialogCase(std::string_view name)
+{
+    const auto found = std::ranges::find_if(dialogCases(), [name](const DialogCase& c) { return c.name == name; });
+    if (found == dialogCases().end())
+        throw std::logic_error("no dialog case " + std::string(name));
+    return *found;
+}
 
 const std::vector<DialogCase>& dialogCases()
 {
@@ -121,37 +134,6 @@ QRect inDialog(QDialog& dialog, const QWidget& widget)
     return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
 }
 
-// WCAG's relative luminance and contrast ratio.
-double luminance(QColor colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(QColor one, QColor other)
-{
-    const double first = luminance(one);
-    const double second = luminance(other);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-QPalette darkPalette()
-{
-    QPalette dark;
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
-        dark.setColor(role, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
-                            QPalette::HighlightedText})
-        dark.setColor(role, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
-    dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
-    return dark;
-}
-
 class DialogsOnAnyDesktopTest : public ::testing::Test {
 protected:
     ~DialogsOnAnyDesktopTest() override { QApplication::setFont(desktopFont_); }
@@ -212,7 +194,7 @@ TEST_F(DialogsOnAnyDesktopTest, LabelsReadOnTheirBackgroundInLightAndDarkPalette
     const struct {
         const char* name;
         QPalette palette;
-    } palettes[] = {{"the desktop's palette", desktopPalette_}, {"a dark palette", darkPalette()}};
+    } palettes[] = {{"the desktop's palette", desktopPalette_}, {"a dark palette", test::darkPalette()}};
     for (const auto& p : palettes) {
         for (const DialogCase& c : dialogCases()) {
             const std::unique_ptr<QDialog> dialog = show(c);
@@ -223,29 +205,83 @@ TEST_F(DialogsOnAnyDesktopTest, LabelsReadOnTheirBackgroundInLightAndDarkPalette
                 if (label->text().isEmpty() || !label->isVisibleTo(dialog.get()))
                     continue;
                 SCOPED_TRACE(std::string(c.name) + " " + label->objectName().toStdString() + " in " + p.name);
-                const QColor text = label->palette().color(label->foregroundRole());
-                const QRect area = inDialog(*dialog, *label);
-                const QImage withText = dialog->grab().toImage();
-                QPalette hidden = label->palette();
-                hidden.setColor(label->foregroundRole(), Qt::transparent);
-                label->setPalette(hidden);
-                const QImage behind = dialog->grab().toImage();
-
-                double worst = 21;
-                int closestToText = 255 * 3;
-                for (int y = area.top(); y <= area.bottom(); ++y) {
-                    for (int x = area.left(); x <= area.right(); ++x) {
-                        worst = std::min(worst, contrast(text, behind.pixelColor(x, y)));
-                        const QColor drawn = withText.pixelColor(x, y);
-                        closestToText = std::min(closestToText, std::abs(drawn.red() - text.red())
-                                                                    + std::abs(drawn.green() - text.green())
-                                                                    + std::abs(drawn.blue() - text.blue()));
-                    }
-                }
-                EXPECT_LE(closestToText, 48) << "the text is not drawn in its palette's colour";
-                EXPECT_GE(worst, 4.5);
+                const test::TextReading reading = test::readText(*dialog, *label, label->foregroundRole());
+                EXPECT_LE(reading.closestToText, 48) << "the text is not drawn in its palette's colour";
+                EXPECT_GE(reading.worstContrast, 4.5);
             }
         }
+    }
+}
+
+TEST_F(DialogsOnAnyDesktopTest, DrawnColoursOnALightPaletteAndADarkPalettesOwnOnADarkOne)
+{
+    const QPalette dark = test::darkPalette();
+    const QColor darkWindow = dark.color(QPalette::Window);
+    const QColor darkText = dark.color(QPalette::WindowText);
+    const QColor tintedDarkWindow(0x33, 0x45, 0x57); // a fifth of the way to the highlight
+    const struct {
+        const char* name;
+        // The pictures' names, on the light and the dark palette.
+        const char* picture;
+        // The gradient starts at the top left corner and ends at the right or the bottom.
+        bool endsAtTheRight;
+        QColor drawnStart;
+        QColor drawnEnd;
+        QColor drawnText;
+    } looks[] = {
+        {"Form3", "interval-dialog", false, QColor(0x2f, 0x5f, 0x98), QColor(0x16, 0x34, 0x5c), Qt::white},
+        {"AboutBox", "about-box", true, QColor(0, 0, 255), QColor(0, 0, 0), Qt::white},
+    };
+    for (const auto& look : looks) {
+        const std::unique_ptr<QDialog> dialog = show(dialogCase(look.name));
+        // Light, dark and light again: the dialog follows the desktop both ways.
+        const struct {
+            const char* name;
+            QPalette palette;
+            QColor start;
+            QColor end;
+            QColor text;
+            const char* pictureSuffix;
+        } palettes[] = {
+            {"the desktop's palette", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText, ".png"},
+            {"a dark palette", dark, darkWindow, tintedDarkWindow, darkText, "-dark.png"},
+            {"the desktop's palette again", desktopPalette_, look.drawnStart, look.drawnEnd, look.drawnText, nullptr},
+        };
+        for (const auto& p : palettes) {
+            SCOPED_TRACE(std::string(look.name) + " in " + p.name);
+            dialog->setPalette(p.palette);
+            if (p.pictureSuffix != nullptr)
+                test::saveDocsPicture(*dialog, QString::fromLatin1(look.picture) + QString::fromLatin1(p.pictureSuffix));
+            const QImage picture = dialog->grab().toImage();
+            const QPoint end = look.endsAtTheRight ? QPoint(picture.width() - 1, 0) : QPoint(0, picture.height() - 1);
+            for (const auto& [at, expected] : {std::pair{QPoint(0, 0), p.start}, std::pair{end, p.end}}) {
+                EXPECT_TRUE(test::nearlyColour(picture.pixelColor(at), expected))
+                    << picture.pixelColor(at).name().toStdString() << " instead of " << expected.name().toStdString();
+            }
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text().isEmpty() || label->objectName() == "TntLabel1")
+                    continue;
+                EXPECT_EQ(label->palette().color(QPalette::WindowText), p.text) << label->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DialogsOnAnyDesktopTest, TheAboutLinkReadsOnItsBandsAndLooksLikeALinkOnEitherPalette)
+{
+    const std::unique_ptr<QDialog> box = show(dialogCase("AboutBox"));
+    auto* link = box->findChild<QLabel*>(QStringLiteral("TntLabel1"));
+    ASSERT_NE(link, nullptr);
+    for (const QPalette& palette : {desktopPalette_, test::darkPalette()}) {
+        box->setPalette(palette);
+        const QColor text = box->findChild<QLabel*>(QStringLiteral("Label1"))->palette().color(QPalette::WindowText);
+        const test::TextReading reading = test::readText(*box, *link, QPalette::WindowText);
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " link "
+                     + reading.text.name().toStdString());
+        EXPECT_GE(reading.worstContrast, 4.5);
+        EXPECT_LE(reading.closestToText, 48);
+        // Not the text colour of the words around it: the link stands out by colour too.
+        EXPECT_NE(reading.text, text);
     }
 }
 

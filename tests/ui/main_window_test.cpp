@@ -8,6 +8,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "support/text_contrast.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
@@ -22,10 +23,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -135,6 +138,166 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         popupItems << action->objectName();
     EXPECT_EQ(popupItems, QStringList({"Add2", "Edit3", "Delete3"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, TheToolbarKeepsItsDrawnGradientOnALightPaletteAndItsCaptionsReadOnADarkOne)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolbar, nullptr);
+    const QColor drawnTop(0xfd, 0xfd, 0xfd);
+    const QColor drawnBottom(0xc9, 0xd6, 0xea);
+    const QPalette dark = test::darkPalette();
+    // The palette changes as a desktop changes it: for the whole program, until the test ends.
+    const struct PaletteBack {
+        QPalette desktop = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(desktop); }
+    } paletteBack;
+    const QPalette& desktop = paletteBack.desktop;
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool drawnGradient;
+    } palettes[] = {
+        {"the desktop's palette", desktop, true},
+        {"a dark palette", dark, false},
+        {"the desktop's palette again", desktop, true},
+    };
+    for (const auto& p : palettes) {
+        SCOPED_TRACE(p.name);
+        QApplication::setPalette(p.palette);
+        QTest::qWait(0);
+        // Right of the last button the toolbar shows nothing but its background.
+        const QImage picture = toolbar->grab().toImage();
+        const int x = picture.width() - 3;
+        const QColor top = picture.pixelColor(x, 0);
+        const QColor bottom = picture.pixelColor(x, picture.height() - 1);
+        if (p.drawnGradient) {
+            EXPECT_TRUE(test::nearlyColour(top, drawnTop)) << top.name().toStdString();
+            EXPECT_TRUE(test::nearlyColour(bottom, drawnBottom)) << bottom.name().toStdString();
+        } else {
+            EXPECT_TRUE(test::nearlyColour(top, dark.color(QPalette::Button))) << top.name().toStdString();
+        }
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->text().isEmpty())
+                continue;
+            SCOPED_TRACE(button->text().toStdString());
+            // The caption stands under the icon, at the foot of the button.
+            const int captionHeight = QFontMetrics(button->font()).height();
+            const QRect caption(0, button->height() - captionHeight, button->width(), captionHeight);
+            const test::TextReading reading = test::readText(*toolbar, *button, QPalette::ButtonText, caption);
+            EXPECT_GE(reading.worstContrast, 4.5);
+            // The captions' small font is smoothed into its background more than a label's.
+            EXPECT_LE(reading.closestToText, 120) << "the caption is not drawn in its palette's colour";
+        }
+    }
+}
+
+// The rows of `picture` where something darker than its lightest colour by far is drawn: the
+// first and the last.
+std::pair<int, int> inkedRows(const QImage& picture)
+{
+    int lightest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < lightest - 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(MainWindowTest, ThePanesCaptionsShowWholeInANarrowAndAWideWindowAndAtALargerFont)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    const QFont designed = window->font();
+    QFont larger = designed;
+    larger.setPointSizeF(designed.pointSizeF() * 1.6);
+    const struct {
+        const char* what;
+        int width;
+        QFont font;
+        bool oneLine;
+    } cases[] = {
+        {"a narrow window", 640, designed, false},
+        {"a wide window", 1600, designed, true},
+        {"a narrow window at a larger font", 640, larger, false},
+        {"a wide window at a larger font", 1600, larger, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->setFont(c.font);
+        window->resize(c.width, 755);
+        // The two panes share the window's width, as a user may drag them.
+        auto* panes = window->findChild<QSplitter*>(QStringLiteral("Splitter4"));
+        panes->setSizes({c.width / 2, c.width / 2});
+        QTest::qWait(50);
+        for (HarvestPaneView* pane : {&window->sendersPane(), &window->titlesPane()}) {
+            SCOPED_TRACE(pane->objectName().toStdString());
+            QHeaderView* header = pane->header();
+            const QString caption = pane->headerItem()->text(0);
+            const QFontMetrics metrics(header->font());
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int textWidth = header->sectionSize(0) - 2 * margin;
+            const bool fitsOnOneLine = metrics.horizontalAdvance(caption) <= textWidth;
+            EXPECT_EQ(fitsOnOneLine, c.oneLine) << textWidth;
+            const int wrappedHeight =
+                metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, caption).height();
+            const int lines = (wrappedHeight + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+            EXPECT_GE(header->height(), lines * metrics.lineSpacing()) << lines << " lines do not fit";
+            // Drawn on every line it needs, not cut to one.
+            const auto [top, bottom] = inkedRows(header->grab().toImage());
+            ASSERT_GE(top, 0) << "no caption drawn";
+            EXPECT_GE(bottom - top + 1, (lines - 1) * metrics.lineSpacing() + metrics.ascent() / 2)
+                << lines << " lines";
+            // On one line the header is as high as any list's header in the same font.
+            if (fitsOnOneLine) {
+                EXPECT_EQ(header->height(), window->ruleList(RuleListId::Friends).header()->height());
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TheSendersPanesHeaderFollowsTheLinesOfACaptionThatChanges)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    window->resize(640, 755);
+    window->findChild<QSplitter*>(QStringLiteral("Splitter4"))->setSizes({320, 320});
+    QTest::qWait(50);
+    HarvestPaneView& senders = window->sendersPane();
+    const int oneLine = window->ruleList(RuleListId::Friends).header()->height();
+    // "Get info" on the contacts page and a check of the inbox change the caption in place.
+    const struct {
+        const char* what;
+        QString caption;
+        bool wraps;
+    } captions[] = {
+        {"a short caption", QStringLiteral("Senders"), false},
+        {"the contacts page's", HarvestPaneView::contactsCaption(), true},
+        {"a short one again", QStringLiteral("Senders"), false},
+        {"the inbox's", HarvestPaneView::sendersCaption(), true},
+    };
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.what);
+        senders.headerItem()->setText(0, c.caption);
+        QTest::qWait(0);
+        if (c.wraps) {
+            EXPECT_GT(senders.header()->height(), oneLine);
+        } else {
+            EXPECT_EQ(senders.header()->height(), oneLine);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
