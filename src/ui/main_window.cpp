@@ -9,6 +9,7 @@
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
 #include "ui/program_settings.h"
+#include "ui/rule_file_watch.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
 #include "ui/sender_address_entries.h"
@@ -122,6 +123,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     if (setup_.instance != nullptr)
         connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
     loadAtStart();
+    ruleFileWatch_ = std::make_unique<RuleFileWatch>(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -395,6 +397,11 @@ void MainWindow::writeRuleList(RuleListId id)
     } catch (const RuleListNotReadAtStart& refusal) {
         throw IoError(tr("The list was not saved, because its file \"%1\" was not read at start and is left "
                          "as it is")
+                          .arg(QFile::decodeName(refusal.path().c_str()))
+                          .toStdString());
+    } catch (const RuleFileChangedOnDisk& refusal) {
+        throw IoError(tr("The list was not saved, because its file \"%1\" changed on disk meanwhile. The list "
+                         "now shows what the file holds: make your change again.")
                           .arg(QFile::decodeName(refusal.path().c_str()))
                           .toStdString());
     }
