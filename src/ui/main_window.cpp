@@ -12,6 +12,7 @@
 #include "ui/rule_file_watch.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/rule_undo.h"
 #include "ui/sender_address_entries.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,6 +126,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
         connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
     loadAtStart();
     ruleFileWatch_ = std::make_unique<RuleFileWatch>(*this);
+    ruleUndo_ = std::make_unique<RuleUndo>(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -190,6 +193,9 @@ void MainWindow::buildMenus()
     actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    QMenu* edit = menuBar()->addMenu(tr("Edit"));
+    actions_.undo = namedItem(edit, "Undo1", tr("&Undo"), QIcon());
+    actions_.undo->setShortcut(QKeySequence::Undo);
     QMenu* view = menuBar()->addMenu(tr("View"));
     actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
     actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
@@ -421,10 +427,13 @@ bool MainWindow::saveRuleList(RuleListId id)
 MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
 {
     ++window_.listCommands_;
+    // What one command changes, Undo takes back in one.
+    window_.ruleBook_.beginStep();
 }
 
 MainWindow::ListCommand::~ListCommand()
 {
+    window_.ruleBook_.endStep();
     --window_.listCommands_;
 }
 

@@ -38,6 +38,7 @@ namespace quellix::ui {
 class HarvestPaneView;
 class RuleFileWatch;
 class RuleListModel;
+class RuleUndo;
 class RuleListView;
 
 // What the main window needs from the program around it.
@@ -195,6 +196,7 @@ private:
     QTimer* countdownTimer_ = nullptr;
     // Made once the lists are loaded, and gone before the book.
     std::unique_ptr<RuleFileWatch> ruleFileWatch_;
+    std::unique_ptr<RuleUndo> ruleUndo_;
 };
 
 } // namespace quellix::ui

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -783,6 +784,102 @@ TEST_F(RuleEditCommandsTest, AFileThatCannotBeReadAnyMoreIsToldOnceAndNeverWritt
     EXPECT_EQ(boxes, std::vector<QString>{"The list was not saved, because its file \"" + path +
                                           "\" was not read at start and is left as it is."});
     EXPECT_EQ(onDisk(RuleListId::Friends), imported);
+}
+
+// --- Edit > Undo ---------------------------------------------------------------------------
+
+// Five changes of the spam list, one of each kind, then Undo five times: each takes back the
+// last change left and writes the file; then there is nothing more to undo.
+TEST_F(RuleEditCommandsTest, UndoTakesBackEachKindOfChangeInTurnAndWritesTheFile)
+{
+    const struct {
+        const char* change;
+        std::function<void(DialogAnswers&)> answer;
+        std::function<void()> make;
+    } changes[] = {
+        {"Delete", [](DialogAnswers&) {},
+         [this] {
+             select(list(RuleListId::Spam), {0, 2});
+             test::menuItem(*window, "Delete1").trigger();
+         }},
+        {"Edit",
+         [](DialogAnswers& answers) {
+             answers.then([](QDialog& dialog) {
+                 type(dialog, "Pills Now");
+                 click(dialog, "CheckBox1");
+                 enter(dialog);
+             });
+         },
+         [this] {
+             select(list(RuleListId::Spam), {0});
+             test::menuItem(*window, "Edit1").trigger();
+         }},
+        {"Add with Repeat, two entries",
+         [](DialogAnswers& answers) {
+             answers.then([](QDialog& dialog) {
+                 click(dialog, "CheckBox2");
+                 type(dialog, "zebra");
+                 enter(dialog);
+             });
+             answers.then([](QDialog& dialog) {
+                 type(dialog, "apple");
+                 enter(dialog);
+             });
+             answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
+         },
+         [this] { test::menuItem(*window, "Addcustom1").trigger(); }},
+        {"a drop", [](DialogAnswers&) {}, [this] { drop(RuleListId::Spam, {{"Dropped", false}}); }},
+        {"a sort", [](DialogAnswers&) {}, [this] { emit list(RuleListId::Spam).header()->sectionClicked(0); }},
+    };
+    start({.spam = {{"cheap", false}, {"pills", true}, {"offer", false}, {"lottery", true}},
+           .friends = {{"ann", true}}});
+    QAction& undo = test::menuItem(*window, "Undo1");
+    EXPECT_EQ(undo.text(), "&Undo");
+    EXPECT_EQ(undo.shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo.isEnabled());
+
+    std::vector<RuleList> before;
+    for (const auto& c : changes) {
+        before.push_back(entriesOf(RuleListId::Spam));
+        DialogAnswers answers{&addDialog, &editDialog};
+        c.answer(answers);
+        c.make();
+        ASSERT_NE(onDisk(RuleListId::Spam), before.back()) << c.change;
+        EXPECT_TRUE(undo.isEnabled());
+    }
+    // By the shortcut, as the user gives it, in the list that has the focus.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list(RuleListId::Spam).setFocus();
+    for (auto c = std::rbegin(changes); c != std::rend(changes); ++c) {
+        SCOPED_TRACE(c->change);
+        QTest::keySequence(&list(RuleListId::Spam), QKeySequence::Undo);
+        EXPECT_EQ(entriesOf(RuleListId::Spam), before.back());
+        EXPECT_EQ(onDisk(RuleListId::Spam), before.back());
+        before.pop_back();
+    }
+    EXPECT_FALSE(undo.isEnabled());
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A list read again from its file cannot be taken back past the reload: that would write over
+// the import. The other lists keep their history.
+TEST_F(RuleEditCommandsTest, UndoNeverTakesBackPastAReloadOfTheList)
+{
+    start({.spam = {{"cheap", false}}, .friends = {{"ann", true}}});
+    drop(RuleListId::Friends, {{"bob", true}});
+    drop(RuleListId::Spam, {{"offer", true}});
+    const RuleList imported{{"lottery", true}};
+    importOnDisk(ruleFile(RuleListId::Spam), imported);
+    ASSERT_TRUE(test::runUntil([&] { return entriesOf(RuleListId::Spam) == imported; }));
+
+    QAction& undo = test::menuItem(*window, "Undo1");
+    ASSERT_TRUE(undo.isEnabled());
+    undo.trigger();
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Spam), imported);
+    EXPECT_FALSE(undo.isEnabled());
 }
 
 // --- the sender's address and domain ---------------------------------------------------------
