@@ -20,19 +20,6 @@ std::string markPath(const std::string& runtimeFolder)
     return runtimeFolder + "/" + std::string(kMarkName);
 }
 
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 RunningCopyMark::RunningCopyMark(const std::string& runtimeFolder, const std::string& userFolder)
@@ -48,7 +35,10 @@ RunningCopyMark::RunningCopyMark(const std::string& runtimeFolder, const std::st
     do
         locked = ::flock(descriptor, LOCK_EX);
     while (locked != 0 && errno == EINTR);
-    if (locked != 0 || ::ftruncate(descriptor, 0) != 0 || !writeAll(descriptor, userFolder)) {
+    // A folder's name is written whole by one write to a regular file, short of a full disk,
+    // which leaves no mark.
+    if (locked != 0 || ::ftruncate(descriptor, 0) != 0
+        || ::write(descriptor, userFolder.data(), userFolder.size()) != static_cast<ssize_t>(userFolder.size())) {
         ::close(descriptor);
         return;
     }
