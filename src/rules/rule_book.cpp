@@ -12,16 +12,16 @@
 namespace quellix {
 
 RuleListNotReadAtStart::RuleListNotReadAtStart(std::string path)
-    : std::runtime_error("The list was not saved, because its file \"" + path +
-                         "\" was not read at start and is left as it is"),
-      path_(std::move(path))
+    : RuleFileRefusal("The list was not saved, because its file \"" + path +
+                          "\" was not read at start and is left as it is",
+                      path)
 {
 }
 
 RuleFileChangedOnDisk::RuleFileChangedOnDisk(std::string path)
-    : std::runtime_error("The list was not saved, because its file \"" + path +
-                         "\" changed on disk meanwhile; the list now holds what the file holds"),
-      path_(std::move(path))
+    : RuleFileRefusal("The list was not saved, because its file \"" + path +
+                          "\" changed on disk meanwhile; the list now holds what the file holds",
+                      path)
 {
 }
 

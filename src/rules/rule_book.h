@@ -17,24 +17,29 @@ namespace quellix {
 
 class RuleListObserver;
 
-// Refuses to write a list whose file changed on disk since the book last read or wrote it.
-class RuleFileChangedOnDisk : public std::runtime_error {
+// A list's write refused by the book, its file left as it is.
+class RuleFileRefusal : public std::runtime_error {
 public:
-    explicit RuleFileChangedOnDisk(std::string path);
+    RuleFileRefusal(const std::string& message, std::string path)
+        : std::runtime_error(message), path_(std::move(path))
+    {
+    }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
 };
 
+// Refuses to write a list whose file changed on disk since the book last read or wrote it.
+class RuleFileChangedOnDisk : public RuleFileRefusal {
+public:
+    explicit RuleFileChangedOnDisk(std::string path);
+};
+
 // Refuses to write a list whose file was not read whole at start.
-class RuleListNotReadAtStart : public std::runtime_error {
+class RuleListNotReadAtStart : public RuleFileRefusal {
 public:
     explicit RuleListNotReadAtStart(std::string path);
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 // The four rule lists of a run and their files in one folder.
