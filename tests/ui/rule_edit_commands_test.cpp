@@ -740,21 +740,55 @@ TEST_F(RuleEditCommandsTest, TheWindowsOwnWritesAreNoChangeOnDisk)
     EXPECT_TRUE(boxes.empty());
 }
 
-// The import lands just before the edit, before the window had its notice: the edit is not
-// written over the import but refused in a box, and the list shows the file.
-TEST_F(RuleEditCommandsTest, AnEditRightAfterAnImportIsRefusedRatherThanWrittenOverIt)
+// The import lands before the window could take it in: right before a drop, or while an Edit
+// waits in its dialog on the rows it showed. The edit is not written over the import but
+// refused in a box, and the list shows the file.
+TEST_F(RuleEditCommandsTest, AnEditThatMeetsAnImportOnItsWayIsRefusedRatherThanWrittenOverIt)
 {
-    start({.notSpam = {{"invoice", false}}});
-    const RuleList imported{{"invoice", false}, {"receipt", true}};
-    importOnDisk(ruleFile(RuleListId::NotSpam), imported);
-    drop(RuleListId::NotSpam, {{"dropped", true}});
-    const QString refusal = "The list was not saved, because its file \"" +
-                            QString::fromStdString(ruleFile(RuleListId::NotSpam)) +
-                            "\" changed on disk meanwhile. The list now shows what the file holds: make "
-                            "your change again.";
-    EXPECT_EQ(boxes, std::vector<QString>{refusal});
-    EXPECT_EQ(entriesOf(RuleListId::NotSpam), imported);
-    EXPECT_EQ(onDisk(RuleListId::NotSpam), imported);
+    const RuleList imported{{"receipt", true}, {"invoice", false}};
+    const struct {
+        const char* edit;
+        std::function<void(DialogAnswers&)> answer;
+        std::function<void()> run;
+    } cases[] = {
+        {"a drop right after the import", [](DialogAnswers&) {},
+         [&] {
+             importOnDisk(ruleFile(RuleListId::NotSpam), imported);
+             drop(RuleListId::NotSpam, {{"dropped", true}});
+         }},
+        {"an Edit whose dialog was open as the import came",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 importOnDisk(ruleFile(RuleListId::NotSpam), imported);
+                 test::runFor(std::chrono::milliseconds(500)); // the notice comes meanwhile
+                 type(dialog, "Invoice Due");
+                 enter(dialog);
+             });
+         },
+         [this] {
+             select(list(RuleListId::NotSpam), {0});
+             test::menuItem(*window, "Edit2").trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        start({.notSpam = {{"invoice", false}}});
+        boxes.clear();
+        {
+            DialogAnswers answers{&editDialog};
+            c.answer(answers);
+            c.run();
+        }
+        const QString refusal = "The list was not saved, because its file \"" +
+                                QString::fromStdString(ruleFile(RuleListId::NotSpam)) +
+                                "\" changed on disk meanwhile. The list now shows what the file holds: make "
+                                "your change again.";
+        EXPECT_EQ(boxes, std::vector<QString>{refusal});
+        EXPECT_EQ(entriesOf(RuleListId::NotSpam), imported);
+        EXPECT_EQ(onDisk(RuleListId::NotSpam), imported);
+        commands.reset();
+        window.reset();
+    }
 }
 
 // A rule file the user can no longer read and write is handled as at start: the list holds
