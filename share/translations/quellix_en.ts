@@ -813,6 +813,14 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
         <source>Add the sender&apos;s domain to Not Friend list</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list was not saved, because its file &quot;%1&quot; changed on disk meanwhile. The list now shows what the file holds: make your change again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::PageInfoCommands</name>
@@ -883,6 +891,29 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>%1%2 already exist !</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quellix::ui::RuleFileWatch</name>
+    <message>
+        <source>Spam list reloaded: its file changed on disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Spam list reloaded: its file changed on disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Friends list reloaded: its file changed on disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Friend list reloaded: its file changed on disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rule file &quot;%1&quot; changed on disk and cannot be read (%2). Until Quellix starts again, its list is not saved and no check is made.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -12,6 +12,8 @@
 #include "platform/desktop_services.h"
 #include "platform/data_folders.h"
 #include "platform/program_folders.h"
+#include "platform/running_copy_mark.h"
+#include "platform/runtime_folder.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "signin/document_fetch.h"
@@ -93,6 +95,8 @@ int runQuellix(int argc, char** argv)
                     QMessageBox::Critical);
         return 0;
     }
+    // quellix-rules finds the running copy, and the folder of its rule files, by this mark.
+    const RunningCopyMark runningMark(userRuntimeFolder(), folders.userFolder);
 
     const std::string settingsFile = SettingsStore::defaultFilePath();
     removeTemporaryFilesOfKilledWrites(folders.userFolder, settingsFile);

@@ -40,9 +40,10 @@ bool claimOwnFolder(const std::string& path)
     return (info.st_mode & 0777) == kUserOnly || ::chmod(path.c_str(), kUserOnly) == 0;
 }
 
-} // namespace
-
-std::string userRuntimeFolder()
+// The folder as userRuntimeFolder() describes it; `usable` says whether a candidate may be
+// taken, and may make it so.
+template <typename Usable>
+std::string firstRuntimeFolder(Usable usable)
 {
     if (const char* session = std::getenv("XDG_RUNTIME_DIR");
         session != nullptr && session[0] == '/' && isPrivateFolder(session))
@@ -50,12 +51,24 @@ std::string userRuntimeFolder()
     // A cache folder set to a place others may write in could hold another user's folder
     // under our name; the home's own cache is then the place.
     const std::string inCache = userBaseFolder("XDG_CACHE_HOME", ".cache") + "/Quellix/runtime";
-    if (claimOwnFolder(inCache))
+    if (usable(inCache))
         return inCache;
     const std::string inHome = homeFolder() + "/.cache/Quellix/runtime";
-    if (inHome != inCache && claimOwnFolder(inHome))
+    if (inHome != inCache && usable(inHome))
         return inHome;
     return {};
+}
+
+} // namespace
+
+std::string userRuntimeFolder()
+{
+    return firstRuntimeFolder(claimOwnFolder);
+}
+
+std::string existingUserRuntimeFolder()
+{
+    return firstRuntimeFolder(isPrivateFolder);
 }
 
 } // namespace quellix

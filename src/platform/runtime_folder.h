@@ -16,4 +16,8 @@ namespace quellix {
 // Empty when no such folder can be had.
 std::string userRuntimeFolder();
 
+// The same folder for a look that makes nothing: only one that is there already, as it
+// should be; empty otherwise.
+std::string existingUserRuntimeFolder();
+
 } // namespace quellix

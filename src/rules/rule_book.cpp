@@ -6,13 +6,22 @@
 #include "rules/rule_list_observer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace quellix {
 
 RuleListNotReadAtStart::RuleListNotReadAtStart(std::string path)
-    : std::runtime_error("The list was not saved, because its file \"" + path +
-                         "\" was not read at start and is left as it is"),
-      path_(std::move(path))
+    : RuleFileRefusal("The list was not saved, because its file \"" + path +
+                          "\" was not read at start and is left as it is",
+                      path)
+{
+}
+
+RuleFileChangedOnDisk::RuleFileChangedOnDisk(std::string path)
+    : RuleFileRefusal("The list was not saved, because its file \"" + path +
+                          "\" changed on disk meanwhile; the list now holds what the file holds",
+                      path)
 {
 }
 
@@ -26,17 +35,76 @@ std::string RuleBook::filePath(RuleListId id) const
 void RuleBook::load()
 {
     for (const RuleListId id : kAllRuleLists) {
+        const std::optional<ReadResult> file = readWholeFile(filePath(id), ReadAccess::ReadWrite);
+        const std::string_view bytes = file ? std::string_view(file->bytes) : std::string_view();
         RuleList loaded;
-        try {
-            loadRuleFile(loaded, filePath(id));
-        } catch (const IoError&) {
-            // The entries read before the fault stay in the list.
-            appendLoaded(id, loaded);
-            throw;
-        }
+        appendRuleRecords(loaded, bytes);
+        // The entries read before a fault stay in the list.
         appendLoaded(id, loaded);
+        if (file && file->errnoValue)
+            throwFileError(*file->errnoValue);
+        onDisk_[index(id)] = imageOf(bytes);
         readAtStart_[index(id)] = true;
     }
+}
+
+RuleBook::FileImage RuleBook::imageOf(std::string_view bytes)
+{
+    return {bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+bool RuleBook::reloadIfChanged(RuleListId id)
+{
+    // A list not read whole stays so for the run, as at start: it is not written again, so
+    // nothing of its file can be lost, and no check runs that would judge by less than it.
+    if (!wasReadAtStart(id))
+        return false;
+    const std::string path = filePath(id);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno == ENOENT || errno == ENOTDIR)
+        return false;
+    const std::size_t slot = index(id);
+    std::optional<ReadResult> file;
+    try {
+        file = readWholeFile(path, ReadAccess::ReadWrite);
+    } catch (const IoError&) {
+        takeFromFile(id, {});
+        markUnread(id);
+        throw;
+    }
+    if (!file)
+        return false;
+    const FileImage image = imageOf(file->bytes);
+    if (!file->errnoValue && onDisk_[slot] == image)
+        return false;
+    RuleList loaded;
+    appendRuleRecords(loaded, file->bytes);
+    takeFromFile(id, std::move(loaded));
+    if (file->errnoValue) {
+        markUnread(id);
+        throwFileError(*file->errnoValue);
+    }
+    readAtStart_[slot] = true;
+    onDisk_[slot] = image;
+    return true;
+}
+
+void RuleBook::takeFromFile(RuleListId id, RuleList entries)
+{
+    RuleListObserver* observer = observers_[index(id)];
+    if (observer != nullptr)
+        observer->entriesAboutToBeReset();
+    lists_[id] = std::move(entries);
+    if (observer != nullptr)
+        observer->entriesReset();
+    history_.forget(id);
+    historyChanged();
+}
+
+void RuleBook::markUnread(RuleListId id)
+{
+    readAtStart_[index(id)] = false;
+    onDisk_[index(id)].reset();
 }
 
 std::optional<RuleListId> RuleBook::listNotReadAtStart() const
@@ -66,6 +134,7 @@ void RuleBook::append(RuleListId id, const RuleList& entries)
     if (entries.empty())
         return;
     appendLoaded(id, entries);
+    record({.list = id, .kind = RuleHistory::Change::Kind::Appended, .count = entries.size()});
     changed(id);
 }
 
@@ -74,6 +143,7 @@ void RuleBook::replace(RuleListId id, std::size_t row, const RuleEntry& entry)
     RuleList& list = lists_[id];
     if (row >= list.size() || list[row] == entry)
         return;
+    record({.list = id, .kind = RuleHistory::Change::Kind::Replaced, .entries = {{row, list[row]}}});
     list[row] = entry;
     if (RuleListObserver* observer = observers_[index(id)])
         observer->entryReplaced(row);
@@ -85,20 +155,23 @@ void RuleBook::remove(RuleListId id, std::vector<std::size_t> rows)
     RuleList& list = lists_[id];
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    bool removed = false;
+    RuleHistory::Change removed{.list = id, .kind = RuleHistory::Change::Kind::Removed};
     RuleListObserver* observer = observers_[index(id)];
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (*row >= list.size())
             continue;
         if (observer != nullptr)
             observer->entryAboutToBeRemoved(*row);
+        removed.entries.emplace_back(*row, std::move(list[*row]));
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(*row));
         if (observer != nullptr)
             observer->entryRemoved();
-        removed = true;
     }
-    if (removed)
-        changed(id);
+    if (removed.entries.empty())
+        return;
+    std::reverse(removed.entries.begin(), removed.entries.end());
+    record(std::move(removed));
+    changed(id);
 }
 
 void RuleBook::reorder(RuleListId id, const std::vector<std::size_t>& order)
@@ -123,7 +196,84 @@ void RuleBook::reorder(RuleListId id, const std::vector<std::size_t>& order)
     list = std::move(reordered);
     if (observer != nullptr)
         observer->entriesReordered(order);
+    record({.list = id, .kind = RuleHistory::Change::Kind::Reordered, .order = order});
     changed(id);
+}
+
+void RuleBook::insertRemoved(RuleListId id, const std::vector<std::pair<std::size_t, RuleEntry>>& entries)
+{
+    // In ascending order of their former rows, each goes back to its row.
+    RuleList& list = lists_[id];
+    RuleListObserver* observer = observers_[index(id)];
+    for (const auto& [row, entry] : entries) {
+        const std::size_t at = std::min(row, list.size());
+        if (observer != nullptr)
+            observer->entryAboutToBeInserted(at);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry);
+        if (observer != nullptr)
+            observer->entryInserted();
+    }
+    changed(id);
+}
+
+void RuleBook::takeBack(const RuleHistory::Change& change)
+{
+    const RuleListId id = change.list;
+    switch (change.kind) {
+    case RuleHistory::Change::Kind::Appended: {
+        const std::size_t size = lists_[id].size();
+        std::vector<std::size_t> rows;
+        for (std::size_t row = size - std::min(change.count, size); row < size; ++row)
+            rows.push_back(row);
+        remove(id, rows);
+        break;
+    }
+    case RuleHistory::Change::Kind::Replaced:
+        replace(id, change.entries.front().first, change.entries.front().second);
+        break;
+    case RuleHistory::Change::Kind::Removed:
+        insertRemoved(id, change.entries);
+        break;
+    case RuleHistory::Change::Kind::Reordered: {
+        // The entry that went to row i goes back to the row it came from.
+        std::vector<std::size_t> back(change.order.size());
+        for (std::size_t i = 0; i < change.order.size(); ++i)
+            back[change.order[i]] = i;
+        reorder(id, back);
+        break;
+    }
+    }
+}
+
+std::vector<RuleListId> RuleBook::undo()
+{
+    const std::vector<RuleHistory::Change> step = history_.takeLastStep();
+    std::vector<RuleListId> changedLists;
+    // What taking back changes is no new step of the history.
+    struct Undoing {
+        bool& flag;
+        explicit Undoing(bool& f) : flag(f) { flag = true; }
+        ~Undoing() { flag = false; }
+    } undoing(undoing_);
+    for (const RuleHistory::Change& change : step) {
+        takeBack(change);
+        if (std::find(changedLists.begin(), changedLists.end(), change.list) == changedLists.end())
+            changedLists.push_back(change.list);
+    }
+    historyChanged();
+    return changedLists;
+}
+
+void RuleBook::record(RuleHistory::Change change)
+{
+    if (!undoing_)
+        history_.record(std::move(change));
+}
+
+void RuleBook::historyChanged()
+{
+    if (historyHandler_)
+        historyHandler_();
 }
 
 void RuleBook::write(RuleListId id)
@@ -131,7 +281,12 @@ void RuleBook::write(RuleListId id)
     unwritten_[index(id)] = false;
     if (!wasReadAtStart(id))
         throw RuleListNotReadAtStart(filePath(id));
-    writeRuleFile(lists_[id], filePath(id));
+    // Checked again here, as the notice of another program's write may still be on its way.
+    if (reloadIfChanged(id))
+        throw RuleFileChangedOnDisk(filePath(id));
+    const std::string image = encodeRuleRecords(lists_[id]);
+    replaceFileAtomically(filePath(id), image, kUserOnlyFile);
+    onDisk_[index(id)] = imageOf(image);
 }
 
 void RuleBook::changed(RuleListId id)
@@ -139,6 +294,7 @@ void RuleBook::changed(RuleListId id)
     unwritten_[index(id)] = true;
     if (changeHandler_)
         changeHandler_(id);
+    historyChanged();
 }
 
 } // namespace quellix

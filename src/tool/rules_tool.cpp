@@ -10,6 +10,8 @@
 #include "mailpage/page_tree.h"
 #include "platform/file_io.h"
 #include "platform/io_error.h"
+#include "platform/running_copy_mark.h"
+#include "platform/runtime_folder.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
 #include "tool/password_input.h"
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -45,7 +48,9 @@ constexpr const char* kUsage =
     "a backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n, and any other control\n"
     "character as \\x and its two hex digits (\\x1B for ESC).\n"
     "export refuses a file that ends in a piece of a record; --lenient exports its whole\n"
-    "records. import refuses an empty input; --allow-empty empties FILE.dat with it.\n"
+    "records. import refuses an empty input; --allow-empty empties FILE.dat with it. A\n"
+    "Quellix running with FILE.dat's folder reads the file again; import says so on the\n"
+    "standard error.\n"
     "scan and check read a saved page through the first site layout whose inbox it is, else\n"
     "as a classic page; --layout names the reading (a layout file's name without .json, or\n"
     "classic). On a layout's page they print one line per shown row, and check the sender's\n"
@@ -239,6 +244,26 @@ RuleEntry parseRuleLine(std::string_view line, std::size_t number)
     return {std::move(*text), kind == "exact"};
 }
 
+// A Quellix that runs with its rule files in the folder of `path`, found by the mark it holds
+// beside its lock, takes the import as a change on disk: it reads the file again, and its
+// window shows the imported list. The user is told, and the import goes on.
+void warnOfRunningQuellix(const std::string& path, std::ostream& err)
+{
+    const std::optional<std::string> running = runningCopyFolder(existingUserRuntimeFolder());
+    if (!running)
+        return;
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    const bool ruleFile = std::any_of(kAllRuleLists.begin(), kAllRuleLists.end(),
+                                      [&name](RuleListId id) { return ruleFileName(id) == name; });
+    std::error_code failed;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (!ruleFile || !std::filesystem::equivalent(folder, *running, failed))
+        return;
+    err << "quellix-rules: Quellix is running with its rule files in \"" << text::escapeControlText(*running)
+        << "\": it reads " << text::escapeControlText(name) << " again and shows the imported list\n";
+}
+
 void importRules(const std::string& path, bool allowEmpty, std::istream& in, std::ostream& err)
 {
     // An input of no bytes at all is most often a mistake (a redirect from the wrong file,
@@ -258,6 +283,7 @@ void importRules(const std::string& path, bool allowEmpty, std::istream& in, std
                            std::to_string(text::cutWithoutSplittingUtf8(text, kRuleTextMax).size()));
         }
     }
+    warnOfRunningQuellix(path, err);
     try {
         writeRuleFile(list, path);
     } catch (const IoError& error) {

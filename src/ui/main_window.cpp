@@ -9,8 +9,10 @@
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
 #include "ui/program_settings.h"
+#include "ui/rule_file_watch.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
+#include "ui/rule_undo.h"
 #include "ui/sender_address_entries.h"
 #include "ui/toolbar_gradient.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -123,6 +126,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     if (setup_.instance != nullptr)
         connect(setup_.instance, &SingleInstance::anotherStartRequested, this, &MainWindow::anotherStartRequested);
     loadAtStart();
+    ruleFileWatch_ = std::make_unique<RuleFileWatch>(*this);
+    ruleUndo_ = std::make_unique<RuleUndo>(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -184,6 +189,9 @@ void MainWindow::buildMenus()
     actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    QMenu* edit = menuBar()->addMenu(tr("Edit"));
+    actions_.undo = namedItem(edit, "Undo1", tr("&Undo"), QIcon());
+    actions_.undo->setShortcut(QKeySequence::Undo);
     QMenu* view = menuBar()->addMenu(tr("View"));
     actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
     actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
@@ -393,6 +401,11 @@ void MainWindow::writeRuleList(RuleListId id)
                          "as it is")
                           .arg(QFile::decodeName(refusal.path().c_str()))
                           .toStdString());
+    } catch (const RuleFileChangedOnDisk& refusal) {
+        throw IoError(tr("The list was not saved, because its file \"%1\" changed on disk meanwhile. The list "
+                         "now shows what the file holds: make your change again.")
+                          .arg(QFile::decodeName(refusal.path().c_str()))
+                          .toStdString());
     }
 }
 
@@ -410,10 +423,13 @@ bool MainWindow::saveRuleList(RuleListId id)
 MainWindow::ListCommand::ListCommand(MainWindow& window) : window_(window)
 {
     ++window_.listCommands_;
+    // What one command changes, Undo takes back in one.
+    window_.ruleBook_.beginStep();
 }
 
 MainWindow::ListCommand::~ListCommand()
 {
+    window_.ruleBook_.endStep();
     --window_.listCommands_;
 }
 

@@ -36,7 +36,9 @@ class WebBrowser;
 namespace quellix::ui {
 
 class HarvestPaneView;
+class RuleFileWatch;
 class RuleListModel;
+class RuleUndo;
 class RuleListView;
 
 // What the main window needs from the program around it.
@@ -115,12 +117,16 @@ public:
         MainWindow& window_;
     };
 
+    // A list command runs now (perhaps waiting in one of its dialogs).
+    bool listCommandRunning() const { return listCommands_ > 0; }
+
     // Writes each list changed since it was last written, as the window does on a change
     // while it shows. False, after the error box, when a write failed.
     bool saveChangedLists();
 
     // Rewrites one rule file from its list; throws IoError when that fails. A list whose file
-    // was not read at start is refused with IoError and its file left alone.
+    // was not read at start is refused with IoError and its file left alone, and so is one
+    // whose file changed on disk: the list is read from it again instead.
     void writeRuleList(RuleListId id);
     // Rewrites one rule file as writeRuleList() does, whether or not the window shows. False,
     // after the error box, when the write failed.
@@ -188,6 +194,9 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     QTimer* loopTimer_ = nullptr;
     QTimer* countdownTimer_ = nullptr;
+    // Made once the lists are loaded, and gone before the book.
+    std::unique_ptr<RuleFileWatch> ruleFileWatch_;
+    std::unique_ptr<RuleUndo> ruleUndo_;
 };
 
 } // namespace quellix::ui

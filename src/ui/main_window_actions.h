@@ -43,6 +43,7 @@ struct MainWindowActions {
     // The menus.
     QAction* savePage = nullptr;     // File > Save page for testing
     QAction* exit = nullptr;         // File > Exit
+    QAction* undo = nullptr;         // Edit > Undo: enabled while a change can be taken back
     QAction* logFile = nullptr;      // View > Log file
     QAction* statistics = nullptr;   // View > Statistics
     QAction* startAtLogin = nullptr; // Options > Start with windows: checked while it is on

@@ -157,6 +157,16 @@ void RuleListModel::entryRemoved()
     endRemoveRows();
 }
 
+void RuleListModel::entryAboutToBeInserted(std::size_t row)
+{
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+}
+
+void RuleListModel::entryInserted()
+{
+    endInsertRows();
+}
+
 void RuleListModel::entryReplaced(std::size_t row)
 {
     const QModelIndex changed = index(static_cast<int>(row));
@@ -182,6 +192,16 @@ void RuleListModel::entriesReordered(const std::vector<std::size_t>& order)
     changePersistentIndexList(persistentBeforeReorder_, moved);
     persistentBeforeReorder_.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void RuleListModel::entriesAboutToBeReset()
+{
+    beginResetModel();
+}
+
+void RuleListModel::entriesReset()
+{
+    endResetModel();
 }
 
 } // namespace quellix::ui

@@ -50,9 +50,13 @@ private:
     void entriesAppended() override;
     void entryAboutToBeRemoved(std::size_t row) override;
     void entryRemoved() override;
+    void entryAboutToBeInserted(std::size_t row) override;
+    void entryInserted() override;
     void entryReplaced(std::size_t row) override;
     void entriesAboutToBeReordered() override;
     void entriesReordered(const std::vector<std::size_t>& order) override;
+    void entriesAboutToBeReset() override;
+    void entriesReset() override;
 
     const RuleList& entries() const { return book_[id_]; }
 

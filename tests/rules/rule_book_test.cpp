@@ -7,11 +7,13 @@
 #include "rules/rule_file.h"
 #include "rules/rule_list_observer.h"
 #include "support/file_bytes.h"
+#include "support/file_capabilities.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +191,8 @@ public:
     void entriesAppended() override { note("appended"); }
     void entryAboutToBeRemoved(std::size_t row) override { note("remove " + std::to_string(row)); }
     void entryRemoved() override { note("removed"); }
+    void entryAboutToBeInserted(std::size_t row) override { note("insert " + std::to_string(row)); }
+    void entryInserted() override { note("inserted"); }
     void entryReplaced(std::size_t row) override { note("replaced " + std::to_string(row)); }
     void entriesAboutToBeReordered() override { note("reorder"); }
     void entriesReordered(const std::vector<std::size_t>& order) override
@@ -198,6 +202,8 @@ public:
             rows += std::to_string(row);
         note("reordered " + rows);
     }
+    void entriesAboutToBeReset() override { note("reset"); }
+    void entriesReset() override { note("was reset"); }
 
     std::vector<std::string> seen;
 
@@ -232,6 +238,197 @@ TEST_F(RuleBookTest, AnObserverSeesEachChangeOfItsListBeforeAndAfter)
                                  "append 1+1 @1", "appended @2",       //
                                  "reorder @2", "reordered 10 @2"}));
     EXPECT_EQ(book[RuleListId::NotSpam], (RuleList{{"a", false}, {"Y", true}}));
+}
+
+// --- a file changed on disk by another program --------------------------------------------
+
+TEST_F(RuleBookTest, AReloadTakesAnotherProgramsContentButNotTheBooksOwnWritesNorAMissingFile)
+{
+    const RuleList start{{"cheap", false}, {"pills", true}};
+    const RuleList imported{{"lottery", true}, {"casino", false}, {"pills", true}};
+    const struct {
+        const char* what;
+        std::function<void(RuleBook&, const std::string&)> onDisk;
+        bool reloaded;
+        RuleList after;
+    } cases[] = {
+        {"nothing happened", [](RuleBook&, const std::string&) {}, false, start},
+        {"the book wrote its own change",
+         [](RuleBook& b, const std::string&) {
+             b.append(RuleListId::Spam, {{"own", true}});
+             b.write(RuleListId::Spam);
+         },
+         false, {{"cheap", false}, {"pills", true}, {"own", true}}},
+        {"another program wrote the same bytes again",
+         [&start](RuleBook&, const std::string& path) { writeRuleFile(start, path); }, false, start},
+        {"another program replaced the file",
+         [&imported](RuleBook&, const std::string& path) { writeRuleFile(imported, path); }, true, imported},
+        {"another program rewrote it in place, with a piece of a record after",
+         [&imported](RuleBook&, const std::string& path) {
+             test::writeFileBytes(path, encodeRuleRecords(imported) + "xy");
+         },
+         true, imported},
+        {"the file was removed", [](RuleBook&, const std::string& path) { std::filesystem::remove(path); },
+         false, start},
+        {"a folder stands in its place",
+         [](RuleBook&, const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         },
+         false, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempFolder caseFolder;
+        const std::string spamFile = caseFolder.file(std::string(ruleFileName(RuleListId::Spam)));
+        writeRuleFile(start, spamFile);
+        RuleBook caseBook(caseFolder.path());
+        caseBook.load();
+        c.onDisk(caseBook, spamFile);
+        std::vector<RuleListId> caseReports;
+        caseBook.setChangeHandler([&caseReports](RuleListId id) { caseReports.push_back(id); });
+
+        EXPECT_EQ(caseBook.reloadIfChanged(RuleListId::Spam), c.reloaded);
+        EXPECT_EQ(caseBook[RuleListId::Spam], c.after);
+        // What came from the file is no change of the book's: nothing to report or to write.
+        EXPECT_TRUE(caseReports.empty());
+        EXPECT_FALSE(caseBook.isUnwritten(RuleListId::Spam));
+        EXPECT_TRUE(caseBook.wasReadAtStart(RuleListId::Spam));
+        // Once read, the same content is no change any more.
+        EXPECT_FALSE(caseBook.reloadIfChanged(RuleListId::Spam));
+        for (const RuleListId other : {RuleListId::NotSpam, RuleListId::Friends, RuleListId::NotFriends})
+            EXPECT_FALSE(caseBook.reloadIfChanged(other));
+    }
+}
+
+// The window's edit comes after another program's write, whose notice has not come yet: the
+// edit is refused rather than written over the file, and the list shows the file.
+TEST_F(RuleBookTest, AWriteOverAnotherProgramsChangeIsRefusedAndTheListReloaded)
+{
+    loaded({.friends = {{"ann", true}}});
+    book.append(RuleListId::Friends, {{"bob", true}});
+    const RuleList imported{{"carl", true}, {"dora", false}};
+    writeRuleFile(imported, file(RuleListId::Friends));
+
+    try {
+        book.write(RuleListId::Friends);
+        ADD_FAILURE() << "written over";
+    } catch (const RuleFileChangedOnDisk& refusal) {
+        EXPECT_EQ(refusal.path(), file(RuleListId::Friends));
+    }
+    EXPECT_EQ(onDisk(RuleListId::Friends), imported);
+    EXPECT_EQ(book[RuleListId::Friends], imported);
+    EXPECT_FALSE(book.isUnwritten(RuleListId::Friends));
+
+    // The change made again lands on what the file holds.
+    book.append(RuleListId::Friends, {{"bob", true}});
+    book.write(RuleListId::Friends);
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"carl", true}, {"dora", false}, {"bob", true}}));
+}
+
+// A file the user may no longer read and write is handled as at start: the list keeps what was
+// read (nothing), its file is never written over, and it is not read again in this run.
+TEST_F(RuleBookTest, AFileThatCannotBeReadAnyMoreLeavesItsListUnreadForTheRun)
+{
+    loaded({.notSpam = {{"invoice", false}}});
+    const RuleList imported{{"invoice", false}, {"receipt", true}};
+    writeRuleFile(imported, file(RuleListId::NotSpam));
+    ASSERT_EQ(::chmod(file(RuleListId::NotSpam).c_str(), 0444), 0);
+    {
+        const test::WithoutFileCapabilities capabilities;
+        EXPECT_THROW(book.reloadIfChanged(RuleListId::NotSpam), IoError);
+    }
+    EXPECT_TRUE(book[RuleListId::NotSpam].empty());
+    EXPECT_EQ(book.listNotReadAtStart(), RuleListId::NotSpam);
+
+    ASSERT_EQ(::chmod(file(RuleListId::NotSpam).c_str(), 0644), 0);
+    EXPECT_FALSE(book.reloadIfChanged(RuleListId::NotSpam));
+    book.append(RuleListId::NotSpam, {{"new", true}});
+    EXPECT_THROW(book.write(RuleListId::NotSpam), RuleListNotReadAtStart);
+    EXPECT_EQ(onDisk(RuleListId::NotSpam), imported);
+}
+
+// --- undo ---------------------------------------------------------------------------------
+
+// Each kind of change, made in turn on one list, then taken back in turn, last first; each
+// undo gives back the list as it was before that change.
+TEST_F(RuleBookTest, UndoTakesBackEachKindOfChangeLastFirst)
+{
+    const struct {
+        const char* change;
+        std::function<void(RuleBook&)> make;
+    } changes[] = {
+        {"append", [](RuleBook& b) { b.append(RuleListId::Spam, {{"d", true}, {"e", false}}); }},
+        {"replace", [](RuleBook& b) { b.replace(RuleListId::Spam, 1, {"B", false}); }},
+        {"remove", [](RuleBook& b) { b.remove(RuleListId::Spam, {0, 4, 2}); }},
+        {"reorder", [](RuleBook& b) { b.reorder(RuleListId::Spam, {1, 0}); }},
+        {"append one more", [](RuleBook& b) { b.append(RuleListId::Spam, {{"f", true}}); }},
+    };
+    loaded({.spam = {{"a", false}, {"b", true}, {"c", false}}});
+    EXPECT_FALSE(book.canUndo());
+    std::vector<RuleList> before;
+    for (const auto& c : changes) {
+        before.push_back(book[RuleListId::Spam]);
+        c.make(book);
+        ASSERT_NE(book[RuleListId::Spam], before.back()) << c.change;
+        EXPECT_TRUE(book.canUndo());
+    }
+    for (auto c = std::rbegin(changes); c != std::rend(changes); ++c) {
+        SCOPED_TRACE(c->change);
+        reports.clear();
+        EXPECT_EQ(book.undo(), std::vector<RuleListId>{RuleListId::Spam});
+        EXPECT_EQ(book[RuleListId::Spam], before.back());
+        // Reported as any change, for the window to write.
+        EXPECT_FALSE(reports.empty());
+        EXPECT_TRUE(book.isUnwritten(RuleListId::Spam));
+        before.pop_back();
+    }
+    EXPECT_FALSE(book.canUndo());
+    EXPECT_TRUE(book.undo().empty());
+    EXPECT_EQ(book[RuleListId::Spam], (RuleList{{"a", false}, {"b", true}, {"c", false}}));
+}
+
+TEST_F(RuleBookTest, AStepIsUndoneWholeAndAReloadForgetsOnlyItsOwnListsChanges)
+{
+    loaded({.spam = {{"a", false}}, .friends = {{"ann", true}}});
+    book.append(RuleListId::Friends, {{"bob", true}});
+    book.beginStep();
+    book.append(RuleListId::Spam, {{"b", true}});
+    book.beginStep(); // nested: still the same step
+    book.replace(RuleListId::Spam, 0, {"a", true});
+    book.endStep();
+    book.append(RuleListId::NotFriends, {{"eve", true}});
+    book.endStep();
+    book.append(RuleListId::Spam, {{"c", false}});
+
+    // The file of the spam list changes on disk: its changes can no longer be taken back.
+    writeRuleFile({{"imported", true}}, file(RuleListId::Spam));
+    ASSERT_TRUE(book.reloadIfChanged(RuleListId::Spam));
+
+    // What is left of the step: the not-friends change alone.
+    EXPECT_EQ(book.undo(), std::vector<RuleListId>{RuleListId::NotFriends});
+    EXPECT_TRUE(book[RuleListId::NotFriends].empty());
+    EXPECT_EQ(book[RuleListId::Spam], (RuleList{{"imported", true}}));
+    EXPECT_EQ(book.undo(), std::vector<RuleListId>{RuleListId::Friends});
+    EXPECT_EQ(book[RuleListId::Friends], (RuleList{{"ann", true}}));
+    EXPECT_FALSE(book.canUndo());
+}
+
+TEST_F(RuleBookTest, AnObserverSeesAnUndoneRemovalAndAReload)
+{
+    RecordingObserver observer(book);
+    book.setObserver(RuleListId::NotSpam, &observer);
+    writeRuleFile({{"x", false}, {"y", false}, {"z", false}}, file(RuleListId::NotSpam));
+    book.load();
+    book.remove(RuleListId::NotSpam, {0, 2});
+    observer.seen.clear();
+    book.undo();
+    writeRuleFile({{"w", false}}, file(RuleListId::NotSpam));
+    book.reloadIfChanged(RuleListId::NotSpam);
+    EXPECT_EQ(observer.seen, (std::vector<std::string>{"insert 0 @1", "inserted @2", //
+                                                       "insert 2 @2", "inserted @3", //
+                                                       "reset @3", "was reset @1"}));
+    EXPECT_EQ(book[RuleListId::NotSpam], (RuleList{{"w", false}}));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/rules_tool.h"
 
+#include "platform/running_copy_mark.h"
 #include "rules/rule_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "support/user_nobody.h"
 #include "tool/rules_tool_run.h"
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,6 +339,86 @@ TEST_F(RulesToolTest, TheProgramPrintsBytesUnconverted)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(QUELLIX_RULES_BINARY) + " 2>/dev/null").c_str())), 2);
+}
+
+// What the real program prints on its standard error for `import PATH < input`, run as its
+// own process, as a user runs it beside a running Quellix.
+std::string importByTheProgram(const std::string& path, const std::string& inputFile)
+{
+    const std::string command = std::string(QUELLIX_RULES_BINARY) + " import '" + path + "' < '" + inputFile +
+                                "' 2>&1 >/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "popen failed";
+    std::string err;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        err.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        err += "(exit status " + std::to_string(status) + ")";
+    return err;
+}
+
+// A Quellix that runs holds its mark in the user's runtime folder, beside its lock; the tool
+// finds it there, and warns only when that copy's rule files are the ones it replaces. The
+// import goes on either way.
+TEST_F(RulesToolTest, ImportWarnsWhenQuellixRunsWithTheFilesFolder)
+{
+    const test::TempFolder runtime; // made for this user alone, as the runtime folder is
+    const test::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const test::TempFolder other;
+    std::filesystem::create_directory(folder.file("sub"));
+    const std::string warning = "quellix-rules: Quellix is running with its rule files in \"" + folder.path() +
+                                "\": it reads spam_list.dat again and shows the imported list\n";
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<RunningCopyMark>()> running;
+        std::string path;
+        bool warned;
+    } cases[] = {
+        {"a copy runs with the file's folder",
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
+         folder.file("spam_list.dat"), true},
+        {"the same folder by another way there",
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
+         folder.file("sub/../spam_list.dat"), true},
+        {"a copy runs with another folder",
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), other.path()); },
+         folder.file("spam_list.dat"), false},
+        {"a file of the folder that is no rule list",
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
+         folder.file("spam_backup.dat"), false},
+        {"no copy runs", [] { return std::unique_ptr<RunningCopyMark>(); }, folder.file("spam_list.dat"),
+         false},
+        {"a copy that ended without a word left its mark",
+         [&] {
+             // The copy's process ends with the mark still there, as at a crash.
+             test::reportFromChild([&] {
+                 new RunningCopyMark(runtime.path(), folder.path());
+                 return std::string();
+             });
+             EXPECT_TRUE(std::filesystem::exists(runtime.file("Quellix.folder")));
+             return std::unique_ptr<RunningCopyMark>();
+         },
+         folder.file("spam_list.dat"), false},
+    };
+    const std::string input = folder.file("lines.txt");
+    test::writeFileBytes(input, "contains\tlottery\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(c.path);
+        const std::unique_ptr<RunningCopyMark> running = c.running();
+        EXPECT_EQ(importByTheProgram(c.path, input), c.warned ? warning : std::string());
+        RuleList imported;
+        loadRuleFile(imported, c.path);
+        EXPECT_EQ(imported, (RuleList{{"lottery", false}}));
+    }
+    // A copy that ends takes its mark with it.
+    {
+        const RunningCopyMark ending(runtime.path(), folder.path());
+    }
+    EXPECT_FALSE(std::filesystem::exists(runtime.file("Quellix.folder")));
 }
 
 } // namespace

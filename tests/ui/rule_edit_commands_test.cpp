@@ -7,7 +7,9 @@
 #include "rules/rule_file.h"
 #include "support/window_controls.h"
 #include "support/dialog_answers.h"
+#include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/file_capabilities.h"
 #include "support/temp_folder.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -25,17 +27,22 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -399,7 +406,8 @@ TEST_F(RuleEditCommandsTest, TheEditWalkGoesOnAfterCancelAndStopsAtTheCloseBox)
     const RuleList entries{{"a", false}, {"b", true}, {"c", true}, {"d", false}};
     start({.notSpam = entries});
     select(list(RuleListId::NotSpam), {3, 0, 2});
-    test::writeFileBytes(ruleFile(RuleListId::NotSpam), "stale");
+    // Gone, the file is no content of another program's: the walk's write brings it back.
+    std::filesystem::remove(ruleFile(RuleListId::NotSpam));
 
     DialogAnswers answers{&editDialog};
     answers.then([](QDialog& dialog) {
@@ -491,8 +499,8 @@ TEST_F(RuleEditCommandsTest, TheDeleteKeyRemovesTheSelectionAndAnyKeyWritesTheLi
     EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
 
-    // A key that changes nothing still rewrites the file.
-    test::writeFileBytes(ruleFile(RuleListId::Spam), "stale");
+    // A key that changes nothing still rewrites the file, here one that went missing.
+    std::filesystem::remove(ruleFile(RuleListId::Spam));
     QTest::keyClick(&spam, Qt::Key_Control);
     EXPECT_EQ(onDisk(RuleListId::Spam), expected);
     EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
@@ -647,6 +655,265 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// --- a rule file changed on disk while the window runs --------------------------------------
+
+// What quellix-rules import leaves: the lines' entries in place of the file, by a rename.
+void importOnDisk(const std::string& path, const RuleList& entries)
+{
+    writeRuleFile(entries, path);
+}
+
+QLabel& ruleFilesPanel(MainWindow& window)
+{
+    return child<QLabel>(window, "RuleFilesPanel");
+}
+
+// The spam file is imported anew under the running window; once the window has had its
+// notice, an edit of each kind lands on the imported entries, and the file keeps both.
+TEST_F(RuleEditCommandsTest, AnEditAfterAFileChangedOnDiskKeepsBothTheImportAndTheEdit)
+{
+    const RuleList imported{{"lottery", true}, {"casino", false}, {"bingo", true}};
+    const struct {
+        const char* edit;
+        std::function<void(DialogAnswers&)> answer;
+        std::function<void()> run;
+        RuleList after;
+    } cases[] = {
+        {"popup Add",
+         [](DialogAnswers& answers) {
+             answers.then([](QDialog& dialog) {
+                 type(dialog, "Pills");
+                 enter(dialog);
+             });
+         },
+         [this] { test::menuItem(*window, "Addcustom1").trigger(); },
+         {{"lottery", true}, {"casino", false}, {"bingo", true}, {"pills", true}}},
+        {"Delete of the second",
+         [](DialogAnswers&) {},
+         [this] {
+             select(list(RuleListId::Spam), {1});
+             test::menuItem(*window, "Delete1").trigger();
+         },
+         {{"lottery", true}, {"bingo", true}}},
+        {"a drop", [](DialogAnswers&) {}, [this] { drop(RuleListId::Spam, {{"dropped", false}}); },
+         {{"lottery", true}, {"casino", false}, {"bingo", true}, {"dropped", false}}},
+        {"a sort", [](DialogAnswers&) {},
+         [this] { emit list(RuleListId::Spam).header()->sectionClicked(0); },
+         {{"bingo", true}, {"casino", false}, {"lottery", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        start({.spam = {{"cheap", false}, {"offer", true}}});
+        boxes.clear();
+        importOnDisk(ruleFile(RuleListId::Spam), imported);
+        ASSERT_TRUE(test::runUntil([&] { return entriesOf(RuleListId::Spam) == imported; }));
+        EXPECT_EQ(ruleFilesPanel(*window).text(), "Spam list reloaded: its file changed on disk.");
+        {
+            DialogAnswers answers{&addDialog, &editDialog, &addFilterDialog};
+            c.answer(answers);
+            c.run();
+        }
+        EXPECT_EQ(entriesOf(RuleListId::Spam), c.after);
+        EXPECT_EQ(onDisk(RuleListId::Spam), c.after);
+        EXPECT_TRUE(boxes.empty());
+        commands.reset();
+        window.reset();
+    }
+}
+
+// The window's own writes come back as notices too: they bring no reload and no word.
+TEST_F(RuleEditCommandsTest, TheWindowsOwnWritesAreNoChangeOnDisk)
+{
+    start({.friends = {{"ann", true}, {"bob", true}}});
+    QSignalSpy resets(&list(RuleListId::Friends).ruleModel(), &QAbstractItemModel::modelReset);
+    select(list(RuleListId::Friends), {0});
+    test::menuItem(*window, "Delete3").trigger();
+    drop(RuleListId::Friends, {{"carl", false}});
+    select(list(RuleListId::Friends), {1});
+    test::runFor(std::chrono::milliseconds(800));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_TRUE(ruleFilesPanel(*window).text().isEmpty());
+    EXPECT_EQ(list(RuleListId::Friends).selectedRows(), std::vector<std::size_t>{1});
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"bob", true}, {"carl", false}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The import lands before the window could take it in: right before a drop, or while an Edit
+// waits in its dialog on the rows it showed. The edit is not written over the import but
+// refused in a box, and the list shows the file.
+TEST_F(RuleEditCommandsTest, AnEditThatMeetsAnImportOnItsWayIsRefusedRatherThanWrittenOverIt)
+{
+    const RuleList imported{{"receipt", true}, {"invoice", false}};
+    const struct {
+        const char* edit;
+        std::function<void(DialogAnswers&)> answer;
+        std::function<void()> run;
+    } cases[] = {
+        {"a drop right after the import", [](DialogAnswers&) {},
+         [&] {
+             importOnDisk(ruleFile(RuleListId::NotSpam), imported);
+             drop(RuleListId::NotSpam, {{"dropped", true}});
+         }},
+        {"an Edit whose dialog was open as the import came",
+         [&](DialogAnswers& answers) {
+             answers.then([&](QDialog& dialog) {
+                 importOnDisk(ruleFile(RuleListId::NotSpam), imported);
+                 test::runFor(std::chrono::milliseconds(500)); // the notice comes meanwhile
+                 type(dialog, "Invoice Due");
+                 enter(dialog);
+             });
+         },
+         [this] {
+             select(list(RuleListId::NotSpam), {0});
+             test::menuItem(*window, "Edit2").trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        start({.notSpam = {{"invoice", false}}});
+        boxes.clear();
+        {
+            DialogAnswers answers{&editDialog};
+            c.answer(answers);
+            c.run();
+        }
+        const QString refusal = "The list was not saved, because its file \"" +
+                                QString::fromStdString(ruleFile(RuleListId::NotSpam)) +
+                                "\" changed on disk meanwhile. The list now shows what the file holds: make "
+                                "your change again.";
+        EXPECT_EQ(boxes, std::vector<QString>{refusal});
+        EXPECT_EQ(entriesOf(RuleListId::NotSpam), imported);
+        EXPECT_EQ(onDisk(RuleListId::NotSpam), imported);
+        commands.reset();
+        window.reset();
+    }
+}
+
+// A rule file the user can no longer read and write is handled as at start: the list holds
+// what was read, it is never written over, and no check runs (the refusal names the file).
+TEST_F(RuleEditCommandsTest, AFileThatCannotBeReadAnyMoreIsToldOnceAndNeverWrittenOver)
+{
+    start({.friends = {{"ann", true}}});
+    const RuleList imported{{"ann", true}, {"bob", true}};
+    importOnDisk(ruleFile(RuleListId::Friends), imported);
+    ASSERT_EQ(::chmod(ruleFile(RuleListId::Friends).c_str(), 0444), 0);
+    {
+        const test::WithoutFileCapabilities capabilities;
+        ASSERT_TRUE(test::runUntil([&] { return !boxes.empty(); }));
+    }
+
+    const QString path = QString::fromStdString(ruleFile(RuleListId::Friends));
+    EXPECT_EQ(boxes, std::vector<QString>{"The rule file \"" + path + "\" changed on disk and cannot be read (File "
+                                          "access denied). Until Quellix starts again, its list is not saved and no "
+                                          "check is made."});
+    EXPECT_TRUE(entriesOf(RuleListId::Friends).empty());
+    EXPECT_EQ(window->listNotReadAtStart(), RuleListId::Friends);
+
+    boxes.clear();
+    ASSERT_EQ(::chmod(ruleFile(RuleListId::Friends).c_str(), 0644), 0);
+    drop(RuleListId::Friends, {{"carl", true}});
+    test::runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(boxes, std::vector<QString>{"The list was not saved, because its file \"" + path +
+                                          "\" was not read at start and is left as it is."});
+    EXPECT_EQ(onDisk(RuleListId::Friends), imported);
+}
+
+// --- Edit > Undo ---------------------------------------------------------------------------
+
+// Five changes of the spam list, one of each kind, then Undo five times: each takes back the
+// last change left and writes the file; then there is nothing more to undo.
+TEST_F(RuleEditCommandsTest, UndoTakesBackEachKindOfChangeInTurnAndWritesTheFile)
+{
+    const struct {
+        const char* change;
+        std::function<void(DialogAnswers&)> answer;
+        std::function<void()> make;
+    } changes[] = {
+        {"Delete", [](DialogAnswers&) {},
+         [this] {
+             select(list(RuleListId::Spam), {0, 2});
+             test::menuItem(*window, "Delete1").trigger();
+         }},
+        {"Edit",
+         [](DialogAnswers& answers) {
+             answers.then([](QDialog& dialog) {
+                 type(dialog, "Pills Now");
+                 click(dialog, "CheckBox1");
+                 enter(dialog);
+             });
+         },
+         [this] {
+             select(list(RuleListId::Spam), {0});
+             test::menuItem(*window, "Edit1").trigger();
+         }},
+        {"Add with Repeat, two entries",
+         [](DialogAnswers& answers) {
+             answers.then([](QDialog& dialog) {
+                 click(dialog, "CheckBox2");
+                 type(dialog, "zebra");
+                 enter(dialog);
+             });
+             answers.then([](QDialog& dialog) {
+                 type(dialog, "apple");
+                 enter(dialog);
+             });
+             answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
+         },
+         [this] { test::menuItem(*window, "Addcustom1").trigger(); }},
+        {"a drop", [](DialogAnswers&) {}, [this] { drop(RuleListId::Spam, {{"Dropped", false}}); }},
+        {"a sort", [](DialogAnswers&) {}, [this] { emit list(RuleListId::Spam).header()->sectionClicked(0); }},
+    };
+    start({.spam = {{"cheap", false}, {"pills", true}, {"offer", false}, {"lottery", true}},
+           .friends = {{"ann", true}}});
+    QAction& undo = test::menuItem(*window, "Undo1");
+    EXPECT_EQ(undo.text(), "&Undo");
+    EXPECT_EQ(undo.shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo.isEnabled());
+
+    std::vector<RuleList> before;
+    for (const auto& c : changes) {
+        before.push_back(entriesOf(RuleListId::Spam));
+        DialogAnswers answers{&addDialog, &editDialog};
+        c.answer(answers);
+        c.make();
+        ASSERT_NE(onDisk(RuleListId::Spam), before.back()) << c.change;
+        EXPECT_TRUE(undo.isEnabled());
+    }
+    // By the shortcut, as the user gives it, in the list that has the focus.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list(RuleListId::Spam).setFocus();
+    for (auto c = std::rbegin(changes); c != std::rend(changes); ++c) {
+        SCOPED_TRACE(c->change);
+        QTest::keySequence(&list(RuleListId::Spam), QKeySequence::Undo);
+        EXPECT_EQ(entriesOf(RuleListId::Spam), before.back());
+        EXPECT_EQ(onDisk(RuleListId::Spam), before.back());
+        before.pop_back();
+    }
+    EXPECT_FALSE(undo.isEnabled());
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A list read again from its file cannot be taken back past the reload: that would write over
+// the import. The other lists keep their history.
+TEST_F(RuleEditCommandsTest, UndoNeverTakesBackPastAReloadOfTheList)
+{
+    start({.spam = {{"cheap", false}}, .friends = {{"ann", true}}});
+    drop(RuleListId::Friends, {{"bob", true}});
+    drop(RuleListId::Spam, {{"offer", true}});
+    const RuleList imported{{"lottery", true}};
+    importOnDisk(ruleFile(RuleListId::Spam), imported);
+    ASSERT_TRUE(test::runUntil([&] { return entriesOf(RuleListId::Spam) == imported; }));
+
+    QAction& undo = test::menuItem(*window, "Undo1");
+    ASSERT_TRUE(undo.isEnabled());
+    undo.trigger();
+    EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann", true}}));
+    EXPECT_EQ(onDisk(RuleListId::Spam), imported);
+    EXPECT_FALSE(undo.isEnabled());
 }
 
 // --- the sender's address and domain ---------------------------------------------------------
