@@ -339,6 +339,7 @@ void MainWindow::buildTray()
     trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
     trayIcon_->setContextMenu(trayMenu);
+    trayTooltip_ = std::make_unique<TrayTooltip>(*trayIcon_);
     // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)

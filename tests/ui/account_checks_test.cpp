@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -217,7 +218,9 @@ protected:
     std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
     std::vector<std::string> logLines() const { return test::crlfLines(logText()); }
-    QString troublePanel() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel").text(); }
+    // The status bar's icon of failing accounts, and what its tooltip says of them.
+    QLabel& troubleIcon() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel"); }
+    QString troublePanel() { return troubleIcon().toolTip(); }
     // Each message of the mailbox by its Subject line.
     std::vector<std::string> subjects(const std::string& mailbox)
     {
@@ -579,6 +582,39 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
     EXPECT_EQ(window->statusText(1), "Current day: 1");
+}
+
+TEST_F(AccountChecksTest, AFailingAccountShowsInAnIconAndTheTrayTooltipNeverOverTheCountdown)
+{
+    start(200);
+    window->show();
+    // Wide enough for the countdown beside the day counts, whatever the desktop's font.
+    window->resize(1200, 755);
+    QLabel& countdown = test::controlNamed<QLabel>(*window, "StatusBar1Panel2");
+    const auto countingDown = [&] { return countdown.text().startsWith("Time left till next check:"); };
+    server->kill();
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([&] { return !troubleIcon().isHidden() && countingDown(); }, 60s));
+    QCoreApplication::processEvents(); // the status bar lays out the icon it shows now
+
+    // The countdown keeps its panel and its text, shown whole, with the icon beside it.
+    EXPECT_TRUE(countingDown()) << countdown.text().toStdString();
+    EXPECT_GE(countdown.contentsRect().width(), countdown.fontMetrics().horizontalAdvance(countdown.text()));
+    EXPECT_FALSE(countdown.geometry().intersects(troubleIcon().geometry()));
+    EXPECT_TRUE(window->statusBar()->rect().contains(troubleIcon().geometry()));
+    // The failure stands whole in the icon's tooltip and description, and under the loop's
+    // state in the tray's tooltip.
+    const QString failure = troublePanel();
+    EXPECT_TRUE(failure.startsWith("Mail account tester on 127.0.0.1 cannot be checked: ")) << failure.toStdString();
+    EXPECT_EQ(troubleIcon().accessibleDescription(), failure);
+    EXPECT_EQ(window->trayIcon().toolTip().toStdString(), "Quellix — loop on\n" + failure.toStdString());
+
+    // Once the account works again, the icon and the tray's line go.
+    server->start();
+    ASSERT_TRUE(test::runUntil([&] { return troubleIcon().isHidden(); }, 60s));
+    EXPECT_EQ(troublePanel(), "");
+    EXPECT_THAT(window->trayIcon().toolTip().toStdString(), Not(HasSubstr("Mail account")));
+    EXPECT_TRUE(countingDown()) << countdown.text().toStdString();
 }
 
 TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnceWithoutStallingTheWindow)
