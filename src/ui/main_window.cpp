@@ -5,6 +5,7 @@
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
 #include "platform/single_instance.h"
+#include "ui/command_shortcuts.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
     buildToolbar();
     buildMenus();
+    giveCommandShortcuts(actions_);
     buildPanes();
     buildStatusBar();
     loopTimer_ = new QTimer(this);
@@ -184,19 +186,21 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = menuBar()->addMenu(tr("File"));
+    // The menus' captions show as they always have; the '&' only underlines their first letter
+    // for Alt and that letter.
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
-    QMenu* view = menuBar()->addMenu(tr("View"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
     actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
     actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
-    QMenu* options = menuBar()->addMenu(tr("Options"));
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
     actions_.startAtLogin = namedItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
     actions_.mailAccounts = namedItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
     actions_.webmailAddress = namedItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
-    QMenu* help = menuBar()->addMenu(tr("Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     actions_.help = namedItem(help, "Help2", tr("Help"), imageListIcon(13));
     actions_.about = namedItem(help, "About1", tr("About"), imageListIcon(15));
 }
