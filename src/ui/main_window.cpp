@@ -13,6 +13,7 @@
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
 #include "ui/sender_address_entries.h"
+#include "ui/tray_notice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -519,9 +520,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing only puts the window away; the loop and the browser go on. Unless a tray holds
     // the icon now, the window is minimized instead, so that it can always be found again.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible()) {
         hide();
-    else
+        TrayNotice::tellOnce(*setup_.settings, *trayIcon_);
+    } else
         showMinimized();
 }
 
