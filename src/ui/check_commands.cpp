@@ -46,10 +46,12 @@ public:
         window_.titlesPane().clear();
     }
 
+    // A sender or title the pane shows already, found on this page or by a mail account's
+    // pass, is not shown twice.
     void appendRow(const std::string& sender, const std::string& title, const std::string& senderAddress) override
     {
-        window_.sendersPane().appendCaption(sender, senderAddress);
-        window_.titlesPane().appendCaption(title);
+        window_.sendersPane().appendUnlessShown(sender, senderAddress);
+        window_.titlesPane().appendUnlessShown(title);
     }
 
 private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/harvest_pane_view.h"
 
+#include "text/ascii_case.h"
 #include "text/display_text.h"
 #include "ui/dragged_entries.h"
 #include "ui/one_column_list.h"
@@ -22,6 +23,11 @@ constexpr int kAddressRole = Qt::UserRole + 1;
 std::string bytesOf(const QTreeWidgetItem& item)
 {
     return item.data(0, kBytesRole).toByteArray().toStdString();
+}
+
+std::string addressOf(const QTreeWidgetItem& item)
+{
+    return item.data(0, kAddressRole).toByteArray().toStdString();
 }
 
 } // namespace
@@ -61,20 +67,49 @@ std::vector<std::string> HarvestPaneView::captions() const
     return texts;
 }
 
-void HarvestPaneView::appendCaption(const std::string& bytes, const std::string& address)
+void HarvestPaneView::showCaption(QTreeWidgetItem& item, const std::string& bytes, const std::string& address)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, kBytesRole, QByteArray::fromStdString(bytes));
+    item.setData(0, kBytesRole, QByteArray::fromStdString(bytes));
     QString caption = QString::fromStdString(text::displayUtf8(bytes));
     if (!address.empty()) {
         const QString shownAddress = QString::fromStdString(text::displayUtf8(address));
         caption = caption.isEmpty() ? shownAddress : tr("%1 <%2>").arg(caption, shownAddress);
-        item->setData(0, kAddressRole, QByteArray::fromStdString(address));
-        item->setToolTip(0, shownAddress);
+        item.setData(0, kAddressRole, QByteArray::fromStdString(address));
+        item.setToolTip(0, shownAddress);
     }
-    item->setText(0, caption);
+    item.setText(0, caption);
+}
+
+void HarvestPaneView::appendCaption(const std::string& bytes, const std::string& address)
+{
+    auto* item = new QTreeWidgetItem;
+    showCaption(*item, bytes, address);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     addTopLevelItem(item);
+}
+
+bool HarvestPaneView::appendUnlessShown(const std::string& bytes, const std::string& address)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem& item = *topLevelItem(i);
+        if (!text::equalsIgnoringAsciiCase(bytesOf(item), bytes))
+            continue;
+        // The sender the page named without an address gets the one its mailbox showed.
+        if (!address.empty() && addressOf(item).empty())
+            showCaption(item, bytesOf(item), address);
+        return false;
+    }
+    appendCaption(bytes, address);
+    return true;
+}
+
+void HarvestPaneView::removeEntry(const std::string& entry)
+{
+    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem& item = *topLevelItem(i);
+        if (text::equalsIgnoringAsciiCase(bytesOf(item), entry))
+            delete takeTopLevelItem(i);
+    }
 }
 
 RuleList HarvestPaneView::selectedEntries() const
@@ -93,7 +128,7 @@ std::string HarvestPaneView::firstSelectedAddress() const
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem& item = *topLevelItem(i);
         if (item.isSelected())
-            return item.data(0, kAddressRole).toByteArray().toStdString();
+            return addressOf(item);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
 #include "platform/single_instance.h"
+#include "ui/added_entries_leave_panes.h"
 #include "ui/command_shortcuts.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
@@ -106,6 +107,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     buildMenus();
     giveCommandShortcuts(actions_);
     buildPanes();
+    makeAddedEntriesLeavePanes(*this);
     buildStatusBar();
     loopTimer_ = new QTimer(this);
     loopTimer_->setObjectName(QStringLiteral("Timer1"));

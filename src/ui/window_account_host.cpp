@@ -11,8 +11,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-#include <set>
 #include <utility>
 
 namespace quellix::ui {
@@ -49,21 +47,14 @@ void WindowAccountHost::deliver(std::function<void()> work)
 
 void WindowAccountHost::appendUnknown(const std::vector<checking::UnknownMessage>& unknown)
 {
-    // The panes keep what the page or an earlier pass put there; a row they show already is
-    // not added twice.
+    // The panes keep what the page or an earlier pass put there; a sender or title they show
+    // already is not added twice.
     HarvestPaneView& senders = window_.sendersPane();
     HarvestPaneView& titles = window_.titlesPane();
-    const std::vector<std::string> shownSenders = senders.captions();
-    const std::vector<std::string> shownTitles = titles.captions();
-    std::set<std::pair<std::string, std::string>> shown;
-    for (std::size_t row = 0; row < std::min(shownSenders.size(), shownTitles.size()); ++row)
-        shown.emplace(shownSenders[row], shownTitles[row]);
     senders.headerItem()->setText(0, HarvestPaneView::sendersCaption());
     for (const checking::UnknownMessage& message : unknown) {
-        if (!shown.emplace(message.sender, message.title).second)
-            continue;
-        senders.appendCaption(message.sender, message.senderAddress);
-        titles.appendCaption(message.title);
+        senders.appendUnlessShown(message.sender, message.senderAddress);
+        titles.appendUnlessShown(message.title);
     }
 }
 

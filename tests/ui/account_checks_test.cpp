@@ -17,6 +17,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/glewlwyd_server.h"
+#include "support/inbox_page_text.h"
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
 #include "support/main_window_readers.h"
@@ -73,12 +74,14 @@ std::string mailFrom(const std::string& from, const std::string& subject)
     return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\n\r\nHello.\r\n";
 }
 
-// A page with no messages, another page than the inbox unless the test says so, that notes
-// every click, so that a test sees whether the page was left alone.
+// A page with no messages unless the test gives it some, another page than the inbox unless
+// the test says so, that notes every click, so that a test sees whether the page was left alone.
 class EmptyPage : public test::BrowserHostStub {
 public:
     std::string url = "http://mail.example/ym/Compose";
+    std::string text;
     std::vector<std::string> clicks;
+    std::string documentText() override { return text; }
     std::string documentUrl() override { return url; }
     bool clickElementById(std::string_view id) override
     {
@@ -454,6 +457,29 @@ TEST_F(AccountChecksTest, OnTheInboxThePageIsCheckedAsBeforeBesideTheAccounts)
     ASSERT_TRUE(test::runUntil([this] { return !page.clicks.empty(); }, 60s));
     EXPECT_EQ(page.clicks.front(), "checkmailbutton");
     EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+TEST_F(AccountChecksTest, ASenderOrTitleThePageShowsAlreadyIsNotAddedAgainByTheAccount)
+{
+    server->addMessage("INBOX", mailFrom("Dana <dana@example.org>", "Budget"));
+    server->addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Lunch"));
+    start(checking::kMillisecondsPerMinute);
+    page.url = "http://mail.example/ym/ShowFolder?box=Inbox";
+    // Dana's two messages on the page: one is the mailbox's too, in other case.
+    page.text = test::inboxPageText({{"Dana", "Quarterly BUDGET"}, {"Dana", "budget"}});
+
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    // Each sender and title once; Dana takes the address her mail showed.
+    EXPECT_EQ(window->sendersPane().captions(), (std::vector<std::string>{"Dana", "Carl"}));
+    EXPECT_EQ(window->titlesPane().captions(), (std::vector<std::string>{"quarterly budget", "budget", "lunch"}));
+    EXPECT_EQ(window->sendersPane().topLevelItem(0)->text(0), "Dana <dana@example.org>");
+
+    // Another pass finds the same again and adds nothing.
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(window->sendersPane().captions(), (std::vector<std::string>{"Dana", "Carl"}));
+    EXPECT_EQ(window->titlesPane().captions(), (std::vector<std::string>{"quarterly budget", "budget", "lunch"}));
 }
 
 TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsNoInbox)

@@ -639,6 +639,10 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     select(titles, {2, 0}); // the first selected in list order counts
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}, {"cheap offer", true}}));
+    // The title added leaves the pane; shown again (a later check found it), it is known.
+    EXPECT_EQ(titles.captions(), (std::vector<std::string>{"hello", "Other"}));
+    titles.appendCaption("Cheap Offer");
+    select(titles, {2});
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam).size(), 2U);
 
@@ -646,6 +650,72 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RuleEditCommandsTest, AnEntryJustAddedLeavesThePanesWhicheverWayItCame)
+{
+    start();
+    HarvestPaneView& titles = window->titlesPane();
+    HarvestPaneView& senders = window->sendersPane();
+    using Captions = std::vector<std::string>;
+    const struct {
+        const char* how;
+        std::function<void()> add;
+        Captions titlesLeft;
+        Captions sendersLeft;
+    } cases[] = {
+        {"a double click on a title",
+         [&] {
+             select(titles, {0});
+             emit titles.listDoubleClicked();
+         },
+         {"Lunch"}, {"Ann Lee", "Bob"}},
+        {"a double click on a sender",
+         [&] {
+             select(senders, {1});
+             emit senders.listDoubleClicked();
+         },
+         {"Cheap Offer", "Lunch"}, {"Ann Lee"}},
+        {"a drag of a title onto another list",
+         [&] {
+             select(titles, {1});
+             list(RuleListId::NotSpam).dropFrom(&titles, *titles.dragData());
+         },
+         {"Cheap Offer"}, {"Ann Lee", "Bob"}},
+        {"a sender dragged onto a title list",
+         [&] {
+             select(senders, {1});
+             list(RuleListId::Spam).dropFrom(&senders, *senders.dragData());
+         },
+         {"Cheap Offer", "Lunch"}, {"Ann Lee"}},
+        // As a dialog adds what was typed: lower-cased, in any list.
+        {"an entry typed in another case", [&] { window->ruleBook().append(RuleListId::Friends, {{"cheap offer", false}}); },
+         {"Lunch"}, {"Ann Lee", "Bob"}},
+        // Only the entry's own text leaves: a part of it, or a sender's address, is no name.
+        {"a partial entry", [&] { window->ruleBook().append(RuleListId::Spam, {{"cheap", false}}); },
+         {"Cheap Offer", "Lunch"}, {"Ann Lee", "Bob"}},
+        {"the sender's address",
+         [&] {
+             select(senders, {0});
+             window->actions().senderPane.addressToFriends->trigger();
+         },
+         {"Cheap Offer", "Lunch"}, {"Ann Lee", "Bob"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const RuleListId id : kAllRuleLists)
+            refill(id, {});
+        titles.clear();
+        senders.clear();
+        titles.appendCaption("Cheap Offer");
+        titles.appendCaption("Lunch");
+        senders.appendCaption("Ann Lee", "ann@example.org");
+        senders.appendCaption("Bob");
+        c.add();
+        EXPECT_EQ(titles.captions(), c.titlesLeft);
+        EXPECT_EQ(senders.captions(), c.sendersLeft);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -724,8 +794,10 @@ TEST_F(SenderPanePopupTest, ThePaneShowsTheAddressBesideTheNameAndDragsAndDouble
     EXPECT_EQ(draggedEntries(*senders().dragData()), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
     EXPECT_TRUE(list(RuleListId::NotFriends).dropFrom(&senders(), *senders().dragData()));
     EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
+    EXPECT_EQ(senders().captions(), (std::vector<std::string>{""})); // the added senders left
 
-    doubleClickItem(senders(), 0);
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    doubleClickItem(senders(), 1);
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_TRUE(boxes.empty());
