@@ -15,14 +15,14 @@
 namespace quellix::checking {
 
 // The two panes across the top of the main window: unknown senders (`sender_lv`) and unknown
-// titles (`lv`), each row's sender and title added together, and each shown once in its pane.
+// titles (`lv`), row j of one belonging with row j of the other.
 class HarvestPanes {
 public:
     virtual ~HarvestPanes() = default;
     // Empties the senders pane, then the titles pane.
     virtual void clear() = 0;
-    // Adds the sender to the senders pane, then the title to the titles pane, each unless its
-    // pane shows it already; `senderAddress` is empty where the page shows none.
+    // Adds a row to the senders pane, then one to the titles pane; `senderAddress` is empty
+    // where the page shows none.
     virtual void appendRow(const std::string& sender, const std::string& title, const std::string& senderAddress) = 0;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/added_entries_leave_panes.h"
 
-#include "ui/harvest_pane_view.h"
+#include "ui/unknown_rows.h"
 #include "ui/main_window.h"
 #include "ui/rule_list_view.h"
 
@@ -17,9 +17,8 @@ void makeAddedEntriesLeavePanes(MainWindow& window)
                          [&window, id](const QModelIndex&, int first, int last) {
                              const RuleList& list = window.ruleBook()[id];
                              for (int row = first; row <= last; ++row) {
-                                 const std::string& entry = list.at(static_cast<std::size_t>(row)).text;
-                                 window.sendersPane().removeEntry(entry);
-                                 window.titlesPane().removeEntry(entry);
+                                 removeKnownRows(window.sendersPane(), window.titlesPane(),
+                                                 list.at(static_cast<std::size_t>(row)).text);
                              }
                          });
     }

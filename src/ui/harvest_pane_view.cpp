@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/harvest_pane_view.h"
 
-#include "text/ascii_case.h"
 #include "text/display_text.h"
 #include "ui/dragged_entries.h"
 #include "ui/one_column_list.h"
@@ -88,28 +87,16 @@ void HarvestPaneView::appendCaption(const std::string& bytes, const std::string&
     addTopLevelItem(item);
 }
 
-bool HarvestPaneView::appendUnlessShown(const std::string& bytes, const std::string& address)
+void HarvestPaneView::giveAddress(int row, const std::string& address)
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem& item = *topLevelItem(i);
-        if (!text::equalsIgnoringAsciiCase(bytesOf(item), bytes))
-            continue;
-        // The sender the page named without an address gets the one its mailbox showed.
-        if (!address.empty() && addressOf(item).empty())
-            showCaption(item, bytesOf(item), address);
-        return false;
-    }
-    appendCaption(bytes, address);
-    return true;
+    QTreeWidgetItem& item = *topLevelItem(row);
+    if (!address.empty() && addressOf(item).empty())
+        showCaption(item, bytesOf(item), address);
 }
 
-void HarvestPaneView::removeEntry(const std::string& entry)
+void HarvestPaneView::removeRow(int row)
 {
-    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
-        const QTreeWidgetItem& item = *topLevelItem(i);
-        if (text::equalsIgnoringAsciiCase(bytesOf(item), entry))
-            delete takeTopLevelItem(i);
-    }
+    delete takeTopLevelItem(row);
 }
 
 RuleList HarvestPaneView::selectedEntries() const

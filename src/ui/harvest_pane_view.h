@@ -36,13 +36,9 @@ public:
 
     std::vector<std::string> captions() const;
     void appendCaption(const std::string& bytes, const std::string& address = {});
-    // Appends as appendCaption() does unless the pane shows these bytes already, in any ASCII
-    // case, as the rules compare them; an item shown without an address then takes
-    // `address`. True when appended.
-    bool appendUnlessShown(const std::string& bytes, const std::string& address = {});
-    // Takes out every item whose bytes are `entry`, in any ASCII case: an entry a rule list
-    // holds now. (A sender whose mail address was added stays: its name is not known yet.)
-    void removeEntry(const std::string& entry);
+    // The item of this row takes `address` unless it shows one already.
+    void giveAddress(int row, const std::string& address);
+    void removeRow(int row);
 
     // The mail address kept with the first selected item in list order; empty where none is
     // selected or it has none.

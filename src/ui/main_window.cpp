@@ -189,8 +189,7 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    // The menus' captions show as they always have; the '&' only underlines their first letter
-    // for Alt and that letter.
+    // An '&' gives each menu its first letter for Alt; the captions show as they always have.
     QMenu* file = menuBar()->addMenu(tr("&File"));
     actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
@@ -525,8 +524,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible()) {
         hide();
         TrayNotice::tellOnce(*setup_.settings, *trayIcon_);
-    } else
+    } else {
         showMinimized();
+    }
 }
 
 void MainWindow::exitProgram()

@@ -8,6 +8,7 @@
 #include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/unknown_rows.h"
 
 #include <QUrl>
 
@@ -47,15 +48,12 @@ void WindowAccountHost::deliver(std::function<void()> work)
 
 void WindowAccountHost::appendUnknown(const std::vector<checking::UnknownMessage>& unknown)
 {
-    // The panes keep what the page or an earlier pass put there; a sender or title they show
-    // already is not added twice.
-    HarvestPaneView& senders = window_.sendersPane();
-    HarvestPaneView& titles = window_.titlesPane();
-    senders.headerItem()->setText(0, HarvestPaneView::sendersCaption());
-    for (const checking::UnknownMessage& message : unknown) {
-        senders.appendUnlessShown(message.sender, message.senderAddress);
-        titles.appendUnlessShown(message.title);
-    }
+    // The panes keep what the page or an earlier pass put there; a row they show already is
+    // not added twice.
+    window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
+    for (const checking::UnknownMessage& message : unknown)
+        appendUnknownRow(window_.sendersPane(), window_.titlesPane(), message.sender, message.title,
+                         message.senderAddress);
 }
 
 void WindowAccountHost::showDayCounts()

@@ -459,27 +459,26 @@ TEST_F(AccountChecksTest, OnTheInboxThePageIsCheckedAsBeforeBesideTheAccounts)
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
-TEST_F(AccountChecksTest, ASenderOrTitleThePageShowsAlreadyIsNotAddedAgainByTheAccount)
+TEST_F(AccountChecksTest, AMessageThePanesShowAlreadyIsNotAddedAgainWhicheverSourceFoundIt)
 {
     server->addMessage("INBOX", mailFrom("Dana <dana@example.org>", "Budget"));
     server->addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Lunch"));
     start(checking::kMillisecondsPerMinute);
     page.url = "http://mail.example/ym/ShowFolder?box=Inbox";
-    // Dana's two messages on the page: one is the mailbox's too, in other case.
-    page.text = test::inboxPageText({{"Dana", "Quarterly BUDGET"}, {"Dana", "budget"}});
+    // The page shows the mailbox's message from Dana, twice, and another of hers.
+    page.text = test::inboxPageText({{"Dana", "Budget"}, {"Dana", "BUDGET"}, {"Dana", "Quarterly figures"}});
 
     clickRun();
     ASSERT_TRUE(passesEnded());
-    // Each sender and title once; Dana takes the address her mail showed.
-    EXPECT_EQ(window->sendersPane().captions(), (std::vector<std::string>{"Dana", "Carl"}));
-    EXPECT_EQ(window->titlesPane().captions(), (std::vector<std::string>{"quarterly budget", "budget", "lunch"}));
+    // Each message once, its sender beside its title; Dana takes the address her mail showed.
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "budget"}, {"Dana", "quarterly figures"}, {"Carl", "lunch"}}));
     EXPECT_EQ(window->sendersPane().topLevelItem(0)->text(0), "Dana <dana@example.org>");
 
-    // Another pass finds the same again and adds nothing.
+    // A pass away from the inbox finds the same again and adds nothing.
+    page.url = "http://mail.example/ym/Compose";
     clickRun();
     ASSERT_TRUE(passesEnded());
-    EXPECT_EQ(window->sendersPane().captions(), (std::vector<std::string>{"Dana", "Carl"}));
-    EXPECT_EQ(window->titlesPane().captions(), (std::vector<std::string>{"quarterly budget", "budget", "lunch"}));
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "budget"}, {"Dana", "quarterly figures"}, {"Carl", "lunch"}}));
 }
 
 TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsNoInbox)

@@ -8,6 +8,7 @@
 #include "support/window_controls.h"
 #include "support/dialog_answers.h"
 #include "support/file_bytes.h"
+#include "support/main_window_readers.h"
 #include "support/temp_folder.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -547,7 +548,6 @@ TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder
     for (const char* title : {"Cheap Offer", "other", "hello"})
         titles.appendCaption(title);
     HarvestPaneView& senders = window->sendersPane();
-    senders.appendCaption("Ann LEE");
     RuleListView& spam = list(RuleListId::Spam);
     RuleListView& notSpam = list(RuleListId::NotSpam);
     RuleListView& friends = list(RuleListId::Friends);
@@ -557,6 +557,7 @@ TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder
     EXPECT_TRUE(spam.dropFrom(&titles, *titles.dragData()));
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"hello", true}, {"Cheap Offer", true}, {"hello", true}}));
     // From the senders pane.
+    senders.appendCaption("Ann LEE");
     select(senders, {0});
     EXPECT_TRUE(friends.dropFrom(&senders, *senders.dragData()));
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Ann LEE", true}}));
@@ -639,13 +640,15 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     select(titles, {2, 0}); // the first selected in list order counts
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}, {"cheap offer", true}}));
-    // The title added leaves the pane; shown again (a later check found it), it is known.
+    // The title added leaves the pane with its row; shown again (a later check found it), it
+    // is known.
     EXPECT_EQ(titles.captions(), (std::vector<std::string>{"hello", "Other"}));
     titles.appendCaption("Cheap Offer");
     select(titles, {2});
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam).size(), 2U);
 
+    senders.appendCaption("Ann Lee");
     doubleClickItem(senders, 0);
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
@@ -653,54 +656,53 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RuleEditCommandsTest, AnEntryJustAddedLeavesThePanesWhicheverWayItCame)
+TEST_F(RuleEditCommandsTest, AnEntryJustAddedTakesItsRowsOutOfThePanesWhicheverWayItCame)
 {
     start();
     HarvestPaneView& titles = window->titlesPane();
     HarvestPaneView& senders = window->sendersPane();
-    using Captions = std::vector<std::string>;
+    using Rows = test::PaneRows;
     const struct {
         const char* how;
         std::function<void()> add;
-        Captions titlesLeft;
-        Captions sendersLeft;
+        Rows left;
     } cases[] = {
         {"a double click on a title",
          [&] {
              select(titles, {0});
              emit titles.listDoubleClicked();
          },
-         {"Lunch"}, {"Ann Lee", "Bob"}},
+         {{"Bob", "Lunch"}}},
         {"a double click on a sender",
          [&] {
              select(senders, {1});
              emit senders.listDoubleClicked();
          },
-         {"Cheap Offer", "Lunch"}, {"Ann Lee"}},
+         {{"Ann Lee", "Cheap Offer"}}},
         {"a drag of a title onto another list",
          [&] {
              select(titles, {1});
              list(RuleListId::NotSpam).dropFrom(&titles, *titles.dragData());
          },
-         {"Cheap Offer"}, {"Ann Lee", "Bob"}},
+         {{"Ann Lee", "Cheap Offer"}}},
         {"a sender dragged onto a title list",
          [&] {
-             select(senders, {1});
+             select(senders, {0});
              list(RuleListId::Spam).dropFrom(&senders, *senders.dragData());
          },
-         {"Cheap Offer", "Lunch"}, {"Ann Lee"}},
+         {{"Bob", "Lunch"}}},
         // As a dialog adds what was typed: lower-cased, in any list.
         {"an entry typed in another case", [&] { window->ruleBook().append(RuleListId::Friends, {{"cheap offer", false}}); },
-         {"Lunch"}, {"Ann Lee", "Bob"}},
-        // Only the entry's own text leaves: a part of it, or a sender's address, is no name.
+         {{"Bob", "Lunch"}}},
+        // Only the entry's own text is known: a part of it, or a sender's address, is no name.
         {"a partial entry", [&] { window->ruleBook().append(RuleListId::Spam, {{"cheap", false}}); },
-         {"Cheap Offer", "Lunch"}, {"Ann Lee", "Bob"}},
+         {{"Ann Lee", "Cheap Offer"}, {"Bob", "Lunch"}}},
         {"the sender's address",
          [&] {
              select(senders, {0});
              window->actions().senderPane.addressToFriends->trigger();
          },
-         {"Cheap Offer", "Lunch"}, {"Ann Lee", "Bob"}},
+         {{"Ann Lee", "Cheap Offer"}, {"Bob", "Lunch"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -708,14 +710,23 @@ TEST_F(RuleEditCommandsTest, AnEntryJustAddedLeavesThePanesWhicheverWayItCame)
             refill(id, {});
         titles.clear();
         senders.clear();
-        titles.appendCaption("Cheap Offer");
-        titles.appendCaption("Lunch");
         senders.appendCaption("Ann Lee", "ann@example.org");
+        titles.appendCaption("Cheap Offer");
         senders.appendCaption("Bob");
+        titles.appendCaption("Lunch");
         c.add();
-        EXPECT_EQ(titles.captions(), c.titlesLeft);
-        EXPECT_EQ(senders.captions(), c.sendersLeft);
+        EXPECT_EQ(test::paneRows(*window), c.left);
     }
+
+    // The contacts fill the senders pane alone: a contact added leaves it, and nothing else.
+    titles.clear();
+    senders.clear();
+    for (const char* contact : {"Ann Lee", "Bob", "Carl"})
+        senders.appendCaption(contact);
+    select(senders, {1});
+    emit senders.listDoubleClicked();
+    EXPECT_EQ(senders.captions(), (std::vector<std::string>{"Ann Lee", "Carl"}));
+    EXPECT_TRUE(titles.captions().empty());
     EXPECT_TRUE(boxes.empty());
 }
 
