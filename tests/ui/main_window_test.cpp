@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
+#include "browser/web_browser.h"
 #include "checking/interval_value.h"
 #include "platform/single_instance.h"
 #include "rules/rule_file.h"
@@ -202,9 +203,18 @@ TEST_F(MainWindowTest, TheRepeatedCommandsHaveTheirKeys)
     std::vector<std::unique_ptr<QSignalSpy>> triggered;
     for (const auto& k : keys)
         triggered.push_back(std::make_unique<QSignalSpy>(k.command, &QAction::triggered));
+    // Typed where the user's keys go most of the time: into the page of the browser.
+    window->browser().setFocus();
+    QWidget& page = window->browser();
+    ASSERT_TRUE(test::runUntil(
+        [&page] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && (focus == &page || page.isAncestorOf(focus));
+        },
+        std::chrono::seconds(10)));
     for (std::size_t pressed = 0; pressed < std::size(keys); ++pressed) {
         const std::string name = keys[pressed].key.toString().toStdString();
-        QTest::keySequence(window.get(), keys[pressed].key);
+        QTest::keySequence(QApplication::focusWidget(), keys[pressed].key);
         // That command once, and no other.
         for (std::size_t i = 0; i < std::size(keys); ++i)
             EXPECT_EQ(triggered[i]->count(), i <= pressed ? 1 : 0) << name << " then " << keys[i].command->objectName().toStdString();
