@@ -15,6 +15,10 @@
         <source>Mail account %1 is checked again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mail account troubles</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CheckResultPanel</name>
@@ -94,6 +98,13 @@
     </message>
     <message>
         <source>The webmail asks you to sign in again: the loop cannot check the inbox until you do.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TrayNotice</name>
+    <message>
+        <source>Quellix keeps running in the tray, and the loop goes on checking. Click its icon to bring the window back; &quot;Exit&quot; in the File menu or the tray menu ends it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -690,23 +701,11 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>E&amp;xit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>View</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Log file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Options</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -811,6 +810,26 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>Add the sender&apos;s domain to Not Friend list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

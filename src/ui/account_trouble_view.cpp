@@ -7,12 +7,19 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
 
 namespace quellix::ui {
 
 AccountTroubleView::AccountTroubleView(MainWindow& window) : window_(window), panel_(new QLabel)
 {
     panel_->setObjectName(QStringLiteral("AccountTroublePanel"));
+    // An icon of a fixed size: however long the sentences, the countdown beside it keeps its
+    // room, and the sentences stand whole in the tooltip.
+    const int size = panel_->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    panel_->setPixmap(panel_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size, size));
+    panel_->setFixedSize(size, size);
+    panel_->setAccessibleName(tr("Mail account troubles"));
     window_.statusBar()->addPermanentWidget(panel_);
     panel_->hide(); // no empty frame while every account works
 }
@@ -56,8 +63,11 @@ void AccountTroubleView::showPanel()
     QStringList texts;
     for (const auto& [id, text] : troubles_)
         texts.push_back(text);
-    panel_->setText(texts.join(QStringLiteral("  ")));
+    const QString shown = texts.join(QLatin1Char('\n'));
+    panel_->setToolTip(shown);
+    panel_->setAccessibleDescription(shown);
     panel_->setVisible(!texts.isEmpty());
+    window_.trayTooltip().showAccountTroubles(texts);
 }
 
 } // namespace quellix::ui

@@ -15,9 +15,9 @@ namespace quellix::ui {
 
 class MainWindow;
 
-// Tells the user of mail accounts whose checks fail, where a loop trouble is told: a desktop
-// notification when an account begins failing and one when it works again, and a panel in
-// the status bar that names every failing account while it fails.
+// Tells the user of mail accounts whose checks fail: a desktop notification when an account
+// begins failing and one when it works again, and while any fails, a warning icon in the
+// status bar and lines in the tray icon's tooltip that name every failing account and why.
 class AccountTroubleView {
     Q_DECLARE_TR_FUNCTIONS(AccountTroubleView)
 
@@ -42,7 +42,7 @@ private:
     void showPanel();
 
     MainWindow& window_;
-    QLabel* panel_; // in the window's status bar, and gone with the view
+    QLabel* panel_; // the icon in the window's status bar, and gone with the view
     std::map<std::string, QString> troubles_; // by account id
 };
 

@@ -14,6 +14,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/unknown_rows.h"
 
 #include <QAction>
 #include <QPointer>
@@ -46,10 +47,10 @@ public:
         window_.titlesPane().clear();
     }
 
+    // A row the panes show already, from this page or a mail account's pass, is not added twice.
     void appendRow(const std::string& sender, const std::string& title, const std::string& senderAddress) override
     {
-        window_.sendersPane().appendCaption(sender, senderAddress);
-        window_.titlesPane().appendCaption(title);
+        appendUnknownRow(window_.sendersPane(), window_.titlesPane(), sender, title, senderAddress);
     }
 
 private:

@@ -25,6 +25,11 @@ std::string bytesOf(const QTreeWidgetItem& item)
     return item.data(0, kBytesRole).toByteArray().toStdString();
 }
 
+std::string addressOf(const QTreeWidgetItem& item)
+{
+    return item.data(0, kAddressRole).toByteArray().toStdString();
+}
+
 } // namespace
 
 QString HarvestPaneView::sendersCaption()
@@ -64,20 +69,37 @@ std::vector<std::string> HarvestPaneView::captions() const
     return texts;
 }
 
-void HarvestPaneView::appendCaption(const std::string& bytes, const std::string& address)
+void HarvestPaneView::showCaption(QTreeWidgetItem& item, const std::string& bytes, const std::string& address)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, kBytesRole, QByteArray::fromStdString(bytes));
+    item.setData(0, kBytesRole, QByteArray::fromStdString(bytes));
     QString caption = QString::fromStdString(text::displayUtf8(bytes));
     if (!address.empty()) {
         const QString shownAddress = QString::fromStdString(text::displayUtf8(address));
         caption = caption.isEmpty() ? shownAddress : tr("%1 <%2>").arg(caption, shownAddress);
-        item->setData(0, kAddressRole, QByteArray::fromStdString(address));
-        item->setToolTip(0, shownAddress);
+        item.setData(0, kAddressRole, QByteArray::fromStdString(address));
+        item.setToolTip(0, shownAddress);
     }
-    item->setText(0, caption);
+    item.setText(0, caption);
+}
+
+void HarvestPaneView::appendCaption(const std::string& bytes, const std::string& address)
+{
+    auto* item = new QTreeWidgetItem;
+    showCaption(*item, bytes, address);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     addTopLevelItem(item);
+}
+
+void HarvestPaneView::giveAddress(int row, const std::string& address)
+{
+    QTreeWidgetItem& item = *topLevelItem(row);
+    if (!address.empty() && addressOf(item).empty())
+        showCaption(item, bytesOf(item), address);
+}
+
+void HarvestPaneView::removeRow(int row)
+{
+    delete takeTopLevelItem(row);
 }
 
 RuleList HarvestPaneView::selectedEntries() const
@@ -96,7 +118,7 @@ std::string HarvestPaneView::firstSelectedAddress() const
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem& item = *topLevelItem(i);
         if (item.isSelected())
-            return item.data(0, kAddressRole).toByteArray().toStdString();
+            return addressOf(item);
     }
     return {};
 }

@@ -36,6 +36,9 @@ public:
 
     std::vector<std::string> captions() const;
     void appendCaption(const std::string& bytes, const std::string& address = {});
+    // The item of this row takes `address` unless it shows one already.
+    void giveAddress(int row, const std::string& address);
+    void removeRow(int row);
 
     // The mail address kept with the first selected item in list order; empty where none is
     // selected or it has none.
@@ -64,6 +67,8 @@ protected:
     Qt::DropActions supportedDropActions() const override;
 
 private:
+    void showCaption(QTreeWidgetItem& item, const std::string& bytes, const std::string& address);
+
     int columnMargin_;
 };
 

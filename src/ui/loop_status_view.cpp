@@ -18,7 +18,7 @@ LoopStatusView::LoopStatusView(MainWindow& window) : window_(window), troublePan
     troublePanel_->setObjectName(QStringLiteral("LoopTroublePanel"));
     // A panel of its own: a temporary message of the status bar would hide the countdown.
     window_.statusBar()->addPermanentWidget(troublePanel_);
-    window_.trayIcon().setToolTip(tooltipText(checking::LoopStatus(window_.clock())));
+    window_.trayTooltip().showLoop(tooltipText(checking::LoopStatus(window_.clock())));
 }
 
 LoopStatusView::~LoopStatusView()
@@ -28,7 +28,7 @@ LoopStatusView::~LoopStatusView()
 
 void LoopStatusView::show(const checking::LoopStatus& status, bool troubleBegan)
 {
-    window_.trayIcon().setToolTip(tooltipText(status));
+    window_.trayTooltip().showLoop(tooltipText(status));
     const QString trouble = troubleText(status.trouble());
     troublePanel_->setText(trouble);
     if (troubleBegan)

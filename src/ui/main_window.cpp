@@ -5,6 +5,8 @@
 #include "checking/day_counters.h"
 #include "platform/io_error.h"
 #include "platform/single_instance.h"
+#include "ui/added_entries_leave_panes.h"
+#include "ui/command_shortcuts.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
@@ -15,6 +17,7 @@
 #include "ui/rule_undo.h"
 #include "ui/sender_address_entries.h"
 #include "ui/toolbar_gradient.h"
+#include "ui/tray_notice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -106,7 +109,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
     buildToolbar();
     buildMenus();
+    giveCommandShortcuts(actions_);
     buildPanes();
+    makeAddedEntriesLeavePanes(*this);
     buildStatusBar();
     loopTimer_ = new QTimer(this);
     loopTimer_->setObjectName(QStringLiteral("Timer1"));
@@ -185,22 +190,23 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = menuBar()->addMenu(tr("File"));
+    // An '&' gives each menu its first letter for Alt; the captions show as they always have.
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
     actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
-    QMenu* edit = menuBar()->addMenu(tr("Edit"));
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     actions_.undo = namedItem(edit, "Undo1", tr("&Undo"), QIcon());
     actions_.undo->setShortcut(QKeySequence::Undo);
-    QMenu* view = menuBar()->addMenu(tr("View"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
     actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
     actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
-    QMenu* options = menuBar()->addMenu(tr("Options"));
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
     actions_.startAtLogin = namedItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
     actions_.mailAccounts = namedItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
     actions_.webmailAddress = namedItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
-    QMenu* help = menuBar()->addMenu(tr("Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     actions_.help = namedItem(help, "Help2", tr("Help"), imageListIcon(13));
     actions_.about = namedItem(help, "About1", tr("About"), imageListIcon(15));
 }
@@ -343,6 +349,7 @@ void MainWindow::buildTray()
     trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
     trayIcon_->setContextMenu(trayMenu);
+    trayTooltip_ = std::make_unique<TrayTooltip>(*trayIcon_);
     // A single click too: trays of the StatusNotifier kind never report a double click.
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
@@ -526,10 +533,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing only puts the window away; the loop and the browser go on. Unless a tray holds
     // the icon now, the window is minimized instead, so that it can always be found again.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible()) {
         hide();
-    else
+        TrayNotice::tellOnce(*setup_.settings, *trayIcon_);
+    } else {
         showMinimized();
+    }
 }
 
 void MainWindow::exitProgram()

@@ -8,6 +8,7 @@
 #include "platform/settings_store.h"
 #include "rules/rule_book.h"
 #include "ui/main_window_actions.h"
+#include "ui/tray_tooltip.h"
 #include "ui/window_layout_storage.h"
 
 #include <QMainWindow>
@@ -94,6 +95,7 @@ public:
     QTimer& loopTimer() { return *loopTimer_; }
     QTimer& countdownTimer() { return *countdownTimer_; }
     QSystemTrayIcon& trayIcon() { return *trayIcon_; }
+    TrayTooltip& trayTooltip() { return *trayTooltip_; }
     // The commands of the toolbar, the menus and the tray, for the command classes to connect.
     const MainWindowActions& actions() const { return actions_; }
     QString statusText(int panel) const;
@@ -192,6 +194,7 @@ private:
     QSplitter* titleListsSplit_ = nullptr;
     std::array<QLabel*, 3> statusPanels_{};
     QSystemTrayIcon* trayIcon_ = nullptr;
+    std::unique_ptr<TrayTooltip> trayTooltip_;
     QTimer* loopTimer_ = nullptr;
     QTimer* countdownTimer_ = nullptr;
     // Made once the lists are loaded, and gone before the book.

@@ -8,11 +8,10 @@
 #include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/unknown_rows.h"
 
 #include <QUrl>
 
-#include <algorithm>
-#include <set>
 #include <utility>
 
 namespace quellix::ui {
@@ -51,20 +50,10 @@ void WindowAccountHost::appendUnknown(const std::vector<checking::UnknownMessage
 {
     // The panes keep what the page or an earlier pass put there; a row they show already is
     // not added twice.
-    HarvestPaneView& senders = window_.sendersPane();
-    HarvestPaneView& titles = window_.titlesPane();
-    const std::vector<std::string> shownSenders = senders.captions();
-    const std::vector<std::string> shownTitles = titles.captions();
-    std::set<std::pair<std::string, std::string>> shown;
-    for (std::size_t row = 0; row < std::min(shownSenders.size(), shownTitles.size()); ++row)
-        shown.emplace(shownSenders[row], shownTitles[row]);
-    senders.headerItem()->setText(0, HarvestPaneView::sendersCaption());
-    for (const checking::UnknownMessage& message : unknown) {
-        if (!shown.emplace(message.sender, message.title).second)
-            continue;
-        senders.appendCaption(message.sender, message.senderAddress);
-        titles.appendCaption(message.title);
-    }
+    window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
+    for (const checking::UnknownMessage& message : unknown)
+        appendUnknownRow(window_.sendersPane(), window_.titlesPane(), message.sender, message.title,
+                         message.senderAddress);
 }
 
 void WindowAccountHost::showDayCounts()

@@ -16,7 +16,7 @@ namespace quellix::ui {
 class MainWindow;
 
 // The main window's side of the account checks: its settings, lists, log, panes and day
-// counts, its trouble panel and tray for failing accounts, and its boxes for what only the
+// counts, its trouble icon and tray for failing accounts, and its boxes for what only the
 // user can answer. A box holds the window's other work (ticks, page loads) until it closes.
 // A sign-in's address goes to the desktop's browser.
 class WindowAccountHost final : public mail::AccountCheckHost, public mail::AccountQuestions {

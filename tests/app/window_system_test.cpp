@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,36 @@ TEST_F(WindowSystem, ATrayThatComesLaterTakesTheIconAndTheCloseBoxThenHidesTheWi
     })) << "the window was not put away";
     EXPECT_EQ(run.process().state(), QProcess::Running);
     EXPECT_EQ(run.messages(), "");
+}
+
+// The first close into the tray says that Quellix runs on there, in a notice that the display
+// shows as a window of its own (a tray's balloon); a later run for the same user closes
+// without one.
+TEST_F(WindowSystem, TheFirstCloseIntoTheTrayIsToldOncePerUser)
+{
+    test::installProgram(programFolder, QUELLIX_PROGRAM);
+    display.startTray();
+    // Runs the program and closes its window into the tray: whether a notice then shows.
+    const auto noticeAfterClose = [&] {
+        ProgramRun run(programFolder, userFolder, "boxes.log", display.name());
+        EXPECT_TRUE(run.process().waitForStarted());
+        const qint64 program = run.process().processId();
+        EXPECT_TRUE(waitFor([&] { return display.titlesOf(program) == Titles{"Quellix"}; }));
+        const xcb_window_t window = display.windowsOf(program).at(0).id;
+        EXPECT_TRUE(waitFor([&] { return display.dockRequests() > 0; }));
+        display.closeWindow(window);
+        const auto shown = [&] { return display.windowsOf(program); };
+        EXPECT_TRUE(waitFor([&] {
+            const std::vector<test::ShownWindow> now = shown();
+            return std::none_of(now.begin(), now.end(), [&](const test::ShownWindow& w) { return w.id == window; });
+        })) << "the window was not put away";
+        // Any window of the program's now is the notice.
+        const bool notice = waitFor([&] { return !shown().empty(); }, 3000);
+        EXPECT_EQ(run.messages(), "");
+        return notice;
+    };
+    EXPECT_TRUE(noticeAfterClose());
+    EXPECT_FALSE(noticeAfterClose());
 }
 
 } // namespace

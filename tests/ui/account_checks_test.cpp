@@ -17,6 +17,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/glewlwyd_server.h"
+#include "support/inbox_page_text.h"
 #include "support/loopback_http.h"
 #include "support/loopback_port.h"
 #include "support/main_window_readers.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -72,12 +74,14 @@ std::string mailFrom(const std::string& from, const std::string& subject)
     return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\n\r\nHello.\r\n";
 }
 
-// A page with no messages, another page than the inbox unless the test says so, that notes
-// every click, so that a test sees whether the page was left alone.
+// A page with no messages unless the test gives it some, another page than the inbox unless
+// the test says so, that notes every click, so that a test sees whether the page was left alone.
 class EmptyPage : public test::BrowserHostStub {
 public:
     std::string url = "http://mail.example/ym/Compose";
+    std::string text;
     std::vector<std::string> clicks;
+    std::string documentText() override { return text; }
     std::string documentUrl() override { return url; }
     bool clickElementById(std::string_view id) override
     {
@@ -217,7 +221,9 @@ protected:
     std::vector<QString> boxTexts() const { return test::boxTexts(boxes); }
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
     std::vector<std::string> logLines() const { return test::crlfLines(logText()); }
-    QString troublePanel() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel").text(); }
+    // The status bar's icon of failing accounts, and what its tooltip says of them.
+    QLabel& troubleIcon() { return test::controlNamed<QLabel>(*window, "AccountTroublePanel"); }
+    QString troublePanel() { return troubleIcon().toolTip(); }
     // Each message of the mailbox by its Subject line.
     std::vector<std::string> subjects(const std::string& mailbox)
     {
@@ -453,6 +459,28 @@ TEST_F(AccountChecksTest, OnTheInboxThePageIsCheckedAsBeforeBesideTheAccounts)
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
+TEST_F(AccountChecksTest, AMessageThePanesShowAlreadyIsNotAddedAgainWhicheverSourceFoundIt)
+{
+    server->addMessage("INBOX", mailFrom("Dana <dana@example.org>", "Budget"));
+    server->addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Lunch"));
+    start(checking::kMillisecondsPerMinute);
+    page.url = "http://mail.example/ym/ShowFolder?box=Inbox";
+    // The page shows the mailbox's message from Dana, twice, and another of hers.
+    page.text = test::inboxPageText({{"Dana", "Budget"}, {"Dana", "BUDGET"}, {"Dana", "Quarterly figures"}});
+
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    // Each message once, its sender beside its title; Dana takes the address her mail showed.
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "budget"}, {"Dana", "quarterly figures"}, {"Carl", "lunch"}}));
+    EXPECT_EQ(window->sendersPane().topLevelItem(0)->text(0), "Dana <dana@example.org>");
+
+    // A pass away from the inbox finds the same again and adds nothing.
+    page.url = "http://mail.example/ym/Compose";
+    clickRun();
+    ASSERT_TRUE(passesEnded());
+    EXPECT_EQ(paneRows(), (Rows{{"Dana", "budget"}, {"Dana", "quarterly figures"}, {"Carl", "lunch"}}));
+}
+
 TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsNoInbox)
 {
     start(checking::kMillisecondsPerMinute, false);
@@ -579,6 +607,39 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
     EXPECT_EQ(window->statusText(1), "Current day: 1");
+}
+
+TEST_F(AccountChecksTest, AFailingAccountShowsInAnIconAndTheTrayTooltipNeverOverTheCountdown)
+{
+    start(200);
+    window->show();
+    // Wide enough for the countdown beside the day counts, whatever the desktop's font.
+    window->resize(1200, 755);
+    QLabel& countdown = test::controlNamed<QLabel>(*window, "StatusBar1Panel2");
+    const auto countingDown = [&] { return countdown.text().startsWith("Time left till next check:"); };
+    server->kill();
+    startLoop(1);
+    ASSERT_TRUE(test::runUntil([&] { return !troubleIcon().isHidden() && countingDown(); }, 60s));
+    QCoreApplication::processEvents(); // the status bar lays out the icon it shows now
+
+    // The countdown keeps its panel and its text, shown whole, with the icon beside it.
+    EXPECT_TRUE(countingDown()) << countdown.text().toStdString();
+    EXPECT_GE(countdown.contentsRect().width(), countdown.fontMetrics().horizontalAdvance(countdown.text()));
+    EXPECT_FALSE(countdown.geometry().intersects(troubleIcon().geometry()));
+    EXPECT_TRUE(window->statusBar()->rect().contains(troubleIcon().geometry()));
+    // The failure stands whole in the icon's tooltip and description, and under the loop's
+    // state in the tray's tooltip.
+    const QString failure = troublePanel();
+    EXPECT_TRUE(failure.startsWith("Mail account tester on 127.0.0.1 cannot be checked: ")) << failure.toStdString();
+    EXPECT_EQ(troubleIcon().accessibleDescription(), failure);
+    EXPECT_EQ(window->trayIcon().toolTip().toStdString(), "Quellix — loop on\n" + failure.toStdString());
+
+    // Once the account works again, the icon and the tray's line go.
+    server->start();
+    ASSERT_TRUE(test::runUntil([&] { return troubleIcon().isHidden(); }, 60s));
+    EXPECT_EQ(troublePanel(), "");
+    EXPECT_THAT(window->trayIcon().toolTip().toStdString(), Not(HasSubstr("Mail account")));
+    EXPECT_TRUE(countingDown()) << countdown.text().toStdString();
 }
 
 TEST_F(AccountChecksTest, AConnectionCutInsideTheFetchAnswerFailsThePassToldOnceWithoutStallingTheWindow)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
+#include "browser/web_browser.h"
 #include "checking/interval_value.h"
 #include "platform/single_instance.h"
 #include "rules/rule_file.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSplitter>
@@ -95,13 +98,13 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         {"ToolButton3", "Get info", "Get emails info from inbox page or if you are in address list page this will get all your contact names."},
         {"ToolButton14", "Unkn Only", "Show only  unknown senders and emails."},
         {"ToolButton4", "Add", "Add a spam filter"},
-        {"ToolButton2", "Run", "Delete spam from current web page."},
+        {"ToolButton2", "Run", "Delete spam from current web page. (Ctrl+R)"},
         {"ToolButton6", "Back", "Go back."},
         {"ToolButton7", "Forward", "Go forward."},
-        {"ToolButton13", "Refresh", "Refresh browser page."},
+        {"ToolButton13", "Refresh", "Refresh browser page. (F5)"},
         {"ToolButton9", "Stop", "Stop."},
-        {"ToolButton10", "Start Chk", "Start anti-spam loop."},
-        {"ToolButton12", "Stop Chk", "Stop anti-spam loop"},
+        {"ToolButton10", "Start Chk", "Start anti-spam loop. (Ctrl+L)"},
+        {"ToolButton12", "Stop Chk", "Stop anti-spam loop (Ctrl+Shift+L)"},
         {"ToolButton11", "Tools", ""},
     };
     for (const auto& b : buttons) {
@@ -306,7 +309,7 @@ TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
     const auto window = makeWindow();
     QMenu* options = nullptr;
     for (QAction* title : window->menuBar()->actions()) {
-        if (title->text() == QStringLiteral("Options"))
+        if (title->iconText() == QStringLiteral("Options"))
             options = title->menu();
     }
     ASSERT_NE(options, nullptr);
@@ -317,6 +320,71 @@ TEST_F(MainWindowTest, TheOptionsMenuHoldsMailAccountsAfterStartWithWindows)
                                            QStringLiteral("MailAccounts Mail accounts\u2026"),
                                            QStringLiteral("webmailAddress Webmail address\u2026")}));
     EXPECT_EQ(window->actions().mailAccounts, options->actions().value(1));
+}
+
+TEST_F(MainWindowTest, TheMenuBarsCaptionsShowAsTheyWereWithAnAltLetterEach)
+{
+    const auto window = makeWindow();
+    QStringList shown;
+    QSet<QChar> letters;
+    for (const QAction* title : window->menuBar()->actions()) {
+        shown << title->iconText();
+        const QString caption = title->text();
+        const qsizetype mark = caption.indexOf(u'&');
+        ASSERT_GE(mark, 0) << caption.toStdString();
+        EXPECT_EQ(caption.count(u'&'), 1) << caption.toStdString();
+        // Alt and the letter open the menu; no two menus share a letter.
+        const QChar letter = caption.at(mark + 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << caption.toStdString();
+        letters.insert(letter);
+    }
+    EXPECT_TRUE(shown.startsWith("File")) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains("View") && shown.contains("Options") && shown.endsWith("Help"))
+        << shown.join(u',').toStdString();
+}
+
+TEST_F(MainWindowTest, TheRepeatedCommandsHaveTheirKeys)
+{
+    const auto window = makeWindow();
+    showAndSettle(*window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // "Stop Chk" is enabled while the loop runs; its key is tried as it would be then.
+    window->actions().stopLoop->setEnabled(true);
+    const MainWindowActions& actions = window->actions();
+    const struct {
+        QKeySequence key;
+        QAction* command;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_R), actions.run},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), actions.startLoop},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), actions.stopLoop},
+        {QKeySequence(Qt::Key_F5), actions.refresh},
+        {QKeySequence(Qt::Key_F1), actions.help},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), actions.mailAccounts},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> triggered;
+    for (const auto& k : keys)
+        triggered.push_back(std::make_unique<QSignalSpy>(k.command, &QAction::triggered));
+    // Typed where the user's keys go most of the time: into the page of the browser.
+    window->browser().setFocus();
+    QWidget& page = window->browser();
+    ASSERT_TRUE(test::runUntil(
+        [&page] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && (focus == &page || page.isAncestorOf(focus));
+        },
+        std::chrono::seconds(10)));
+    for (std::size_t pressed = 0; pressed < std::size(keys); ++pressed) {
+        const std::string name = keys[pressed].key.toString().toStdString();
+        QTest::keySequence(QApplication::focusWidget(), keys[pressed].key);
+        // That command once, and no other.
+        for (std::size_t i = 0; i < std::size(keys); ++i)
+            EXPECT_EQ(triggered[i]->count(), i <= pressed ? 1 : 0) << name << " then " << keys[i].command->objectName().toStdString();
+    }
+    // The keys the menus show beside their items.
+    EXPECT_EQ(actions.help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    EXPECT_EQ(actions.mailAccounts->shortcut().toString(QKeySequence::NativeText), "Ctrl+M");
 }
 
 TEST_F(MainWindowTest, EveryListIsNamedForAScreenReaderByItsCaption)

@@ -10,6 +10,7 @@
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/file_capabilities.h"
+#include "support/main_window_readers.h"
 #include "support/temp_folder.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
@@ -555,7 +556,6 @@ TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder
     for (const char* title : {"Cheap Offer", "other", "hello"})
         titles.appendCaption(title);
     HarvestPaneView& senders = window->sendersPane();
-    senders.appendCaption("Ann LEE");
     RuleListView& spam = list(RuleListId::Spam);
     RuleListView& notSpam = list(RuleListId::NotSpam);
     RuleListView& friends = list(RuleListId::Friends);
@@ -565,6 +565,7 @@ TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder
     EXPECT_TRUE(spam.dropFrom(&titles, *titles.dragData()));
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"hello", true}, {"Cheap Offer", true}, {"hello", true}}));
     // From the senders pane.
+    senders.appendCaption("Ann LEE");
     select(senders, {0});
     EXPECT_TRUE(friends.dropFrom(&senders, *senders.dragData()));
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Ann LEE", true}}));
@@ -647,9 +648,15 @@ TEST_F(RuleEditCommandsTest, AHarvestDoubleClickAddsTheFirstSelectedItemUnlessAn
     select(titles, {2, 0}); // the first selected in list order counts
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"Hello", false}, {"cheap offer", true}}));
+    // The title added leaves the pane with its row; shown again (a later check found it), it
+    // is known.
+    EXPECT_EQ(titles.captions(), (std::vector<std::string>{"hello", "Other"}));
+    titles.appendCaption("Cheap Offer");
+    select(titles, {2});
     emit titles.listDoubleClicked();
     EXPECT_EQ(entriesOf(RuleListId::Spam).size(), 2U);
 
+    senders.appendCaption("Ann Lee");
     doubleClickItem(senders, 0);
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
@@ -916,6 +923,80 @@ TEST_F(RuleEditCommandsTest, UndoNeverTakesBackPastAReloadOfTheList)
     EXPECT_FALSE(undo.isEnabled());
 }
 
+TEST_F(RuleEditCommandsTest, AnEntryJustAddedTakesItsRowsOutOfThePanesWhicheverWayItCame)
+{
+    start();
+    HarvestPaneView& titles = window->titlesPane();
+    HarvestPaneView& senders = window->sendersPane();
+    using Rows = test::PaneRows;
+    const struct {
+        const char* how;
+        std::function<void()> add;
+        Rows left;
+    } cases[] = {
+        {"a double click on a title",
+         [&] {
+             select(titles, {0});
+             emit titles.listDoubleClicked();
+         },
+         {{"Bob", "Lunch"}}},
+        {"a double click on a sender",
+         [&] {
+             select(senders, {1});
+             emit senders.listDoubleClicked();
+         },
+         {{"Ann Lee", "Cheap Offer"}}},
+        {"a drag of a title onto another list",
+         [&] {
+             select(titles, {1});
+             list(RuleListId::NotSpam).dropFrom(&titles, *titles.dragData());
+         },
+         {{"Ann Lee", "Cheap Offer"}}},
+        {"a sender dragged onto a title list",
+         [&] {
+             select(senders, {0});
+             list(RuleListId::Spam).dropFrom(&senders, *senders.dragData());
+         },
+         {{"Bob", "Lunch"}}},
+        // As a dialog adds what was typed: lower-cased, in any list.
+        {"an entry typed in another case", [&] { window->ruleBook().append(RuleListId::Friends, {{"cheap offer", false}}); },
+         {{"Bob", "Lunch"}}},
+        // Only the entry's own text is known: a part of it, or a sender's address, is no name.
+        {"a partial entry", [&] { window->ruleBook().append(RuleListId::Spam, {{"cheap", false}}); },
+         {{"Ann Lee", "Cheap Offer"}, {"Bob", "Lunch"}}},
+        {"the sender's address",
+         [&] {
+             select(senders, {0});
+             window->actions().senderPane.addressToFriends->trigger();
+         },
+         {{"Ann Lee", "Cheap Offer"}, {"Bob", "Lunch"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const RuleListId id : kAllRuleLists)
+            refill(id, {});
+        titles.clear();
+        senders.clear();
+        senders.appendCaption("Ann Lee", "ann@example.org");
+        titles.appendCaption("Cheap Offer");
+        senders.appendCaption("Bob");
+        titles.appendCaption("Lunch");
+        c.add();
+        EXPECT_EQ(test::paneRows(*window), c.left);
+    }
+
+    // The contacts fill the senders pane alone: a contact added leaves it, and nothing else.
+    titles.clear();
+    senders.clear();
+    for (const char* contact : {"Ann Lee", "Bob", "Carl"})
+        senders.appendCaption(contact);
+    select(senders, {1});
+    emit senders.listDoubleClicked();
+    EXPECT_EQ(senders.captions(), (std::vector<std::string>{"Ann Lee", "Carl"}));
+    EXPECT_TRUE(titles.captions().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // --- the sender's address and domain ---------------------------------------------------------
 
 TEST(SenderAddressEntries, AreTheLowerCasedAddressAndTheDomainAfterTheLastAt)
@@ -991,8 +1072,10 @@ TEST_F(SenderPanePopupTest, ThePaneShowsTheAddressBesideTheNameAndDragsAndDouble
     EXPECT_EQ(draggedEntries(*senders().dragData()), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
     EXPECT_TRUE(list(RuleListId::NotFriends).dropFrom(&senders(), *senders().dragData()));
     EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"Ann Lee", true}, {"Bob", true}}));
+    EXPECT_EQ(senders().captions(), (std::vector<std::string>{""})); // the added senders left
 
-    doubleClickItem(senders(), 0);
+    senders().appendCaption("Ann Lee", "Ann@Example.org");
+    doubleClickItem(senders(), 1);
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann lee", true}}));
     EXPECT_TRUE(boxes.empty());
