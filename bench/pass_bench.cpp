@@ -19,12 +19,17 @@
 #include "support/roundcube_page_text.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -145,18 +150,40 @@ public:
     // the pass: the next pass finds the same spam.
     void restoreRoundcubeList()
     {
-        bool done = false;
-        browser_.page()->runJavaScript(
-            QStringLiteral("document.querySelectorAll('#messagelist tr.message').forEach(function (row) {"
-                           "  row.style.display = ''; row.classList.remove('selected');"
-                           "  row.setAttribute('aria-selected', 'false');"
-                           "  row.querySelector('td.selection > input').checked = false; });"
-                           "rcmail.deleteControl().classList.add('disabled');"
-                           "document.getElementById('messagestack').replaceChildren();"),
-            [&done](const QVariant&) { done = true; });
-        test::runUntil([&done] { return done; }, kEngineAnswerBound);
-        if (!done)
+        evaluate(QStringLiteral("document.querySelectorAll('#messagelist tr.message').forEach(function (row) {"
+                                "  row.style.display = ''; row.classList.remove('selected');"
+                                "  row.setAttribute('aria-selected', 'false');"
+                                "  row.querySelector('td.selection > input').checked = false; });"
+                                "rcmail.deleteControl().classList.add('disabled');"
+                                "document.getElementById('messagestack').replaceChildren();"));
+    }
+
+    // The value of `script` run in the program's own world of the page, waited for as the
+    // browser host waits for its own calls: in an event loop the answer ends.
+    QVariant evaluate(const QString& script)
+    {
+        struct Answer {
+            bool arrived = false;
+            QVariant value;
+            QPointer<QEventLoop> loop;
+        };
+        // An answer later than the bound lands here, not in a loop that is gone.
+        const auto answer = std::make_shared<Answer>();
+        QEventLoop loop;
+        answer->loop = &loop;
+        browser_.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+            answer->arrived = true;
+            answer->value = value;
+            if (answer->loop)
+                answer->loop->quit();
+        });
+        if (!answer->arrived) {
+            QTimer::singleShot(kEngineAnswerBound, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!answer->arrived)
             throw std::runtime_error("the page did not answer");
+        return answer->value;
     }
 
     browser::WebBrowser& browser() { return browser_; }
@@ -281,6 +308,88 @@ void serializePage(benchmark::State& state)
     state.counters["page_kB"] = static_cast<double>(setting->pageText().size()) / 1000;
 }
 BENCHMARK(serializePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+// The page read (the page script's text, carried to our side and made UTF-8) against the
+// engine's own serialization of the same page, `outerHTML`, carried the same way: both in
+// each iteration, which goes first alternating, and the ratio of their medians.
+void pageReadAgainstOuterHtml(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString outerHtml = QStringLiteral("document.documentElement.outerHTML");
+    std::vector<double> reads;
+    std::vector<double> anchors;
+    std::size_t readBytes = 0;
+    std::size_t anchorBytes = 0;
+    bool readFirst = true;
+    for (auto _ : state) {
+        for (const bool read : {readFirst, !readFirst}) {
+            const auto start = Clock::now();
+            if (read) {
+                const std::string text = setting->browser().documentText();
+                readBytes = text.size();
+            } else {
+                const QByteArray text = setting->evaluate(outerHtml).toString().toUtf8();
+                anchorBytes = static_cast<std::size_t>(text.size());
+            }
+            const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+            (read ? reads : anchors).push_back(spent.count());
+        }
+        readFirst = !readFirst;
+    }
+    const double read = median(reads);
+    const double anchor = median(anchors);
+    state.counters["read_ms"] = read;
+    state.counters["outerHTML_ms"] = anchor;
+    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+    state.counters["read_kB"] = static_cast<double>(readBytes) / 1000;
+    state.counters["outerHTML_kB"] = static_cast<double>(anchorBytes) / 1000;
+}
+BENCHMARK(pageReadAgainstOuterHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two inside the page alone, timed by the page's clock: what the walk over the
+// elements costs, without the way the text travels to our side.
+void pageReadInThePage(benchmark::State& state)
+{
+    const QString script = QStringLiteral(
+        "(function (readFirst) {"
+        "  var answer = [0, 0, 0, 0];"
+        "  [readFirst, !readFirst].forEach(function (read) {"
+        "    var start = performance.now();"
+        "    var text = read ? quellixPageScript({ op: 'text' }).text : document.documentElement.outerHTML;"
+        "    answer[read ? 0 : 1] = performance.now() - start;"
+        "    answer[read ? 2 : 3] = text.length;"
+        "  });"
+        "  return answer;"
+        "})(%1)");
+    std::vector<double> reads;
+    std::vector<double> anchors;
+    bool readFirst = true;
+    for (auto _ : state) {
+        const QVariantList times =
+            setting->evaluate(script.arg(readFirst ? QStringLiteral("true") : QStringLiteral("false"))).toList();
+        // Both texts must be there: a walk that failed would be timed as fast.
+        if (times.size() != 4 || times[2].toDouble() == 0 || times[3].toDouble() == 0)
+            throw std::runtime_error("the page did not time its serializations");
+        reads.push_back(times[0].toDouble());
+        anchors.push_back(times[1].toDouble());
+        readFirst = !readFirst;
+    }
+    const double read = median(reads);
+    const double anchor = median(anchors);
+    state.counters["script_ms"] = read;
+    state.counters["outerHTML_ms"] = anchor;
+    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+}
+BENCHMARK(pageReadInThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our own code alone: scan, judge, log and count, with clicks that cost nothing.
 void ourCodeOfThePass(benchmark::State& state)
