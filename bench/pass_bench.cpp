@@ -112,14 +112,7 @@ public:
         const std::string page = shape == PageShape::Classic ? generateInboxPage(generated)
                                                              : generateRoundcubeElasticPage(generated);
         std::ofstream(folder_ + "inbox.html", std::ios::binary) << page;
-        bool loaded = false;
-        const QMetaObject::Connection waiting =
-            QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
-        browser_.loadDocumentFromFile(folder_ + "inbox.html");
-        test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
-        QObject::disconnect(waiting);
-        if (!loaded)
-            throw std::runtime_error("the inbox page did not load");
+        reload();
         pageText_ = browser_.documentText();
         if (shape == PageShape::Classic && mailpage::extractTitles(pageText_).size() != messages)
             throw std::runtime_error("the engine's page text does not hold every message");
@@ -131,6 +124,19 @@ public:
         }
     }
     ~Setting() { std::filesystem::remove_all(folder_); }
+
+    // Loads the inbox page anew and waits until it has completed.
+    void reload()
+    {
+        bool loaded = false;
+        const QMetaObject::Connection waiting =
+            QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
+        browser_.loadDocumentFromFile(folder_ + "inbox.html");
+        test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
+        QObject::disconnect(waiting);
+        if (!loaded)
+            throw std::runtime_error("the inbox page did not load");
+    }
 
     checking::CheckPassOutcome pass(browser::BrowserHost& clicks, const std::string& pageText)
     {
@@ -320,8 +326,11 @@ double median(std::vector<double> samples)
 
 // The page read (the page script's text, carried to our side and made UTF-8) against the
 // engine's own serialization of the same page, `outerHTML`, carried the same way: both in
-// each iteration, which goes first alternating, and the ratio of their medians.
-void pageReadAgainstOuterHtml(benchmark::State& state)
+// each iteration, which goes first alternating, and the ratio of their medians. With
+// `freshPage`, each read is the first of a page just loaded (the page is loaded anew before
+// each, untimed), as the program meets it: the engine has made none of the objects a walk over
+// the page's nodes asks for; without, the same page is read again and again.
+void readAgainstOuterHtml(benchmark::State& state, bool freshPage)
 {
     using Clock = std::chrono::steady_clock;
     const QString outerHtml = QStringLiteral("document.documentElement.outerHTML");
@@ -332,14 +341,16 @@ void pageReadAgainstOuterHtml(benchmark::State& state)
     bool readFirst = true;
     for (auto _ : state) {
         for (const bool read : {readFirst, !readFirst}) {
-            const auto start = Clock::now();
-            if (read) {
-                const std::string text = setting->browser().documentText();
-                readBytes = text.size();
-            } else {
-                const QByteArray text = setting->evaluate(outerHtml).toString().toUtf8();
-                anchorBytes = static_cast<std::size_t>(text.size());
+            if (freshPage) {
+                state.PauseTiming();
+                setting->reload();
+                state.ResumeTiming();
             }
+            const auto start = Clock::now();
+            if (read)
+                readBytes = setting->browser().documentText().size();
+            else
+                anchorBytes = static_cast<std::size_t>(setting->evaluate(outerHtml).toString().toUtf8().size());
             const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
             (read ? reads : anchors).push_back(spent.count());
         }
@@ -353,7 +364,11 @@ void pageReadAgainstOuterHtml(benchmark::State& state)
     state.counters["read_kB"] = static_cast<double>(readBytes) / 1000;
     state.counters["outerHTML_kB"] = static_cast<double>(anchorBytes) / 1000;
 }
-BENCHMARK(pageReadAgainstOuterHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readAgainstOuterHtml, samePage, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readAgainstOuterHtml, freshPage, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
 
 // The same two inside the page alone, timed by the page's clock: what the walk over the
 // elements costs, without the way the text travels to our side.
