@@ -79,6 +79,8 @@
     var VALUE_SPECIAL = /[&"<>]/;
     var VALUE_SPECIALS = /[&"<>]/g;
     var SIMPLE_VALUE = /^[A-Za-z0-9._-]+$/;
+    // The most attributes an element may have to be searched for doubles of a name.
+    var FEW_ATTRIBUTES = 12;
 
     var XHTML = 'http://www.w3.org/1999/xhtml';
     // Elements that may hold a document of their own.
@@ -151,10 +153,31 @@
     function attributePrefixesOf(name) {
         var prefixes = attributePrefixes.get(name);
         if (prefixes === undefined) {
-            prefixes = { unquoted: ' ' + name + '=', quoted: ' ' + name + '="' };
+            prefixes = { unquoted: ' ' + name + '=', quoted: ' ' + name + '="', hasUpperCase: /[A-Z]/.test(name) };
             attributePrefixes.set(name, prefixes);
         }
         return prefixes;
+    }
+
+    // Whether each of an element's attributes, `names` (their qualified names in order), can
+    // be asked for by its name: then the engine makes no object for each attribute, which
+    // costs the first read of a page most of its time. Asked by name, an element answers the
+    // value of its first attribute of that name, in lower case on an HTML element: the one
+    // meant when the name has no upper-case letter and no other attribute of the element has
+    // it too. An element of many attributes is not searched for doubles; its attributes are
+    // read one by one.
+    function askableByName(names) {
+        if (names.length > FEW_ATTRIBUTES)
+            return false;
+        for (var i = 0; i < names.length; ++i) {
+            if (attributePrefixesOf(names[i]).hasUpperCase)
+                return false;
+            for (var j = 0; j < i; ++j) {
+                if (names[j] === names[i])
+                    return false;
+            }
+        }
+        return true;
     }
 
     // The first node of an element's markup: a template's is in its content.
@@ -202,16 +225,16 @@
             var name = node.tagName;
             if (name !== undefined) {
                 var form = tagFormOf(name);
-                var attrs = node.attributes;
-                var count = attrs.length;
+                var names = node.getAttributeNames();
+                var count = names.length;
                 if (count === 0) {
                     out += form.openWithoutAttributes;
                 } else {
                     out += form.open;
+                    var attrs = askableByName(names) ? null : node.attributes;
                     for (var a = 0; a < count; ++a) {
-                        var attr = attrs[a];
-                        var value = attr.value;
-                        var prefixes = attributePrefixesOf(attr.name);
+                        var value = attrs === null ? node.getAttribute(names[a]) : attrs[a].value;
+                        var prefixes = attributePrefixesOf(names[a]);
                         if (SIMPLE_VALUE.test(value)) {
                             out += prefixes.unquoted;
                             out += value;
