@@ -40,6 +40,7 @@
 #include <string>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quellix::bench {
@@ -324,6 +325,17 @@ double median(std::vector<double> samples)
     return *middle;
 }
 
+// The medians of the read's times (as `readName`) and of outerHTML's, and their ratio.
+void reportAgainstOuterHtml(benchmark::State& state, const char* readName, std::vector<double> reads,
+                            std::vector<double> anchors)
+{
+    const double read = median(std::move(reads));
+    const double anchor = median(std::move(anchors));
+    state.counters[readName] = read;
+    state.counters["outerHTML_ms"] = anchor;
+    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+}
+
 // The page read (the page script's text, carried to our side and made UTF-8) against the
 // engine's own serialization of the same page, `outerHTML`, carried the same way: both in
 // each iteration, which goes first alternating, and the ratio of their medians. With
@@ -356,11 +368,7 @@ void readAgainstOuterHtml(benchmark::State& state, bool freshPage)
         }
         readFirst = !readFirst;
     }
-    const double read = median(reads);
-    const double anchor = median(anchors);
-    state.counters["read_ms"] = read;
-    state.counters["outerHTML_ms"] = anchor;
-    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+    reportAgainstOuterHtml(state, "read_ms", reads, anchors);
     state.counters["read_kB"] = static_cast<double>(readBytes) / 1000;
     state.counters["outerHTML_kB"] = static_cast<double>(anchorBytes) / 1000;
 }
@@ -398,11 +406,7 @@ void pageReadInThePage(benchmark::State& state)
         anchors.push_back(times[1].toDouble());
         readFirst = !readFirst;
     }
-    const double read = median(reads);
-    const double anchor = median(anchors);
-    state.counters["script_ms"] = read;
-    state.counters["outerHTML_ms"] = anchor;
-    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+    reportAgainstOuterHtml(state, "script_ms", reads, anchors);
 }
 BENCHMARK(pageReadInThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
