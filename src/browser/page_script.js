@@ -147,7 +147,8 @@
         return form;
     }
 
-    // What comes before an attribute's value, unquoted and quoted, worked out once per name.
+    // What comes before an attribute's value, unquoted and quoted, and whether the name has an
+    // upper-case letter, worked out once per name.
     var attributePrefixes = new Map();
 
     function attributePrefixesOf(name) {
@@ -195,8 +196,8 @@
 
     // The markup of `first` and everything inside it, and, with `withSiblings`, of each node
     // after it among its siblings too, in order. The text is built by appending each piece to
-    // one string as the nodes come, with no small strings made on the way: the engine links
-    // the pieces and copies them once, when the whole is read.
+    // one string as the nodes come, rather than by making short strings to join: the engine
+    // links the pieces and copies them once, when the whole is read.
     function markupOf(first, withSiblings) {
         var out = '';
         // Depth-first without recursion, so a deeply nested page cannot exhaust the call
