@@ -19,12 +19,17 @@
 #include "support/roundcube_page_text.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +40,7 @@
 #include <string>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quellix::bench {
@@ -107,14 +113,7 @@ public:
         const std::string page = shape == PageShape::Classic ? generateInboxPage(generated)
                                                              : generateRoundcubeElasticPage(generated);
         std::ofstream(folder_ + "inbox.html", std::ios::binary) << page;
-        bool loaded = false;
-        const QMetaObject::Connection waiting =
-            QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
-        browser_.loadDocumentFromFile(folder_ + "inbox.html");
-        test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
-        QObject::disconnect(waiting);
-        if (!loaded)
-            throw std::runtime_error("the inbox page did not load");
+        reload();
         pageText_ = browser_.documentText();
         if (shape == PageShape::Classic && mailpage::extractTitles(pageText_).size() != messages)
             throw std::runtime_error("the engine's page text does not hold every message");
@@ -126,6 +125,19 @@ public:
         }
     }
     ~Setting() { std::filesystem::remove_all(folder_); }
+
+    // Loads the inbox page anew and waits until it has completed.
+    void reload()
+    {
+        bool loaded = false;
+        const QMetaObject::Connection waiting =
+            QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
+        browser_.loadDocumentFromFile(folder_ + "inbox.html");
+        test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
+        QObject::disconnect(waiting);
+        if (!loaded)
+            throw std::runtime_error("the inbox page did not load");
+    }
 
     checking::CheckPassOutcome pass(browser::BrowserHost& clicks, const std::string& pageText)
     {
@@ -145,18 +157,40 @@ public:
     // the pass: the next pass finds the same spam.
     void restoreRoundcubeList()
     {
-        bool done = false;
-        browser_.page()->runJavaScript(
-            QStringLiteral("document.querySelectorAll('#messagelist tr.message').forEach(function (row) {"
-                           "  row.style.display = ''; row.classList.remove('selected');"
-                           "  row.setAttribute('aria-selected', 'false');"
-                           "  row.querySelector('td.selection > input').checked = false; });"
-                           "rcmail.deleteControl().classList.add('disabled');"
-                           "document.getElementById('messagestack').replaceChildren();"),
-            [&done](const QVariant&) { done = true; });
-        test::runUntil([&done] { return done; }, kEngineAnswerBound);
-        if (!done)
+        evaluate(QStringLiteral("document.querySelectorAll('#messagelist tr.message').forEach(function (row) {"
+                                "  row.style.display = ''; row.classList.remove('selected');"
+                                "  row.setAttribute('aria-selected', 'false');"
+                                "  row.querySelector('td.selection > input').checked = false; });"
+                                "rcmail.deleteControl().classList.add('disabled');"
+                                "document.getElementById('messagestack').replaceChildren();"));
+    }
+
+    // The value of `script` run in the program's own world of the page, waited for as the
+    // browser host waits for its own calls: in an event loop the answer ends.
+    QVariant evaluate(const QString& script)
+    {
+        struct Answer {
+            bool arrived = false;
+            QVariant value;
+            QPointer<QEventLoop> loop;
+        };
+        // An answer later than the bound lands here, not in a loop that is gone.
+        const auto answer = std::make_shared<Answer>();
+        QEventLoop loop;
+        answer->loop = &loop;
+        browser_.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+            answer->arrived = true;
+            answer->value = value;
+            if (answer->loop)
+                answer->loop->quit();
+        });
+        if (!answer->arrived) {
+            QTimer::singleShot(kEngineAnswerBound, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!answer->arrived)
             throw std::runtime_error("the page did not answer");
+        return answer->value;
     }
 
     browser::WebBrowser& browser() { return browser_; }
@@ -281,6 +315,100 @@ void serializePage(benchmark::State& state)
     state.counters["page_kB"] = static_cast<double>(setting->pageText().size()) / 1000;
 }
 BENCHMARK(serializePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+// The medians of the read's times (as `readName`) and of outerHTML's, and their ratio.
+void reportAgainstOuterHtml(benchmark::State& state, const char* readName, std::vector<double> reads,
+                            std::vector<double> anchors)
+{
+    const double read = median(std::move(reads));
+    const double anchor = median(std::move(anchors));
+    state.counters[readName] = read;
+    state.counters["outerHTML_ms"] = anchor;
+    state.counters["ratio"] = anchor > 0 ? read / anchor : 0;
+}
+
+// The page read (the page script's text, carried to our side and made UTF-8) against the
+// engine's own serialization of the same page, `outerHTML`, carried the same way: both in
+// each iteration, which goes first alternating, and the ratio of their medians. With
+// `freshPage`, each read is the first of a page just loaded (the page is loaded anew before
+// each, untimed), as the program meets it: the engine has made none of the objects a walk over
+// the page's nodes asks for; without, the same page is read again and again.
+void readAgainstOuterHtml(benchmark::State& state, bool freshPage)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString outerHtml = QStringLiteral("document.documentElement.outerHTML");
+    std::vector<double> reads;
+    std::vector<double> anchors;
+    std::size_t readBytes = 0;
+    std::size_t anchorBytes = 0;
+    bool readFirst = true;
+    for (auto _ : state) {
+        for (const bool read : {readFirst, !readFirst}) {
+            if (freshPage) {
+                state.PauseTiming();
+                setting->reload();
+                state.ResumeTiming();
+            }
+            const auto start = Clock::now();
+            if (read)
+                readBytes = setting->browser().documentText().size();
+            else
+                anchorBytes = static_cast<std::size_t>(setting->evaluate(outerHtml).toString().toUtf8().size());
+            const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+            (read ? reads : anchors).push_back(spent.count());
+        }
+        readFirst = !readFirst;
+    }
+    reportAgainstOuterHtml(state, "read_ms", reads, anchors);
+    state.counters["read_kB"] = static_cast<double>(readBytes) / 1000;
+    state.counters["outerHTML_kB"] = static_cast<double>(anchorBytes) / 1000;
+}
+BENCHMARK_CAPTURE(readAgainstOuterHtml, samePage, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readAgainstOuterHtml, freshPage, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
+
+// The same two inside the page alone, timed by the page's clock: what the walk over the
+// elements costs, without the way the text travels to our side.
+void pageReadInThePage(benchmark::State& state)
+{
+    const QString script = QStringLiteral(
+        "(function (readFirst) {"
+        "  var answer = [0, 0, 0, 0];"
+        "  [readFirst, !readFirst].forEach(function (read) {"
+        "    var start = performance.now();"
+        "    var text = read ? quellixPageScript({ op: 'text' }).text : document.documentElement.outerHTML;"
+        "    answer[read ? 0 : 1] = performance.now() - start;"
+        "    answer[read ? 2 : 3] = text.length;"
+        "  });"
+        "  return answer;"
+        "})(%1)");
+    std::vector<double> reads;
+    std::vector<double> anchors;
+    bool readFirst = true;
+    for (auto _ : state) {
+        const QVariantList times =
+            setting->evaluate(script.arg(readFirst ? QStringLiteral("true") : QStringLiteral("false"))).toList();
+        // Both texts must be there: a walk that failed would be timed as fast.
+        if (times.size() != 4 || times[2].toDouble() == 0 || times[3].toDouble() == 0)
+            throw std::runtime_error("the page did not time its serializations");
+        reads.push_back(times[0].toDouble());
+        anchors.push_back(times[1].toDouble());
+        readFirst = !readFirst;
+    }
+    reportAgainstOuterHtml(state, "script_ms", reads, anchors);
+}
+BENCHMARK(pageReadInThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our own code alone: scan, judge, log and count, with clicks that cost nothing.
 void ourCodeOfThePass(benchmark::State& state)

@@ -72,11 +72,15 @@
     var RAW_TEXT = new Set(['SCRIPT', 'STYLE']);
     var TEXT_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '\u00A0': '&nbsp;' };
     var TEXT_SPECIAL = /[&<>\u00A0]/;
+    var TEXT_SPECIALS = /[&<>\u00A0]/g;
     // A tag then holds no "<" or ">" but its own: markup written into a value (a subject in a
     // title attribute) can never be read as tags of the page.
     var VALUE_ESCAPES = { '&': '&amp;', '"': '&quot;', '<': '&lt;', '>': '&gt;' };
     var VALUE_SPECIAL = /[&"<>]/;
+    var VALUE_SPECIALS = /[&"<>]/g;
     var SIMPLE_VALUE = /^[A-Za-z0-9._-]+$/;
+    // The most attributes an element may have to be searched for doubles of a name.
+    var FEW_ATTRIBUTES = 12;
 
     var XHTML = 'http://www.w3.org/1999/xhtml';
     // Elements that may hold a document of their own.
@@ -103,78 +107,170 @@
         return name.replace(/[a-z]+/g, function (run) { return run.toUpperCase(); });
     }
 
+    function escapeTextCharacter(ch) {
+        return TEXT_ESCAPES[ch];
+    }
+
+    function escapeValueCharacter(ch) {
+        return VALUE_ESCAPES[ch];
+    }
+
     function escapeText(text) {
         if (!TEXT_SPECIAL.test(text))
             return text;
-        return text.replace(/[&<>\u00A0]/g, function (ch) { return TEXT_ESCAPES[ch]; });
+        return text.replace(TEXT_SPECIALS, escapeTextCharacter);
     }
 
-    function attributeText(attr) {
-        var value = attr.value;
-        if (SIMPLE_VALUE.test(value))
-            return ' ' + attr.name + '=' + value;
-        if (!VALUE_SPECIAL.test(value))
-            return ' ' + attr.name + '="' + value + '"';
-        return ' ' + attr.name + '="' +
-            value.replace(/[&"<>]/g, function (ch) { return VALUE_ESCAPES[ch]; }) + '"';
+    // What the page text needs of an element's tag name, worked out once per name a document
+    // uses rather than once per element.
+    function TagForm(name) {
+        var tag = upperAscii(name);
+        this.open = '<' + tag;
+        this.openWithoutAttributes = '<' + tag + '>';
+        this.end = '</' + tag + '>';
+        this.isVoid = VOID.has(tag);
+        this.holdsRawText = RAW_TEXT.has(tag);
+        // Only a template keeps its markup in a fragment of its own, not among its children;
+        // the name tells which elements may be one.
+        this.mayBeTemplate = tag === 'TEMPLATE' || tag.endsWith(':TEMPLATE');
     }
 
-    // A template keeps its markup in a fragment of its own, not among its children.
-    function childrenOf(node) {
-        if (node.localName === 'template' && node.content)
-            return node.content.childNodes;
-        return node.childNodes;
+    // The tag forms of the names met in this call.
+    var tagForms = new Map();
+
+    function tagFormOf(name) {
+        var form = tagForms.get(name);
+        if (form === undefined) {
+            form = new TagForm(name);
+            tagForms.set(name, form);
+        }
+        return form;
     }
 
-    // The markup of `nodes` and everything inside them, in order.
-    function markupOf(nodes) {
-        var out = [];
-        // Depth-first without recursion, so a deeply nested page cannot exhaust the call
-        // stack: an entry is either a node still to write or an end tag that waits for its
-        // children.
-        var pending = [];
-        for (var n = nodes.length - 1; n >= 0; --n)
-            pending.push(nodes[n]);
+    // What comes before an attribute's value, unquoted and quoted, and whether the name has an
+    // upper-case letter, worked out once per name.
+    var attributePrefixes = new Map();
 
-        while (pending.length > 0) {
-            var item = pending.pop();
-            if (typeof item === 'string') {
-                out.push(item);
-                continue;
-            }
-            switch (item.nodeType) {
-            case Node.ELEMENT_NODE: {
-                var tag = upperAscii(item.tagName);
-                var open = '<' + tag;
-                var attrs = item.attributes;
-                for (var a = 0; a < attrs.length; ++a)
-                    open += attributeText(attrs[a]);
-                out.push(open + '>');
-                if (!VOID.has(tag)) {
-                    pending.push('</' + tag + '>');
-                    var children = childrenOf(item);
-                    for (var i = children.length - 1; i >= 0; --i)
-                        pending.push(children[i]);
-                }
-                break;
-            }
-            case Node.TEXT_NODE:
-            case Node.CDATA_SECTION_NODE: {
-                var parent = item.parentNode;
-                var raw = parent && parent.nodeType === Node.ELEMENT_NODE &&
-                    RAW_TEXT.has(upperAscii(parent.tagName));
-                out.push(raw ? item.data : escapeText(item.data));
-                break;
-            }
-            case Node.COMMENT_NODE:
-                out.push('<!--' + item.data + '-->');
-                break;
-            default:
-                // Processing instructions and the like carry nothing the program reads.
-                break;
+    function attributePrefixesOf(name) {
+        var prefixes = attributePrefixes.get(name);
+        if (prefixes === undefined) {
+            prefixes = { unquoted: ' ' + name + '=', quoted: ' ' + name + '="', hasUpperCase: /[A-Z]/.test(name) };
+            attributePrefixes.set(name, prefixes);
+        }
+        return prefixes;
+    }
+
+    // Whether each of an element's attributes, `names` (their qualified names in order), can
+    // be asked for by its name: then the engine makes no object for each attribute, which
+    // costs the first read of a page most of its time. Asked by name, an element answers the
+    // value of its first attribute of that name, in lower case on an HTML element: the one
+    // meant when the name has no upper-case letter and no other attribute of the element has
+    // it too. An element of many attributes is not searched for doubles; its attributes are
+    // read one by one.
+    function askableByName(names) {
+        if (names.length > FEW_ATTRIBUTES)
+            return false;
+        for (var i = 0; i < names.length; ++i) {
+            if (attributePrefixesOf(names[i]).hasUpperCase)
+                return false;
+            for (var j = 0; j < i; ++j) {
+                if (names[j] === names[i])
+                    return false;
             }
         }
-        return out.join('');
+        return true;
+    }
+
+    // The first node of an element's markup: a template's is in its content.
+    function firstInside(element, form) {
+        if (form.mayBeTemplate && element.localName === 'template' && element.content)
+            return element.content.firstChild;
+        return element.firstChild;
+    }
+
+    // Whether the text of `parent`'s children goes as it is; a template's content, a fragment,
+    // is no element and its text is escaped.
+    function holdsRawText(parent) {
+        return parent !== null && parent.nodeType === Node.ELEMENT_NODE && tagFormOf(parent.tagName).holdsRawText;
+    }
+
+    // The markup of `first` and everything inside it, and, with `withSiblings`, of each node
+    // after it among its siblings too, in order. The text is built by appending each piece to
+    // one string as the nodes come, rather than by making short strings to join: the engine
+    // links the pieces and copies them once, when the whole is read.
+    function markupOf(first, withSiblings) {
+        var out = '';
+        // Depth-first without recursion, so a deeply nested page cannot exhaust the call
+        // stack: the elements whose children are being written wait here, with their forms.
+        var openElements = [];
+        var openForms = [];
+        // Whether the text nodes met now, the children of the innermost open element (or of
+        // the first node's parent), go as they are.
+        var rawAtTop = first !== null && holdsRawText(first.parentNode);
+        var raw = rawAtTop;
+        var node = first;
+        for (;;) {
+            if (node === null) {
+                if (openElements.length === 0)
+                    break;
+                out += openForms.pop().end;
+                node = openElements.pop();
+                if (openElements.length === 0 && !withSiblings)
+                    break;
+                node = node.nextSibling;
+                raw = openForms.length > 0 ? openForms[openForms.length - 1].holdsRawText : rawAtTop;
+                continue;
+            }
+            // Only an element has a tag name: asked first, it spares the elements, most of
+            // the nodes, a second question.
+            var name = node.tagName;
+            if (name !== undefined) {
+                var form = tagFormOf(name);
+                var names = node.getAttributeNames();
+                var count = names.length;
+                if (count === 0) {
+                    out += form.openWithoutAttributes;
+                } else {
+                    out += form.open;
+                    var attrs = askableByName(names) ? null : node.attributes;
+                    for (var a = 0; a < count; ++a) {
+                        var value = attrs === null ? node.getAttribute(names[a]) : attrs[a].value;
+                        var prefixes = attributePrefixesOf(names[a]);
+                        if (SIMPLE_VALUE.test(value)) {
+                            out += prefixes.unquoted;
+                            out += value;
+                        } else {
+                            out += prefixes.quoted;
+                            out += VALUE_SPECIAL.test(value) ? value.replace(VALUE_SPECIALS, escapeValueCharacter) : value;
+                            out += '"';
+                        }
+                    }
+                    out += '>';
+                }
+                if (!form.isVoid) {
+                    var inside = firstInside(node, form);
+                    if (inside !== null) {
+                        openElements.push(node);
+                        openForms.push(form);
+                        raw = form.holdsRawText && inside.parentNode === node;
+                        node = inside;
+                        continue;
+                    }
+                    out += form.end;
+                }
+            } else {
+                var type = node.nodeType;
+                if (type === Node.TEXT_NODE || type === Node.CDATA_SECTION_NODE)
+                    out += raw ? node.data : escapeText(node.data);
+                else if (type === Node.COMMENT_NODE)
+                    out += '<!--' + node.data + '-->';
+                // Processing instructions and the like carry nothing the program reads.
+            }
+            if (openElements.length === 0 && !withSiblings)
+                break;
+            node = node.nextSibling;
+        }
+        return out;
     }
 
     // Tested by name rather than by class: the elements of a frame are no instances of the
@@ -348,7 +444,7 @@
                 state = 'not-a-checkbox';
             } else {
                 var row = rowOf(box);
-                if (!row || markupOf([row]) !== String(ticks[t].row))
+                if (!row || markupOf(row, false) !== String(ticks[t].row))
                     state = 'other-row';
             }
             states.push(state);
@@ -769,7 +865,7 @@
         return {
             html: true,
             url: String(doc.URL),
-            text: (doc.documentElement ? markupOf(childrenOf(doc.documentElement)) : '') + '\r\n',
+            text: (doc.documentElement ? markupOf(firstInside(doc.documentElement, tagFormOf(doc.documentElement.tagName)), true) : '') + '\r\n',
         };
     case 'click': {
         var element = doc.getElementById(String(request.id));

@@ -5,6 +5,7 @@
 #include "mailpage/page_scanners.h"
 #include "platform/io_error.h"
 #include "support/event_loop.h"
+#include "support/file_contents.h"
 #include "support/page_loads.h"
 
 #include <QHostAddress>
@@ -13,10 +14,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVariantMap>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -173,6 +180,85 @@ TEST_F(WebBrowserTest, ScannersFindTheMessagesAndContactsInThePageText)
     const std::string contacts = browser.documentText();
     EXPECT_THAT(mailpage::extractContactNames(contacts), ElementsAre("Ann Sender", "Zoë Ünal"));
     EXPECT_THAT(mailpage::extractTitles(contacts), IsEmpty());
+}
+
+// The page text and the markup of each checkbox's row as the reference reading kept in the
+// fixtures (the program's reading before it was made faster) gives them.
+struct ReferenceReading {
+    std::string text;
+    std::vector<checking::TickRequest> boxes;
+};
+
+ReferenceReading readByReference(WebBrowser& browser)
+{
+    static const std::string reference = test::fileContents(kFixtures + "/reference_page_text.js");
+    // Shared with the callback: an answer later than the bound finds it still there.
+    const auto answer = std::make_shared<std::optional<QVariantMap>>();
+    browser.page()->runJavaScript(QString::fromStdString(reference) + QStringLiteral("()"),
+                                  QWebEngineScript::ApplicationWorld,
+                                  [answer](const QVariant& value) { *answer = value.toMap(); });
+    ReferenceReading reading;
+    if (!runUntil([&] { return answer->has_value(); }, 60s)) {
+        ADD_FAILURE() << "the reference reading did not answer";
+        return reading;
+    }
+    reading.text = (*answer)->value(QStringLiteral("text")).toString().toStdString();
+    for (const QVariant& box : (*answer)->value(QStringLiteral("boxes")).toList()) {
+        const QVariantMap fields = box.toMap();
+        reading.boxes.push_back({fields.value(QStringLiteral("id")).toString().toStdString(),
+                                 fields.value(QStringLiteral("row")).toString().toStdString()});
+    }
+    return reading;
+}
+
+// Byte for byte what the reference reads, on the fixtures and on generated pages of every odd
+// shape a page's scripts can make (fixtures/varied_page.js), HTML and XML; and each row the
+// ticking compares reads as the reference reads it, so every box asked for is ticked.
+TEST_F(WebBrowserTest, PageTextIsByteForByteTheReferenceReading)
+{
+    test::writeFileContents(dir.path().toStdString() + "/varied_page.js",
+                            test::fileContents(kFixtures + "/varied_page.js"));
+    struct Page {
+        std::string what;
+        std::function<void()> load;
+    };
+    std::vector<Page> cases;
+    for (const char* fixture : {"inbox.html", "contacts.html", "frames.html", "layout_inbox.html"}) {
+        cases.push_back({fixture, [this, fixture] {
+                              ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kFixtures + "/" + fixture); }));
+                          }});
+    }
+    for (int seed = 1; seed <= 16; ++seed) {
+        const bool xml = seed % 4 == 0;
+        const std::string name = "varied" + std::to_string(seed) + (xml ? ".xhtml" : ".html");
+        const std::string page =
+            std::string(xml ? "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            : "<!DOCTYPE html><html>") +
+            "<head><meta charset=\"utf-8\"/><title>Varied &amp; odd</title><style>p > b { color: red; }</style></head><body>"
+            "<p class=\"first\">Before the generated part &amp; <b>bold</b></p>"
+            "<script>var quellixSeed = " + std::to_string(seed) + ";</script>"
+            "<script src=\"varied_page.js\" charset=\"utf-8\"></script></body></html>";
+        const std::string path = writeFile(name, page);
+        cases.push_back({name, [this, path] { open(fileUrl(path)); }});
+    }
+
+    for (const Page& page : cases) {
+        SCOPED_TRACE(page.what);
+        page.load();
+        const std::string text = browser.documentText();
+        const ReferenceReading reference = readByReference(browser);
+        EXPECT_EQ(text, reference.text);
+        if (page.what.starts_with("varied")) {
+            // The generated part is there: its deepest text and its rows.
+            EXPECT_THAT(text, HasSubstr("at the bottom &amp; &lt;done&gt;"));
+            ASSERT_EQ(reference.boxes.size(), 6u);
+        }
+        if (reference.boxes.empty())
+            continue;
+        const checking::TickReport report = browser.tickAndPress(reference.boxes, "nosuchbutton", "quellixbox");
+        EXPECT_THAT(report.states, ::testing::Each(checking::TickState::Ticked));
+        EXPECT_FALSE(report.pressed);
+    }
 }
 
 // --- clicks ----------------------------------------------------------------------------
