@@ -72,6 +72,19 @@ std::string appendRecordPath(const std::string& path)
     return folderOf(path) + "/." + nameOf(path) + ".append-start";
 }
 
+// The size of the record of an append to the file at `path` (the end of its links): one more
+// than the file's size before the append, so that a record a kill cut off while it was being
+// made, before any byte of the append went in, reads as 0 and cuts nothing. nullopt when there
+// is no record; only a regular file of this user's own is taken for one, since it decides how
+// much of the file counts.
+std::optional<std::uint64_t> appendRecordSize(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(appendRecordPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool isTemporaryNameOf(std::string_view candidate, const std::string& name)
 {
     const std::string start = "." + name + ".";
@@ -298,16 +311,16 @@ bool appendToFile(const std::string& linkOrPath, std::string_view bytes, std::ui
     const auto start = static_cast<off_t>(sizeBefore);
 
     // The record is made before the first byte goes in and holds no bytes: its size says where
-    // the append started. It needs no flush of its own: what a killed process made stays
-    // with the system, and on a journalling file system the file's flush also commits the
-    // record's making, which came before it.
+    // the append started (see appendRecordSize). It needs no flush of its own: what a killed
+    // process made stays with the system, and on a journalling file system the file's flush
+    // also commits the record's making, which came before it.
     const std::string record = appendRecordPath(path);
     {
         FileDescriptor recordFd(
             ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (recordFd.get() < 0)
             throwFileError(errno);
-        if (::ftruncate(recordFd.get(), start) != 0) {
+        if (::ftruncate(recordFd.get(), start + 1) != 0) {
             const int error = errno;
             ::unlink(record.c_str());
             throwFileError(error);
@@ -340,25 +353,22 @@ bool appendToFile(const std::string& linkOrPath, std::string_view bytes, std::ui
 
 std::optional<std::uint64_t> appendCutOff(const std::string& linkOrPath)
 {
-    // Only a record of this user's own is taken for one: it decides how much of the file
-    // counts.
-    struct stat info {};
-    if (::lstat(appendRecordPath(endOfLinks(linkOrPath).path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::geteuid())
+    const std::optional<std::uint64_t> size = appendRecordSize(endOfLinks(linkOrPath).path);
+    if (!size || *size == 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
+    return *size - 1;
 }
 
 void undoAppendCutOff(const std::string& linkOrPath)
 {
-    const std::optional<std::uint64_t> start = appendCutOff(linkOrPath);
-    if (!start)
-        return;
     const std::string path = endOfLinks(linkOrPath).path;
+    const std::optional<std::uint64_t> size = appendRecordSize(path);
+    if (!size)
+        return;
     struct stat info {};
     FileDescriptor fd(openRegularFile(path, O_WRONLY, info));
-    if (fd.get() >= 0 && static_cast<std::uint64_t>(info.st_size) > *start
-        && ::ftruncate(fd.get(), static_cast<off_t>(*start)) != 0)
+    if (*size > 0 && fd.get() >= 0 && static_cast<std::uint64_t>(info.st_size) > *size - 1
+        && ::ftruncate(fd.get(), static_cast<off_t>(*size - 1)) != 0)
         throwFileError(errno);
     if (::unlink(appendRecordPath(path).c_str()) != 0 && errno != ENOENT)
         throwFileError(errno);

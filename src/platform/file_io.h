@@ -60,8 +60,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
 // flush); returns false, writing nothing, when the file holds another size or there is none.
 // Links are followed and refused, and anything but a regular file refused, as for
 // replaceFileAtomically; a file the user may not write is refused. While the bytes go in, a
-// record beside the file (".NAME.append-start", whose size is the file's size before the
-// append) says where the append started, so that one a kill cuts off is undone by the next
+// record beside the file (".NAME.append-start", one byte longer than the file was before the
+// append, in bytes it does not hold) says where the append started, so that one a kill cuts off is undone by the next
 // reader or writer that asks (see appendCutOff, undoAppendCutOff); it is removed once the
 // bytes are on the disk. Throws IoError on any failure, and then the file is cut back to
 // `sizeBefore`; also while the record of an earlier append cut off is still there.

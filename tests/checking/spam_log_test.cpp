@@ -188,7 +188,8 @@ TEST_F(SpamLogTest, LinesOfAnAppendCutOffByAKillNeverCountAsLines)
         std::size_t bytes; // of the tail written before the kill
     };
     const Cut cuts[] = {
-        {"before any byte", 0},
+        {"while the record of where it starts is made, before any byte", 0},
+        {"after one byte", 1},
         {"inside a line", 12},
         {"between CR and LF", firstLine + 1},
         {"after a whole line", firstLine + 2},
