@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -585,6 +586,45 @@ TEST(AppendToFile, FailureWhileWritingCutsTheFileBackAndLeavesNoRecord)
     });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
+}
+
+// An append killed partway leaves its record, which says where the file ended before it; the
+// start's clearing away of killed writes' temporary files must leave that record alone, and
+// undoing the append cuts the file back to it.
+TEST(AppendToFile, AKilledAppendIsUndoneToWhereItStartedAndOutlivesTheStartsClearing)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    test::writeFileBytes(path, "old\r\n");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit's signal ends the writer three bytes into the append.
+        const rlimit noCore{0, 0};
+        const rlimit limit{8, RLIM_INFINITY};
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            appendToFile(path, "new line\r\n", 5);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    ASSERT_EQ(test::readFileBytes(path), "old\r\nnew");
+
+    removeTemporaryFilesOfKilledWrites(path);
+    EXPECT_EQ(appendCutOff(path), 5U);
+    EXPECT_FALSE(appendToFile(path, "more\r\n", 5)) << "appended after bytes of a cut append";
+    undoAppendCutOff(path);
+    EXPECT_EQ(test::readFileBytes(path), "old\r\n");
+    EXPECT_EQ(appendCutOff(path), std::nullopt);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
 }
 
