@@ -4,18 +4,16 @@
 #include "platform/io_error.h"
 #include "support/file_bytes.h"
 #include "support/file_mode.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "test_clock.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -198,27 +196,9 @@ TEST_F(SpamLogTest, LinesOfAnAppendCutOffByAKillNeverCountAsLines)
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
         test::writeFileBytes(log.filePath(), before);
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit noCore{0, 0};
-            const rlimit limit{before.size() + cut.bytes, RLIM_INFINITY};
-            std::signal(SIGXFSZ, SIG_DFL);
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(3);
-            try {
-                log.writeAll(std::vector<LogEntry>{kSpam, kWanted});
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        ASSERT_TRUE(test::endsByTheFileSizeLimit(before.size() + cut.bytes, [&] {
+            log.writeAll(std::vector<LogEntry>{kSpam, kWanted});
+        }));
         // The kill really cut the write there.
         ASSERT_TRUE(test::readFileBytes(log.filePath()) == before + tail.substr(0, cut.bytes));
 

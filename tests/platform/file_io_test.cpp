@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +32,23 @@ namespace {
 using test::TempFolder;
 using test::modeOf;
 using test::UmaskGuard;
+
+// The error `write` ends with in a child whose files the file size limit stops at `bytes`, with
+// its signal ignored: a write that fails partway, even for root.
+std::string errorOfWriteStoppedAt(rlim_t bytes, const std::function<void()>& write)
+{
+    return test::reportFromChild([&] {
+        const test::FileSizeLimit limit(bytes);
+        if (!limit.failure().empty())
+            return limit.failure();
+        try {
+            write();
+        } catch (const IoError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    });
+}
 
 // Every byte value, and more than one read buffer's worth, so nothing is lost at a seam.
 std::string allByteValues(std::size_t size)
@@ -482,17 +498,7 @@ TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTempora
     const std::string oldBytes = allByteValues(3000);
     test::writeFileBytes(path, oldBytes);
     // The file size limit stops the write partway, even for root.
-    const std::string report = test::reportFromChild([&] {
-        const test::FileSizeLimit limit(4096);
-        if (!limit.failure().empty())
-            return limit.failure();
-        try {
-            replaceFileAtomically(path, allByteValues(100'000));
-        } catch (const IoError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
-    });
+    const std::string report = errorOfWriteStoppedAt(4096, [&] { replaceFileAtomically(path, allByteValues(100'000)); });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"list.dat"});
@@ -572,18 +578,8 @@ TEST(AppendToFile, FailureWhileWritingCutsTheFileBackAndLeavesNoRecord)
     const std::string path = folder.file("log.txt");
     const std::string oldBytes = allByteValues(3000);
     test::writeFileBytes(path, oldBytes);
-    // The file size limit stops the write partway, even for root.
-    const std::string report = test::reportFromChild([&] {
-        const test::FileSizeLimit limit(4096);
-        if (!limit.failure().empty())
-            return limit.failure();
-        try {
-            appendToFile(path, allByteValues(100'000), oldBytes.size());
-        } catch (const IoError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
-    });
+    const std::string report =
+        errorOfWriteStoppedAt(4096, [&] { appendToFile(path, allByteValues(100'000), oldBytes.size()); });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
@@ -597,26 +593,8 @@ TEST(AppendToFile, AKilledAppendIsUndoneToWhereItStartedAndOutlivesTheStartsClea
     const TempFolder folder;
     const std::string path = folder.file("log.txt");
     test::writeFileBytes(path, "old\r\n");
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The file size limit's signal ends the writer three bytes into the append.
-        const rlimit noCore{0, 0};
-        const rlimit limit{8, RLIM_INFINITY};
-        std::signal(SIGXFSZ, SIG_DFL);
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            appendToFile(path, "new line\r\n", 5);
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    // The writer ends three bytes into the append.
+    ASSERT_TRUE(test::endsByTheFileSizeLimit(8, [&] { appendToFile(path, "new line\r\n", 5); }));
     ASSERT_EQ(test::readFileBytes(path), "old\r\nnew");
 
     removeTemporaryFilesOfKilledWrites(path);
