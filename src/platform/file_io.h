@@ -8,9 +8,11 @@
 #include <string_view>
 #include <sys/types.h>
 
-// Whole-file reads and writes. Every write replaces its file atomically: the new bytes go to
-// a temporary file in the same folder, are flushed to the disk, and only then take the old
-// file's name. A failure at any step leaves the old file whole and throws IoError.
+// Whole-file reads and writes. Every write but an append replaces its file atomically: the
+// new bytes go to a temporary file in the same folder, are flushed to the disk, and only then
+// take the old file's name. A failure at any step leaves the old file whole and throws
+// IoError; the bytes of an append that fails are taken out again, and those of one a kill
+// cuts off are taken out later by way of its record (see appendToFile).
 namespace quellix {
 
 enum class ReadAccess {
@@ -60,10 +62,10 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes,
 // flush); returns false, writing nothing, when the file holds another size or there is none.
 // Links are followed and refused, and anything but a regular file refused, as for
 // replaceFileAtomically; a file the user may not write is refused. While the bytes go in, a
-// record beside the file (".NAME.append-start", one byte longer than the file was before the
-// append, in bytes it does not hold) says where the append started, so that one a kill cuts off is undone by the next
-// reader or writer that asks (see appendCutOff, undoAppendCutOff); it is removed once the
-// bytes are on the disk. Throws IoError on any failure, and then the file is cut back to
+// record beside the file (".NAME.append-start", empty but for its size: one more than the
+// file's size before the append) says where the append started, so that one a kill cuts off
+// is undone by the next reader or writer that asks (see appendCutOff, undoAppendCutOff); it
+// is removed once the bytes are on the disk. Throws IoError on any failure, and then the file is cut back to
 // `sizeBefore`; also while the record of an earlier append cut off is still there.
 bool appendToFile(const std::string& path, std::string_view bytes, std::uint64_t sizeBefore);
 
