@@ -312,6 +312,37 @@ void logPass(benchmark::State& state)
 }
 BENCHMARK(logPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 200 decisions of a page load logged into a log of 1,000 lines, under its cap, with the
+// program folder on the disk (argument 0) or in memory (1, tmpfs), where a flush to the disk
+// costs nothing. Before each write, untimed, the log is cut back to its 1,000 lines, which
+// stay on the disk.
+void logUnderItsCap(benchmark::State& state)
+{
+    char onDisk[] = "/var/tmp/quellix-bench-XXXXXX";
+    char inMemory[] = "/dev/shm/quellix-bench-XXXXXX";
+    const char* made = ::mkdtemp(state.range(0) != 0 ? inMemory : onDisk);
+    if (made == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string folder = std::string(made) + "/";
+    const checking::SpamLog log(folder, checking::systemClock());
+    log.writeAll(std::vector<checking::LogEntry>(
+        1000, {"Some Sender", "an old title", " Rule: spam_list=old partial match", true}));
+    const auto filled = std::filesystem::file_size(log.filePath());
+    std::vector<checking::LogEntry> entries;
+    for (const auto& message : generateMessages(200))
+        entries.push_back({message.sender, text::lowerAscii(message.title), " Rule: spam_list=cheap partial match", true});
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::resize_file(log.filePath(), filled);
+        state.ResumeTiming();
+        log.writeAll(entries);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(logUnderItsCap)->ArgName("tmpfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 } // namespace quellix::bench
 

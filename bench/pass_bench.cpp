@@ -56,6 +56,20 @@ constexpr std::chrono::seconds kEngineAnswerBound{30};
 // The inbox page shapes the bench loads.
 enum class PageShape { Classic, RoundcubeElastic };
 
+// Where the program folder (the log and the settings file) is: on the disk, or in memory
+// (tmpfs), where a flush to the disk costs nothing; the two side by side show what the durable
+// writes cost.
+enum class Place { Disk, Memory };
+
+// The log a classic pass of 200 messages writes into: under its cap, where the pass's lines
+// are added to the file, or at its cap, where every pass replaces it.
+constexpr std::int64_t kLogUnderCap = 1000;
+constexpr std::int64_t kLogAtCap = 3000;
+static_assert(kLogAtCap == checking::kLogLineCap);
+// The benchmarks' arguments for the pages of 200 and of 50 messages.
+constexpr auto kMessagesArg = static_cast<std::int64_t>(kMessages);
+constexpr auto kRoundcubeMessagesArg = static_cast<std::int64_t>(kRoundcubeMessages);
+
 class NoPanes : public checking::HarvestPanes {
 public:
     void clear() override { rows = 0; }
@@ -105,8 +119,8 @@ private:
 // The page in the engine, the rules, and a program folder and settings of the bench's own.
 class Setting {
 public:
-    Setting(std::size_t messages, PageShape shape)
-        : folder_(makeFolder()), lists_(generateRuleLists(kRulesPerList)), settings_(folder_ + "settings.reg"),
+    Setting(std::size_t messages, PageShape shape, Place place = Place::Disk)
+        : folder_(makeFolder(place)), lists_(generateRuleLists(kRulesPerList)), settings_(folder_ + "settings.reg"),
           log_(folder_, checking::systemClock()), counters_(settings_, checking::systemClock())
     {
         const std::vector<GeneratedMessage> generated = generateMessages(messages);
@@ -153,6 +167,19 @@ public:
 
     browser::LayoutPageRead readThroughLayout() { return browser_.readThroughLayouts({&layout_, 1}); }
 
+    // Gives the log `lines` lines, flushed to the disk, and remembers its size.
+    void fillLog(std::size_t lines)
+    {
+        std::vector<checking::LogEntry> entries(
+            lines, {"An Old Sender", "an old title", " Rule: spam_list=old partial match", true});
+        std::filesystem::remove(log_.filePath());
+        log_.writeAll(entries);
+        filledLogSize_ = std::filesystem::file_size(log_.filePath());
+    }
+    // Cuts the log back to the lines fillLog gave it, which stay on the disk: each pass then
+    // writes into a log of the same length.
+    void refillLog() const { std::filesystem::resize_file(log_.filePath(), filledLogSize_); }
+
     // Shows the rows a pass hid again, none selected, and no notice, as the page is before
     // the pass: the next pass finds the same spam.
     void restoreRoundcubeList()
@@ -198,9 +225,11 @@ public:
     const RuleLists& lists() const { return lists_; }
 
 private:
-    static std::string makeFolder()
+    static std::string makeFolder(Place place)
     {
-        char pattern[] = "/tmp/quellix-pass-bench-XXXXXX";
+        char onDisk[] = "/var/tmp/quellix-pass-bench-XXXXXX";
+        char inMemory[] = "/dev/shm/quellix-pass-bench-XXXXXX";
+        char* pattern = place == Place::Disk ? onDisk : inMemory;
         if (::mkdtemp(pattern) == nullptr)
             throw std::runtime_error("no temporary folder");
         return std::string(pattern) + "/";
@@ -216,25 +245,62 @@ private:
     NoPanes panes_;
     std::string pageText_;
     mailpage::SiteLayout layout_;
+    std::uintmax_t filledLogSize_ = 0;
 };
 
-// The classic pages of 200 messages and of 50, and the Roundcube page of 50.
+// The classic pages of 200 messages (on the disk and in memory) and of 50, and the Roundcube
+// page of 50.
 Setting* setting = nullptr;
+Setting* settingInMemory = nullptr;
 Setting* classicOfRoundcubeSize = nullptr;
 Setting* roundcube = nullptr;
 
+// The classic page a benchmark's arguments name: messages, and 1 for the folder in memory.
+Setting& classicPage(std::int64_t messages, std::int64_t inMemory)
+{
+    if (messages != kMessagesArg)
+        return *classicOfRoundcubeSize;
+    return inMemory != 0 ? *settingInMemory : *setting;
+}
+
+// Gives a page's log the length a benchmark names before its passes, and keeps it there
+// before each pass (untimed): a log under its cap is cut back to it, a log at its cap stays
+// at its cap by itself.
+class LogLength {
+public:
+    LogLength(Setting& page, std::int64_t lines) : page_(page), underCap_(lines < kLogAtCap)
+    {
+        page_.fillLog(static_cast<std::size_t>(lines));
+    }
+    void keep(benchmark::State& state) const
+    {
+        if (!underCap_)
+            return;
+        state.PauseTiming();
+        page_.refillLog();
+        state.ResumeTiming();
+    }
+
+private:
+    Setting& page_;
+    bool underCap_;
+};
+
 // Serialize, scan, judge, log, tick, press, count: what one page load costs, and the shares of it
 // spent in the engine's serialization, in the engine's clicks and in our own code.
-// The argument is the number of messages on the page.
+// The arguments are the number of messages on the page, 1 for the program folder in memory
+// (0 on the disk), and the lines of the log before each pass.
 void fullPass(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    Setting& page = state.range(0) == static_cast<std::int64_t>(kMessages) ? *setting : *classicOfRoundcubeSize;
+    Setting& page = classicPage(state.range(0), state.range(1));
+    const LogLength log(page, state.range(2));
     std::size_t ticked = 0;
     TimedClicks clicks(page.browser());
     std::chrono::duration<double> serializing{};
     std::chrono::duration<double> passing{};
     for (auto _ : state) {
+        log.keep(state);
         const auto start = Clock::now();
         const std::string text = page.browser().documentText();
         const auto serialized = Clock::now();
@@ -243,12 +309,22 @@ void fullPass(benchmark::State& state)
         passing += Clock::now() - serialized;
     }
     const double total = (serializing + passing).count();
+    const double ours = (passing - clicks.spent).count();
     state.counters["spam"] = static_cast<double>(ticked);
     state.counters["serialize_%"] = 100 * serializing.count() / total;
     state.counters["clicks_%"] = 100 * clicks.spent.count() / total;
-    state.counters["ours_%"] = 100 * (passing - clicks.spent).count() / total;
+    state.counters["ours_%"] = 100 * ours / total;
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
 }
-BENCHMARK(fullPass)->Arg(kMessages)->Arg(kRoundcubeMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fullPass)
+    ->ArgNames({"messages", "tmpfs", "log_lines"})
+    ->Args({kMessagesArg, 0, kLogUnderCap})
+    ->Args({kMessagesArg, 1, kLogUnderCap})
+    ->Args({kMessagesArg, 0, kLogAtCap})
+    ->Args({kMessagesArg, 1, kLogAtCap})
+    ->Args({kRoundcubeMessagesArg, 0, kLogAtCap})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The pass on the Roundcube page through its layout: read the rows, judge, log, select the
 // spam, press delete, count; with the shares of the engine's reading, of its selecting and
@@ -410,14 +486,24 @@ void pageReadInThePage(benchmark::State& state)
 }
 BENCHMARK(pageReadInThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Our own code alone: scan, judge, log and count, with clicks that cost nothing.
+// Our own code alone: scan, judge, log and count, with clicks that cost nothing. The arguments
+// are 1 for the program folder in memory (0 on the disk) and the lines of the log before each
+// pass.
 void ourCodeOfThePass(benchmark::State& state)
 {
+    Setting& page = classicPage(kMessagesArg, state.range(0));
+    const LogLength log(page, state.range(1));
     NoClicks noClicks;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(setting->pass(noClicks, setting->pageText()).tickedCount);
+    for (auto _ : state) {
+        log.keep(state);
+        benchmark::DoNotOptimize(page.pass(noClicks, page.pageText()).tickedCount);
+    }
 }
-BENCHMARK(ourCodeOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ourCodeOfThePass)
+    ->ArgNames({"tmpfs", "log_lines"})
+    ->ArgsProduct({{0, 1}, {kLogUnderCap, kLogAtCap}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Scanning and judging alone, without the log and the counter (which write files).
 void scanAndJudge(benchmark::State& state)
@@ -480,14 +566,18 @@ int main(int argc, char** argv)
         return 1;
     using quellix::bench::PageShape;
     quellix::bench::Setting setting(quellix::bench::kMessages, PageShape::Classic);
+    quellix::bench::Setting settingInMemory(quellix::bench::kMessages, PageShape::Classic,
+                                            quellix::bench::Place::Memory);
     quellix::bench::Setting classicOfRoundcubeSize(quellix::bench::kRoundcubeMessages, PageShape::Classic);
     quellix::bench::Setting roundcube(quellix::bench::kRoundcubeMessages, PageShape::RoundcubeElastic);
     quellix::bench::setting = &setting;
+    quellix::bench::settingInMemory = &settingInMemory;
     quellix::bench::classicOfRoundcubeSize = &classicOfRoundcubeSize;
     quellix::bench::roundcube = &roundcube;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     quellix::bench::setting = nullptr;
+    quellix::bench::settingInMemory = nullptr;
     quellix::bench::classicOfRoundcubeSize = nullptr;
     quellix::bench::roundcube = nullptr;
     return 0;

@@ -58,7 +58,7 @@ struct CheckPassOutcome {
 
 // One check of the inbox page. Every message (the titles in page order, each with the sender
 // at the same position, an empty sender when the page has fewer senders than titles) is
-// judged against `lists`, and every judged message is logged, in one rewrite of the log. The
+// judged against `lists`, and every judged message is logged, in one write of the log. The
 // unknown messages go into the panes, which hold nothing else afterwards.
 //
 // A spam message is ticked only when its checkbox stands in a message row that names exactly

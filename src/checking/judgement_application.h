@@ -53,7 +53,7 @@ struct AppliedJudgement {
 };
 
 // Applies what a check decided, in the order every check keeps: the panes are emptied, every
-// decision is logged in one rewrite of the log before the page is touched (a log that cannot
+// decision is logged in one write of the log before the page is touched (a log that cannot
 // be written does not keep the spam from being deleted), `act` ticks or selects the spam and
 // presses delete, the unknown messages go into the panes, and once delete was pressed the spam
 // it took is added to today's count in one write. `act` reports the page's failures in what

@@ -64,7 +64,7 @@ struct LayoutPassOutcome {
 
 // One check of an inbox read through `layout`: every row is judged from its own title and
 // sender (rows are never paired by their place), and every judged row is logged, in one
-// rewrite of the log, before the page is touched. The unknown rows go into the panes, which
+// write of the log, before the page is touched. The unknown rows go into the panes, which
 // hold nothing else afterwards.
 //
 // Only spam rows whose identity no other row shares are asked of the page, in one call that

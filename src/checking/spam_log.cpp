@@ -76,6 +76,9 @@ std::string SpamLog::read() const
         return {};
     if (file->errnoValue)
         throwFileError(*file->errnoValue);
+    // What an append cut off by a kill left after where it started is no part of the log.
+    if (const auto cutOff = appendCutOff(filePath()); cutOff && *cutOff < file->bytes.size())
+        file->bytes.resize(*cutOff);
     return std::move(file->bytes);
 }
 
@@ -86,9 +89,16 @@ void SpamLog::write(const LogEntry& entry) const
 
 void SpamLog::writeAll(std::span<const LogEntry> entries) const
 {
+    undoAppendCutOff(filePath());
     // A log that could not be read whole is never written back shortened.
     const std::string text = read();
     std::vector<std::string_view> lines = splitLogLines(text);
+    // What the file's lines take when each ends in CR LF, as they are written: the same as
+    // the file's size only when they already do, every one.
+    std::size_t laidOut = 0;
+    for (const std::string_view line : lines)
+        laidOut += line.size() + 2;
+    const bool writtenAsLaidOut = laidOut == text.size();
 
     std::vector<std::string> added;
     added.reserve(entries.size());
@@ -98,6 +108,19 @@ void SpamLog::writeAll(std::span<const LogEntry> entries) const
         lines.push_back(added.back());
         if (lines.size() - first > kLogLineCap)
             ++first;
+    }
+
+    // Under the cap, and with every line of the file as the rewrite would write it, the new
+    // lines are added to the end of the file: the same bytes as the rewrite, in one flush of
+    // the file alone.
+    if (first == 0 && writtenAsLaidOut) {
+        std::string tail;
+        for (const std::string& line : added) {
+            tail += line;
+            tail += "\r\n";
+        }
+        if (appendToFile(filePath(), tail, text.size()))
+            return;
     }
 
     std::string image;

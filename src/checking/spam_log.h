@@ -42,17 +42,21 @@ public:
 
     std::string filePath() const;
 
-    // The whole log as it is on disk; empty when there is none yet. Throws IoError when it
-    // cannot be read whole.
+    // The whole log as it is on disk, without what a write cut off by a kill left of its
+    // lines; empty when there is none yet. Throws IoError when it cannot be read whole.
     std::string read() const;
 
-    // Loads the log, appends one line, drops the oldest line when the log then holds more
-    // than kLogLineCap lines, and replaces the file atomically. Throws IoError; the file on
-    // disk is then as it was.
+    // Loads the log, appends one line, and drops the oldest line when the log then holds
+    // more than kLogLineCap lines. While the line fits under the cap and every line of the
+    // file already ends in CR LF, the line is added to the end of the file and flushed to the
+    // disk; otherwise the file is replaced atomically. Either way the file then holds the same
+    // bytes, and a write cut off by a kill leaves the log as it was (its cut lines are taken
+    // out by the next read or write). Throws IoError; the file on disk is then as it was.
     // A new log is readable by the user alone; an existing one keeps its mode.
     void write(const LogEntry& entry) const;
 
-    // The same as writing each entry in turn, with one load and one replace of the file.
+    // The same as writing each entry in turn, with one load and one append or replace of the
+    // file.
     void writeAll(std::span<const LogEntry> entries) const;
 
 private:

@@ -65,6 +65,26 @@ std::string temporaryNameTemplate(const std::string& name)
     return "." + name + "." + std::string(kTemporaryEnd);
 }
 
+// The record of an append under way: ".NAME.append-start" beside the file. The hyphen keeps
+// it apart from the names of temporary files, which the start of the program removes.
+std::string appendRecordPath(const std::string& path)
+{
+    return folderOf(path) + "/." + nameOf(path) + ".append-start";
+}
+
+// The size of the record of an append to the file at `path` (the end of its links): one more
+// than the file's size before the append, so that a record a kill cut off while it was being
+// made, before any byte of the append went in, reads as 0 and cuts nothing. nullopt when there
+// is no record; only a regular file of this user's own is taken for one, since it decides how
+// much of the file counts.
+std::optional<std::uint64_t> appendRecordSize(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(appendRecordPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool isTemporaryNameOf(std::string_view candidate, const std::string& name)
 {
     const std::string start = "." + name + ".";
@@ -164,29 +184,43 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
+// Opens the regular file at `path` (never a link: one put there since the chain was looked
+// at is refused as its links would be) for `flags`, without waiting on a FIFO or making a
+// terminal the program's own. -1 when there is no file; other failures throw IoError.
+int openRegularFile(const std::string& path, int flags, struct stat& info)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return -1;
+        if (struct stat link {}; error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            throwLinkOthersControl();
+        throwFileError(error);
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwFileError(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuseUnlessRegular(info.st_mode);
+    }
+    return fd;
+}
+
 } // namespace
 
 std::optional<ReadResult> readWholeFile(const std::string& linkOrPath, ReadAccess access)
 {
     const std::string path = endOfLinks(linkOrPath).path;
     // Opened without blocking, so that a FIFO at the name cannot hold the program up until
-    // someone writes to it, and without making a terminal the program's own; what was opened
-    // is looked at before a byte is read. Not through a link: one put at the end of the chain
-    // since it was looked at is refused as the chain's links would be.
-    const int flags = (access == ReadAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return std::nullopt;
-        if (struct stat info {}; error == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-            throwLinkOthersControl();
-        throwFileError(error);
-    }
+    // someone writes to it; what was opened is looked at before a byte is read.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throwFileError(errno);
-    refuseUnlessRegular(info.st_mode);
+    FileDescriptor fd(openRegularFile(path, access == ReadAccess::ReadWrite ? O_RDWR : O_RDONLY, info));
+    if (fd.get() < 0)
+        return std::nullopt;
     // A regular file reads the same either way; the reads below expect to block.
     const int status = ::fcntl(fd.get(), F_GETFL);
     if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
@@ -259,6 +293,85 @@ void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes
     FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
+}
+
+bool appendToFile(const std::string& linkOrPath, std::string_view bytes, std::uint64_t sizeBefore)
+{
+    // What is at the name is looked at before it is opened: opening a FIFO to write to it
+    // fails without a reader instead of telling what it is.
+    const LinkEnd end = endOfLinks(linkOrPath);
+    if (!end.info)
+        return false;
+    refuseUnlessRegular(end.info->st_mode);
+    const std::string& path = end.path;
+    struct stat info {};
+    FileDescriptor fd(openRegularFile(path, O_WRONLY, info));
+    if (fd.get() < 0 || static_cast<std::uint64_t>(info.st_size) != sizeBefore)
+        return false;
+    const auto start = static_cast<off_t>(sizeBefore);
+
+    // The record is made before the first byte goes in and holds no bytes: its size says where
+    // the append started (see appendRecordSize). It needs no flush of its own: what a killed
+    // process made stays with the system, and on a journalling file system the file's flush
+    // also commits the record's making, which came before it.
+    const std::string record = appendRecordPath(path);
+    {
+        FileDescriptor recordFd(
+            ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (recordFd.get() < 0)
+            throwFileError(errno);
+        if (::ftruncate(recordFd.get(), start + 1) != 0) {
+            const int error = errno;
+            ::unlink(record.c_str());
+            throwFileError(error);
+        }
+    }
+
+    int error = 0;
+    for (std::string_view rest = bytes; error == 0 && !rest.empty();) {
+        const ssize_t written =
+            ::pwrite(fd.get(), rest.data(), rest.size(), start + static_cast<off_t>(bytes.size() - rest.size()));
+        if (written > 0)
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        else if (written == 0)
+            error = EIO; // a regular file that takes nothing would never take the rest
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (error != 0) {
+        // What went in is taken out again; where even that fails, the record stays, and the
+        // next reader or writer that asks takes it out.
+        if (::ftruncate(fd.get(), start) == 0 && ::fsync(fd.get()) == 0)
+            ::unlink(record.c_str());
+        throwFileError(error);
+    }
+    ::unlink(record.c_str());
+    return true;
+}
+
+std::optional<std::uint64_t> appendCutOff(const std::string& linkOrPath)
+{
+    const std::optional<std::uint64_t> size = appendRecordSize(endOfLinks(linkOrPath).path);
+    if (!size || *size == 0)
+        return std::nullopt;
+    return *size - 1;
+}
+
+void undoAppendCutOff(const std::string& linkOrPath)
+{
+    const std::string path = endOfLinks(linkOrPath).path;
+    const std::optional<std::uint64_t> size = appendRecordSize(path);
+    if (!size)
+        return;
+    struct stat info {};
+    FileDescriptor fd(openRegularFile(path, O_WRONLY, info));
+    if (*size > 0 && fd.get() >= 0 && static_cast<std::uint64_t>(info.st_size) > *size - 1
+        && ::ftruncate(fd.get(), static_cast<off_t>(*size - 1)) != 0)
+        throwFileError(errno);
+    if (::unlink(appendRecordPath(path).c_str()) != 0 && errno != ENOENT)
+        throwFileError(errno);
 }
 
 void removeTemporaryFilesOfKilledWrites(const std::string& folder, std::span<const std::string> names)

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
-// Whole-file reads and writes. Every write replaces its file atomically: the new bytes go to
-// a temporary file in the same folder, are flushed to the disk, and only then take the old
-// file's name. A failure at any step leaves the old file whole and throws IoError.
+// Whole-file reads and writes. Every write but an append replaces its file atomically: the
+// new bytes go to a temporary file in the same folder, are flushed to the disk, and only then
+// take the old file's name. A failure at any step leaves the old file whole and throws
+// IoError; the bytes of an append that fails are taken out again, and those of one a kill
+// cuts off are taken out later by way of its record (see appendToFile).
 namespace quellix {
 
 enum class ReadAccess {
@@ -53,6 +56,27 @@ inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
 void replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const WriteOptions& options = {});
+
+// Adds `bytes` to the end of the regular file at `path` when it holds exactly `sizeBefore`
+// bytes, in one write flushed to the disk (the file keeps its name, so its folder needs no
+// flush); returns false, writing nothing, when the file holds another size or there is none.
+// Links are followed and refused, and anything but a regular file refused, as for
+// replaceFileAtomically; a file the user may not write is refused. While the bytes go in, a
+// record beside the file (".NAME.append-start", empty but for its size: one more than the
+// file's size before the append) says where the append started, so that one a kill cuts off
+// is undone by the next reader or writer that asks (see appendCutOff, undoAppendCutOff); it
+// is removed once the bytes are on the disk. Throws IoError on any failure, and then the file is cut back to
+// `sizeBefore`; also while the record of an earlier append cut off is still there.
+bool appendToFile(const std::string& path, std::string_view bytes, std::uint64_t sizeBefore);
+
+// Where an append to the file at `path` started that was cut off (the process killed in it) and
+// not yet undone: the file's bytes before that offset are what it held before the append.
+// nullopt when there was none.
+std::optional<std::uint64_t> appendCutOff(const std::string& path);
+
+// Cuts the file at `path` back to where an append to it that was cut off started, and removes
+// the record of that append; nothing when there was none. Throws IoError.
+void undoAppendCutOff(const std::string& path);
 
 // Removes what writes to `path` that were killed before they renamed left beside it: files
 // named as replaceFileAtomically names its temporary files (".NAME." and six letters or

@@ -2,7 +2,9 @@
 // A writer killed hard (SIGKILL) at random moments while it rewrites a rule file, the log and
 // the settings file: afterwards each file must hold, byte for byte, either the content it had
 // before the write that was cut or the content that write was making, never a mix, a piece or
-// nothing.
+// nothing. And one killed while it adds lines to a log under its cap: the log then reads as
+// it was before the write that was cut or with all of that write's lines, never a piece of
+// one, and the next write leaves no piece in the file either.
 #include "checking/spam_log.h"
 #include "platform/settings_store.h"
 #include "rules/rule_file.h"
@@ -284,6 +286,98 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
     }
     // Without kills that cut a write, the checks above would prove nothing.
     EXPECT_GT(cutMidWrite, 0U);
+}
+
+// The lines a pass adds to a log of 1,000 lines: 100 at a time, up to 15 times, all under
+// the cap.
+constexpr std::size_t kAppendedLines = 100;
+constexpr std::uint64_t kAppendsPerWriter = 15;
+constexpr int kAppendKills = 200;
+
+std::vector<checking::LogEntry> appendedBatch()
+{
+    std::vector<checking::LogEntry> batch;
+    for (std::size_t i = 0; i < kAppendedLines; ++i)
+        batch.push_back({"sender " + std::to_string(i), "a title long enough to cross a page now and then",
+                         " Rule: spam_list=appended", i % 2 == 0});
+    return batch;
+}
+
+TEST(CrashSafety, AKilledAppendLeavesTheLogAsItWasOrWithAllItsLines)
+{
+    const test::ManualClock clock(test::localTime(2026, 7, 15));
+    const std::vector<checking::LogEntry> batch = appendedBatch();
+    std::string base;
+    for (int i = 0; i < 1000; ++i)
+        base += "Spam[07/14/2026]: an earlier sender " + std::to_string(i) + "->an earlier title ||| Rule: old\r\n";
+    const checking::LogEntry next{"the next", "write", " Rule: spam_list=next", true};
+
+    // What one append and the next write add, from a quiet run; and how long one append takes.
+    const TempFolder quiet;
+    const checking::SpamLog quietLog(quiet.path(), clock.clock());
+    test::writeFileBytes(quietLog.filePath(), base);
+    const auto appendStart = std::chrono::steady_clock::now();
+    quietLog.writeAll(batch);
+    const auto append = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                              appendStart);
+    const std::string batchLines = test::readFileBytes(quietLog.filePath()).substr(base.size());
+    quietLog.write(next);
+    const std::string nextLine = test::readFileBytes(quietLog.filePath()).substr(base.size() + batchLines.size());
+
+    const SharedProgress progress;
+    const TempFolder folder;
+    const checking::SpamLog log(folder.path(), clock.clock());
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<std::int64_t> delay(0, static_cast<std::int64_t>(kAppendsPerWriter) *
+                                                             append.count());
+    int cutMidAppend = 0; // kills that left bytes of an append in the file that the log does not count
+    for (int kill = 0; kill < kAppendKills; ++kill) {
+        test::writeFileBytes(log.filePath(), base);
+        (*progress).finished[0] = 0;
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0) << "fork failed";
+        if (writer == 0) {
+            try {
+                for (std::uint64_t step = 1; step <= kAppendsPerWriter; ++step) {
+                    log.writeAll(batch);
+                    (*progress).finished[0] = step;
+                }
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        if (kill % kImmediateKillEvery != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << kill << ": status " << status;
+
+        const std::uint64_t finished = (*progress).finished[0];
+        const std::string read = log.read();
+        std::string expected = base;
+        for (std::uint64_t i = 0; i < finished; ++i)
+            expected += batchLines;
+        // The write under way when the kill came either counts whole or not at all.
+        if (read.size() > expected.size())
+            expected += batchLines;
+        ASSERT_TRUE(read == expected) << "kill " << kill << ": the log reads as " << read.size()
+                                      << " bytes, not the " << expected.size() << " of " << finished
+                                      << " whole writes or one more";
+        if (test::readFileBytes(log.filePath()).size() > read.size())
+            ++cutMidAppend;
+
+        log.write(next);
+        ASSERT_TRUE(test::readFileBytes(log.filePath()) == read + nextLine) << "kill " << kill;
+        ASSERT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"}) << "kill " << kill;
+    }
+    std::cout << kAppendKills << " kills over appends of " << batchLines.size() << " bytes (one takes "
+              << append.count() << " us): " << cutMidAppend << " cut an append partway\n";
+    // Without kills that cut an append, the checks above would prove nothing.
+    EXPECT_GT(cutMidAppend, 0);
 }
 
 } // namespace

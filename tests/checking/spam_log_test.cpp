@@ -4,25 +4,40 @@
 #include "platform/io_error.h"
 #include "support/file_bytes.h"
 #include "support/file_mode.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "test_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quellix::checking {
 namespace {
 
-std::string numberedLines(int count)
+// "line FROM" to "line TO", each ending in CR LF.
+std::string numberedLines(int from, int to)
 {
     std::string text;
-    for (int i = 1; i <= count; ++i)
+    for (int i = from; i <= to; ++i)
         text += "line " + std::to_string(i) + "\r\n";
     return text;
+}
+
+std::string numberedLines(int count)
+{
+    return numberedLines(1, count);
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 std::size_t countLines(const std::string& text)
@@ -111,6 +126,86 @@ TEST_F(SpamLogTest, CapDropsOneOldLinePerEntry)
         EXPECT_EQ(countLines(after), c.linesAfter) << c.linesBefore;
         EXPECT_EQ(after.substr(0, after.find("\r\n") + 2), c.firstLineAfter) << c.linesBefore;
         EXPECT_TRUE(after.ends_with(std::string(kSpamLine) + "\r\n"));
+    }
+}
+
+// Under its cap the pass's lines are added to the file where it is, one flush of the file
+// alone; at the cap, or where the file's lines do not all end in CR LF yet, the file is
+// replaced. Either way it holds what the replace has always given.
+TEST_F(SpamLogTest, UnderItsCapTheLogIsAddedToInPlaceWithTheBytesOfAReplace)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> before; // nullopt: no log yet
+        std::size_t entries;               // kSpam, kWanted, kSpam, ... in turn
+        std::string oldLinesKept;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"no log yet", std::nullopt, 2, "", false},
+        {"an empty log", "", 1, "", true},
+        {"2,999 lines and one more", numberedLines(2999), 1, numberedLines(2999), true},
+        {"2,999 lines and five more, across the cap", numberedLines(2999), 5, numberedLines(5, 2999), false},
+        {"at the cap", numberedLines(3000), 1, numberedLines(2, 3000), false},
+        {"a last line without its break", numberedLines(9) + "line 10", 2, numberedLines(10), false},
+        {"a last line ending in CR alone", numberedLines(9) + "line 10\r", 2, numberedLines(10), false},
+        {"lines ending in LF alone", "line 1\nline 2\n", 1, numberedLines(2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(log.filePath().c_str());
+        if (c.before)
+            test::writeFileBytes(log.filePath(), *c.before);
+        const ino_t before = inodeOf(log.filePath());
+
+        std::vector<LogEntry> entries;
+        std::string newLines;
+        for (std::size_t i = 0; i < c.entries; ++i) {
+            entries.push_back(i % 2 == 0 ? kSpam : kWanted);
+            newLines += std::string(i % 2 == 0 ? kSpamLine : kWantedLine) + "\r\n";
+        }
+        log.writeAll(entries);
+
+        EXPECT_TRUE(test::readFileBytes(log.filePath()) == c.oldLinesKept + newLines);
+        EXPECT_EQ(inodeOf(log.filePath()) == before, c.inPlace);
+        EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
+    }
+}
+
+// A pass killed while its lines go into the log (here by the file size limit, whose signal
+// ends the process partway through the write, as a kill does) leaves the log as it was: its
+// readers never take the lines of the cut write for lines of the log, and the next write
+// takes them out of the file before it adds its own.
+TEST_F(SpamLogTest, LinesOfAnAppendCutOffByAKillNeverCountAsLines)
+{
+    const std::string before = numberedLines(10);
+    const std::string tail = std::string(kSpamLine) + "\r\n" + kWantedLine + "\r\n";
+    const std::size_t firstLine = std::string(kSpamLine).size();
+    struct Cut {
+        const char* name;
+        std::size_t bytes; // of the tail written before the kill
+    };
+    const Cut cuts[] = {
+        {"while the record of where it starts is made, before any byte", 0},
+        {"after one byte", 1},
+        {"inside a line", 12},
+        {"between CR and LF", firstLine + 1},
+        {"after a whole line", firstLine + 2},
+        {"before the last byte", tail.size() - 1},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        test::writeFileBytes(log.filePath(), before);
+        ASSERT_TRUE(test::endsByTheFileSizeLimit(before.size() + cut.bytes, [&] {
+            log.writeAll(std::vector<LogEntry>{kSpam, kWanted});
+        }));
+        // The kill really cut the write there.
+        ASSERT_TRUE(test::readFileBytes(log.filePath()) == before + tail.substr(0, cut.bytes));
+
+        EXPECT_TRUE(log.read() == before);
+        log.write(kWanted);
+        EXPECT_TRUE(test::readFileBytes(log.filePath()) == before + kWantedLine + "\r\n");
+        EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
     }
 }
 

@@ -33,6 +33,23 @@ using test::TempFolder;
 using test::modeOf;
 using test::UmaskGuard;
 
+// The error `write` ends with in a child whose files the file size limit stops at `bytes`, with
+// its signal ignored: a write that fails partway, even for root.
+std::string errorOfWriteStoppedAt(rlim_t bytes, const std::function<void()>& write)
+{
+    return test::reportFromChild([&] {
+        const test::FileSizeLimit limit(bytes);
+        if (!limit.failure().empty())
+            return limit.failure();
+        try {
+            write();
+        } catch (const IoError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    });
+}
+
 // Every byte value, and more than one read buffer's worth, so nothing is lost at a seam.
 std::string allByteValues(std::size_t size)
 {
@@ -481,20 +498,112 @@ TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTempora
     const std::string oldBytes = allByteValues(3000);
     test::writeFileBytes(path, oldBytes);
     // The file size limit stops the write partway, even for root.
-    const std::string report = test::reportFromChild([&] {
-        const test::FileSizeLimit limit(4096);
-        if (!limit.failure().empty())
-            return limit.failure();
-        try {
-            replaceFileAtomically(path, allByteValues(100'000));
-        } catch (const IoError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
-    });
+    const std::string report = errorOfWriteStoppedAt(4096, [&] { replaceFileAtomically(path, allByteValues(100'000)); });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"list.dat"});
+}
+
+// An append goes into the file the caller read, where it is: a file of another size than the
+// caller read, or none, is left as it is, and so is anything but a regular file.
+TEST(AppendToFile, AddsToTheFileWhereItIsOnlyWhileItHoldsWhatWasRead)
+{
+    struct Case {
+        const char* what;
+        const char* before; // nullptr: no file
+        std::uint64_t sizeRead;
+        bool appended;
+    };
+    const Case cases[] = {
+        {"the size read", "old\r\n", 5, true},
+        {"an empty file", "", 0, true},
+        {"grown since it was read", "old\r\n", 4, false},
+        {"shrunk since it was read", "old\r\n", 6, false},
+        {"no file", nullptr, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder folder;
+        const std::string path = folder.file("log.txt");
+        if (c.before) {
+            test::writeFileBytes(path, c.before);
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        }
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+
+        EXPECT_EQ(appendToFile(path, "new\r\n", c.sizeRead), c.appended);
+
+        if (!c.before) {
+            EXPECT_TRUE(test::fileNamesIn(folder.path()).empty());
+            continue;
+        }
+        EXPECT_EQ(test::readFileBytes(path), std::string(c.before) + (c.appended ? "new\r\n" : ""));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(modeOf(path), 0640u);
+        EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
+        EXPECT_EQ(appendCutOff(path), std::nullopt);
+    }
+}
+
+TEST(AppendToFile, ALinkIsWrittenThroughAndWhatIsNoRegularFileRefused)
+{
+    const TempFolder folder;
+    test::writeFileBytes(folder.file("kept.txt"), "old");
+    std::filesystem::create_symlink("kept.txt", folder.file("log.txt"));
+    EXPECT_TRUE(appendToFile(folder.file("log.txt"), " and new", 3));
+    EXPECT_EQ(test::readFileBytes(folder.file("kept.txt")), "old and new");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("log.txt")));
+
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("sub")));
+    const std::pair<const char*, const char*> refused[] = {{"fifo", "Not a regular file"},
+                                                           {"sub", "File access denied"}};
+    for (const auto& [name, text] : refused) {
+        try {
+            appendToFile(folder.file(name), "bytes", 0);
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const IoError& error) {
+            EXPECT_STREQ(error.what(), text) << name;
+        }
+    }
+    EXPECT_EQ(test::fileNamesIn(folder.path()), (std::vector<std::string>{"fifo", "kept.txt", "log.txt", "sub"}));
+}
+
+TEST(AppendToFile, FailureWhileWritingCutsTheFileBackAndLeavesNoRecord)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    const std::string oldBytes = allByteValues(3000);
+    test::writeFileBytes(path, oldBytes);
+    const std::string report =
+        errorOfWriteStoppedAt(4096, [&] { appendToFile(path, allByteValues(100'000), oldBytes.size()); });
+    EXPECT_EQ(report, "File too large");
+    EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
+}
+
+// An append killed partway leaves its record, which says where the file ended before it; the
+// start's clearing away of killed writes' temporary files must leave that record alone, and
+// undoing the append cuts the file back to it.
+TEST(AppendToFile, AKilledAppendIsUndoneToWhereItStartedAndOutlivesTheStartsClearing)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    test::writeFileBytes(path, "old\r\n");
+    // The writer ends three bytes into the append.
+    ASSERT_TRUE(test::endsByTheFileSizeLimit(8, [&] { appendToFile(path, "new line\r\n", 5); }));
+    ASSERT_EQ(test::readFileBytes(path), "old\r\nnew");
+
+    removeTemporaryFilesOfKilledWrites(path);
+    EXPECT_EQ(appendCutOff(path), 5U);
+    EXPECT_FALSE(appendToFile(path, "more\r\n", 5)) << "appended after bytes of a cut append";
+    undoAppendCutOff(path);
+    EXPECT_EQ(test::readFileBytes(path), "old\r\n");
+    EXPECT_EQ(appendCutOff(path), std::nullopt);
+    EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quellix::test {
 
@@ -43,5 +47,33 @@ private:
     void (*oldHandler_)(int) = nullptr;
     std::string failure_;
 };
+
+// Runs `body` in a forked child whose files may grow to `bytes` and no further, with the
+// limit's signal left to end it (and no core dump): a process killed partway through a write,
+// at a byte of the test's choosing. True when the child ended by that signal.
+inline bool endsByTheFileSizeLimit(rlim_t bytes, const std::function<void()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit limit{bytes, RLIM_INFINITY};
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
 
 } // namespace quellix::test

@@ -84,6 +84,9 @@ const RuleLists kUsedLists{
 };
 const std::string kUsedLog = "Spam[12/14/2026]: Zed->lottery win ||| Rule: spam_list=lottery perfect match\r\n"
                              "NoSp[12/14/2026]: Ann Lee->notes ||| Rule: Friends_list=Ann Lee perfect match\r\n";
+// The lines a check of the inbox page adds to it.
+const std::string kCheckedLines = "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
+                                  "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n";
 
 // Every file and folder under `folder`, by its path below it, with a file's bytes: a file
 // left cut short, lost, or a temporary file left behind all show as a difference.
@@ -318,6 +321,9 @@ struct WriteFaultCase {
     FaultKind kind;
     const char* name;
     const char* text; // what the program says about it
+    // The fault leaves the log room for the check's lines, which are added to its end: a full
+    // disk still has the rest of the page the log's last bytes are in.
+    bool logHasRoom = false;
 };
 
 void PrintTo(const WriteFaultCase& faultCase, std::ostream* out)
@@ -395,17 +401,23 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
         EXPECT_EQ(window->ruleBook()[RuleListId::Friends], plus(kUsedLists.friends, {"Bob", true}));
 
         // "Run" on the inbox: neither the log nor the day's count of deleted spam can be
-        // written, and both are told in one box after the check.
+        // written, and both are told in one box after the check (the count alone where the
+        // log had room for the check's lines).
         boxes.clear();
         run();
-        EXPECT_EQ(boxes, std::vector<QString>{"The log file \"" + QString::fromStdString(logFile()) +
-                                              "\" could not be written (" + text +
-                                              "): it holds none of this check's decisions.\n"
-                                              "Today's count of deleted spam could not be saved (" +
-                                              text + ")."});
+        const QString countFailure = "Today's count of deleted spam could not be saved (" + text + ").";
+        EXPECT_EQ(boxes, std::vector<QString>{GetParam().logHasRoom
+                                                  ? countFailure
+                                                  : "The log file \"" + QString::fromStdString(logFile()) +
+                                                        "\" could not be written (" + text +
+                                                        "): it holds none of this check's decisions.\n" +
+                                                        countFailure});
         EXPECT_EQ(window->statusText(1), "Current day: 0");
     }
-    EXPECT_EQ(filesNow(), before);
+    auto expected = before;
+    if (GetParam().logHasRoom)
+        expected["log.txt"] = kUsedLog + kCheckedLines;
+    EXPECT_EQ(filesNow(), expected);
 
     // With the fault gone, the next writes keep what the window held on to.
     boxes.clear();
@@ -425,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WriteFaultTest,
     ::testing::Values(WriteFaultCase{FaultKind::FoldersShut, "FoldersReadOnlyWithoutRootsFileCapabilities",
                                      "File access denied"},
-                      WriteFaultCase{FaultKind::DiskFull, "DiskFullOnA64KiBTmpfs", "Disk full"},
+                      WriteFaultCase{FaultKind::DiskFull, "DiskFullOnA64KiBTmpfs", "Disk full", true},
                       WriteFaultCase{FaultKind::FileSizeLimit, "FileSizeLimitWithSigxfszIgnored",
                                      "File too large"}),
     [](const ::testing::TestParamInfo<WriteFaultCase>& faultCase) { return std::string(faultCase.param.name); });
