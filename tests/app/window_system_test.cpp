@@ -92,12 +92,14 @@ TEST_F(WindowSystem, TheFirstCloseIntoTheTrayIsToldOncePerUser)
     display.startTray();
     // Runs the program and closes its window into the tray: whether a notice then shows.
     const auto noticeAfterClose = [&] {
+        // The tray keeps the earlier run's request: this run's icon is docked once there is one more.
+        const auto docked = display.dockRequests();
         ProgramRun run(programFolder, userFolder, "boxes.log", display.name());
         EXPECT_TRUE(run.process().waitForStarted());
         const qint64 program = run.process().processId();
         EXPECT_TRUE(waitFor([&] { return display.titlesOf(program) == Titles{"Quellix"}; }));
         const xcb_window_t window = display.windowsOf(program).at(0).id;
-        EXPECT_TRUE(waitFor([&] { return display.dockRequests() > 0; }));
+        EXPECT_TRUE(waitFor([&] { return display.dockRequests() > docked; }));
         display.closeWindow(window);
         const auto shown = [&] { return display.windowsOf(program); };
         EXPECT_TRUE(waitFor([&] {
