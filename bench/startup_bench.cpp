@@ -236,11 +236,21 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             }
         }
+        // The two starts of a pair run next to each other, so their ratio is little moved by
+        // what else the machine does at the time: the median of those ratios is printed too.
+        const auto pairRatios = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < ours.size(); ++i)
+                ratios.push_back(ours[i] / theirs[i]);
+            return median(ratios);
+        };
         const double qp = median(quellixPaint), bp = median(barePaint);
         const double qs = median(quellixShown), bs = median(bareShown);
-        std::printf("\nmedians of %d pairs    quellix      bare    ratio\n", pairs);
-        std::printf("first paint          %7.1f ms %7.1f ms  %5.2fx\n", qp, bp, qp / bp);
-        std::printf("start page shown     %7.1f ms %7.1f ms  %5.2fx\n", qs, bs, qs / bs);
+        std::printf("\nmedians of %d pairs    quellix      bare    ratio  ratio of a pair\n", pairs);
+        std::printf("first paint          %7.1f ms %7.1f ms  %5.2fx  %5.2fx\n", qp, bp, qp / bp,
+                    pairRatios(quellixPaint, barePaint));
+        std::printf("start page shown     %7.1f ms %7.1f ms  %5.2fx  %5.2fx\n", qs, bs, qs / bs,
+                    pairRatios(quellixShown, bareShown));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quellix_startup_bench: %s\n", error.what());
         return 1;
