@@ -62,6 +62,12 @@ void logMessageBoxesWhenAsked()
     });
 }
 
+template <typename Dialog>
+std::unique_ptr<Dialog> makeDialog()
+{
+    return std::make_unique<Dialog>();
+}
+
 } // namespace
 
 int runQuellix(int argc, char** argv)
@@ -115,12 +121,10 @@ int runQuellix(int argc, char** argv)
     setup.settings = &settings;
     setup.instance = &instance;
     ui::MainWindow window(std::move(setup));
-    ui::IntervalDialog intervalDialog(settings);
-    ui::AddDialog addDialog;
-    ui::EditDialog editDialog;
-    ui::AboutBox aboutBox;
-    ui::AddFilterDialog addFilterDialog;
-    const ui::RuleEditCommands ruleEditCommands(window, addDialog, editDialog, addFilterDialog);
+    // The dialogs are made when a command first opens them, not before the window shows.
+    const ui::RuleEditCommands ruleEditCommands(window, ui::DialogOnFirstUse<ui::AddDialog>(makeDialog<ui::AddDialog>),
+                                                ui::DialogOnFirstUse<ui::EditDialog>(makeDialog<ui::EditDialog>),
+                                                ui::DialogOnFirstUse<ui::AddFilterDialog>(makeDialog<ui::AddFilterDialog>));
     const ui::PageInfoCommands pageInfoCommands(window);
     const ui::PageSiteCommands pageSiteCommands(window);
     // The mail accounts: nothing is read from the secret service before an account needs it.
@@ -130,9 +134,10 @@ int runQuellix(int argc, char** argv)
     SystemDesktopServices desktop;
     ui::WindowAccountHost accountHost(window, desktop);
     mail::AccountChecks accountChecks(accountHost, accountHost, accountPasswords);
-    const ui::CheckCommands checkCommands(window, intervalDialog, checking::kMillisecondsPerMinute, nullptr,
-                                          &accountChecks);
-    const ui::ShellCommands shellCommands(window, aboutBox, desktop);
+    const ui::CheckCommands checkCommands(
+        window, ui::DialogOnFirstUse<ui::IntervalDialog>([&settings] { return std::make_unique<ui::IntervalDialog>(settings); }),
+        checking::kMillisecondsPerMinute, nullptr, &accountChecks);
+    const ui::ShellCommands shellCommands(window, ui::DialogOnFirstUse<ui::AboutBox>(makeDialog<ui::AboutBox>), desktop);
     mail::AccountStore accountStore(settings);
     // "Add" looks an address up in the shipped and the user's provider files, then at its domain.
     ui::AccountsDialog accountsDialog(accountStore, accountPasswords, desktop,

@@ -95,9 +95,9 @@ private:
     QTimer timer_;
 };
 
-CheckCommands::CheckCommands(MainWindow& window, IntervalDialog& dialog, int millisecondsPerMinute,
+CheckCommands::CheckCommands(MainWindow& window, DialogOnFirstUse<IntervalDialog> dialog, int millisecondsPerMinute,
                              browser::BrowserHost* pages, mail::AccountChecks* accounts)
-    : window_(window), dialog_(dialog),
+    : window_(window), dialog_(std::move(dialog)),
       pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
       startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
       unreadList_(window), loopStatus_(window.clock()), resultPanel_(window), loopStatusView_(window),
@@ -366,7 +366,7 @@ void CheckCommands::startLoop()
             startCheck_.setChecked(false);
         }
         if (startCheck_.isChecked() && (isInboxPage() || accounts)) {
-            if (dialog_.exec() == IntervalDialog::kYes) {
+            if (dialog_->exec() == IntervalDialog::kYes) {
                 loopPressesPage_ = isInboxPage();
                 accountsTickedRecently_ = QDeadlineTimer(); // the first tick checks the accounts
                 window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
@@ -379,7 +379,7 @@ void CheckCommands::startLoop()
                 // Also without accounts yet: one added while the loop runs joins it at its
                 // next tick.
                 if (accounts_ != nullptr)
-                    accounts_->startLoop(dialog_.minutes());
+                    accounts_->startLoop(dialog_->minutes());
             } else {
                 startCheck_.setText(tr("Start Chk"));
                 startCheck_.setChecked(false);
@@ -430,16 +430,16 @@ void CheckCommands::tickAccounts()
     // the accounts are asked once per interval all the same.
     if (accounts_ == nullptr || !accountsTickedRecently_.hasExpired())
         return;
-    accountsTickedRecently_.setRemainingTime(dialog_.minutes() * millisecondsPerMinute_ / 2);
+    accountsTickedRecently_.setRemainingTime(dialog_->minutes() * millisecondsPerMinute_ / 2);
     accounts_->loopTick();
 }
 
 void CheckCommands::awaitNextTick()
 {
-    const int interval = dialog_.minutes() * millisecondsPerMinute_;
+    const int interval = dialog_->minutes() * millisecondsPerMinute_;
     if (window_.loopTimer().interval() != interval)
         window_.loopTimer().setInterval(interval);
-    countdown_.restart(dialog_.minutes());
+    countdown_.restart(dialog_->minutes());
     if (!window_.countdownTimer().isActive())
         window_.countdownTimer().start();
 }

@@ -6,6 +6,8 @@
 #include "browser/browser_host.h"
 #include "mailpage/inbox_layout.h"
 #include "ui/check_result_panel.h"
+#include "ui/dialog_on_first_use.h"
+#include "ui/interval_dialog.h"
 #include "ui/loop_status_view.h"
 #include "ui/unread_list_refusal.h"
 
@@ -25,7 +27,6 @@ class AccountChecks;
 
 namespace quellix::ui {
 
-class IntervalDialog;
 class MainWindow;
 
 // Checking the inbox for spam: "Run" checks the page shown now; "Start Chk" starts the loop
@@ -62,7 +63,7 @@ public:
     // second of its countdown is a sixtieth of it. Tests shorten it. `pages`: the browser the
     // commands read and click; the window's own when none is given. `accounts`: the checks of
     // the mail accounts; without them the commands check the page alone.
-    CheckCommands(MainWindow& window, IntervalDialog& dialog,
+    CheckCommands(MainWindow& window, DialogOnFirstUse<IntervalDialog> dialog,
                   int millisecondsPerMinute = checking::kMillisecondsPerMinute,
                   browser::BrowserHost* pages = nullptr, mail::AccountChecks* accounts = nullptr);
     ~CheckCommands() override;
@@ -117,7 +118,7 @@ private:
     void reportingErrors(Body&& body);
 
     MainWindow& window_;
-    IntervalDialog& dialog_;
+    DialogOnFirstUse<IntervalDialog> dialog_;
     browser::BrowserHost& pages_;
     // How the page names its controls and message boxes.
     const mailpage::InboxLayout& layout_ = mailpage::classicLayout();

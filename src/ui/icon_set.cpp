@@ -2,6 +2,7 @@
 #include "ui/icon_set.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -581,10 +583,18 @@ QIcon exitMenuIcon()
 
 QIcon applicationIcon()
 {
-    QIcon icon;
-    for (const int pixels : kApplicationIconSizes)
-        icon.addPixmap(QPixmap::fromImage(render(drawApplication, pixels)));
-    return icon;
+    // Drawn once: the application, the window, the tray and the about box show the same icon,
+    // and the start would otherwise draw all six sizes for each of them before the window shows.
+    // Let go while the application ends, when pictures can still be freed.
+    static std::optional<QIcon> drawn;
+    if (!drawn) {
+        QIcon icon;
+        for (const int pixels : kApplicationIconSizes)
+            icon.addPixmap(QPixmap::fromImage(render(drawApplication, pixels)));
+        drawn = icon;
+        qAddPostRoutine([] { drawn.reset(); });
+    }
+    return *drawn;
 }
 
 } // namespace quellix::ui

@@ -508,11 +508,11 @@ void MainWindow::showEvent(QShowEvent* event)
     } catch (const LayoutError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
     }
-    // The pane sizes need the window's own size, known once the showing has been laid out.
-    QTimer::singleShot(0, this, [this] {
-        applyDesignedSizes();
-        layoutStorage_.restoreSizes(storedSizes());
-    });
+    // The pane sizes need the window's own size: by now the showing has laid the window out
+    // at it, and the window is not on the screen yet, so the page in the browser is laid out
+    // once, at the size it keeps.
+    applyDesignedSizes();
+    layoutStorage_.restoreSizes(storedSizes());
 }
 
 void MainWindow::saveLayout()

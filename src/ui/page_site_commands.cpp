@@ -18,18 +18,22 @@
 namespace quellix::ui {
 
 PageSiteCommands::PageSiteCommands(MainWindow& window, browser::BrowserHost* pages)
-    : window_(window), pages_(pages != nullptr ? *pages : window.browser()), addressDialog_(&window),
-      saveDialog_(&window, tr("Save page for testing"))
+    : window_(window), pages_(pages != nullptr ? *pages : window.browser()),
+      addressDialog_([&window] { return std::make_unique<WebmailAddressDialog>(&window); }),
+      saveDialog_([&window] {
+          auto dialog = std::make_unique<QFileDialog>(&window, tr("Save page for testing"));
+          dialog->setObjectName(QStringLiteral("savePageDialog"));
+          dialog->setAcceptMode(QFileDialog::AcceptSave);
+          dialog->setFileMode(QFileDialog::AnyFile);
+          dialog->setNameFilter(tr("Text files (*.txt)"));
+          dialog->setDefaultSuffix(QStringLiteral("txt"));
+          // The program's own dialog: the desktop's would run outside the window's event loop.
+          dialog->setOption(QFileDialog::DontUseNativeDialog);
+          // The home folder at first; later the folder saved to last.
+          dialog->setDirectory(QDir::homePath());
+          return dialog;
+      })
 {
-    saveDialog_.setObjectName(QStringLiteral("savePageDialog"));
-    saveDialog_.setAcceptMode(QFileDialog::AcceptSave);
-    saveDialog_.setFileMode(QFileDialog::AnyFile);
-    saveDialog_.setNameFilter(tr("Text files (*.txt)"));
-    saveDialog_.setDefaultSuffix(QStringLiteral("txt"));
-    // The program's own dialog: the desktop's would run outside the window's event loop.
-    saveDialog_.setOption(QFileDialog::DontUseNativeDialog);
-    // The home folder at first; later the folder saved to last.
-    saveDialog_.setDirectory(QDir::homePath());
     connect(window_.actions().webmailAddress, &QAction::triggered, this, &PageSiteCommands::editWebmailAddress);
     connect(window_.actions().savePage, &QAction::triggered, this, &PageSiteCommands::savePage);
 }
@@ -55,7 +59,7 @@ QString PageSiteCommands::recognisedPageText()
 
 void PageSiteCommands::editWebmailAddress()
 {
-    const std::optional<QString> address = addressDialog_.ask(
+    const std::optional<QString> address = addressDialog_->ask(
         QString::fromStdString(keptWebmailStartPage(window_.settings())), recognisedPageText());
     if (!address)
         return;
@@ -75,10 +79,10 @@ void PageSiteCommands::savePage()
         showErrorBox(&window_, QString::fromStdString(error.what()));
         return;
     }
-    saveDialog_.selectFile(QString::fromLatin1(kSavedPageName));
-    if (saveDialog_.exec() != QDialog::Accepted || saveDialog_.selectedFiles().isEmpty())
+    saveDialog_->selectFile(QString::fromLatin1(kSavedPageName));
+    if (saveDialog_->exec() != QDialog::Accepted || saveDialog_->selectedFiles().isEmpty())
         return;
-    const std::string path = QFile::encodeName(saveDialog_.selectedFiles().constFirst()).toStdString();
+    const std::string path = QFile::encodeName(saveDialog_->selectedFiles().constFirst()).toStdString();
     try {
         replaceFileAtomically(path, text);
     } catch (const IoError& error) {

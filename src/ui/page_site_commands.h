@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/dialog_on_first_use.h"
 #include "ui/webmail_address_dialog.h"
 
 #include <QFileDialog>
@@ -34,14 +35,15 @@ public:
     // What recognises the page shown now, as the dialog says it.
     QString recognisedPageText();
 
-    WebmailAddressDialog& addressDialog() { return addressDialog_; }
-    QFileDialog& saveDialog() { return saveDialog_; }
+    // Each made when first needed, then kept.
+    WebmailAddressDialog& addressDialog() { return addressDialog_.get(); }
+    QFileDialog& saveDialog() { return saveDialog_.get(); }
 
 private:
     MainWindow& window_;
     browser::BrowserHost& pages_;
-    WebmailAddressDialog addressDialog_;
-    QFileDialog saveDialog_;
+    DialogOnFirstUse<WebmailAddressDialog> addressDialog_;
+    DialogOnFirstUse<QFileDialog> saveDialog_;
 };
 
 } // namespace quellix::ui

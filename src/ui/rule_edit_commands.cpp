@@ -49,10 +49,11 @@ bool holdsText(const RuleList& list, const std::string& text)
 
 } // namespace
 
-RuleEditCommands::RuleEditCommands(MainWindow& window, AddDialog& addDialog, EditDialog& editDialog,
-                                   AddFilterDialog& addFilterDialog, QObject* parent)
-    : QObject(parent), window_(window), addDialog_(addDialog), editDialog_(editDialog),
-      addFilterDialog_(addFilterDialog)
+RuleEditCommands::RuleEditCommands(MainWindow& window, DialogOnFirstUse<AddDialog> addDialog,
+                                   DialogOnFirstUse<EditDialog> editDialog,
+                                   DialogOnFirstUse<AddFilterDialog> addFilterDialog, QObject* parent)
+    : QObject(parent), window_(window), addDialog_(std::move(addDialog)), editDialog_(std::move(editDialog)),
+      addFilterDialog_(std::move(addFilterDialog))
 {
     for (const RuleListId id : kAllRuleLists) {
         const RuleListActions& actions = window_.actions().ruleLists[static_cast<std::size_t>(id)];
@@ -88,23 +89,23 @@ void RuleEditCommands::addEntries(RuleListId id)
 {
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
-    addDialog_.setWindowTitle(tr(commandsOf(id).addCaption));
-    addDialog_.offerSenderAddress(id == RuleListId::Friends || id == RuleListId::NotFriends,
+    addDialog_->setWindowTitle(tr(commandsOf(id).addCaption));
+    addDialog_->offerSenderAddress(id == RuleListId::Friends || id == RuleListId::NotFriends,
                                   window_.sendersPane().firstSelectedAddress());
     for (;;) {
-        if (addDialog_.exec() != QDialog::Accepted)
+        if (addDialog_->exec() != QDialog::Accepted)
             return;
         // The dialog has lower-cased the text; an entry stored in other case is no duplicate.
-        const std::string text = addDialog_.text();
+        const std::string text = addDialog_->text();
         if (holdsText(book[id], text)) {
             showDuplicate(id, text);
             continue;
         }
-        book.append(id, {{text, addDialog_.exactMatch()}});
+        book.append(id, {{text, addDialog_->exactMatch()}});
         if (!window_.saveRuleList(id))
             return;
-        addDialog_.clearField();
-        if (!addDialog_.repeat())
+        addDialog_->clearField();
+        if (!addDialog_->repeat())
             return;
     }
 }
@@ -120,16 +121,16 @@ void RuleEditCommands::editEntries(RuleListId id)
             continue;
         const RuleEntry& entry = book[id][row];
         const QString shown = view.ruleModel().index(static_cast<int>(row)).data().toString();
-        editDialog_.load(shown, entry.exact);
-        const int result = editDialog_.exec();
+        editDialog_->load(shown, entry.exact);
+        const int result = editDialog_->exec();
         if (result == EditDialog::Abort)
             break;
         if (result != EditDialog::Ok)
             continue;
         // A text left as it was keeps its bytes, also those of an older copy's code page.
         const std::string text =
-            editDialog_.text() == shown ? book[id][row].text : editDialog_.text().toUtf8().toStdString();
-        book.replace(id, row, {text, editDialog_.exactMatch()});
+            editDialog_->text() == shown ? book[id][row].text : editDialog_->text().toUtf8().toStdString();
+        book.replace(id, row, {text, editDialog_->exactMatch()});
     }
     view.clearSelection();
     window_.saveRuleList(id);
@@ -196,25 +197,25 @@ void RuleEditCommands::addToChosenList()
 {
     const MainWindow::ListCommand command(window_);
     RuleBook& book = window_.ruleBook();
-    addFilterDialog_.clearField();
-    addFilterDialog_.offerSenderAddress(true, window_.sendersPane().firstSelectedAddress());
+    addFilterDialog_->clearField();
+    addFilterDialog_->offerSenderAddress(true, window_.sendersPane().firstSelectedAddress());
     for (;;) {
-        if (addFilterDialog_.exec() != QDialog::Accepted)
+        if (addFilterDialog_->exec() != QDialog::Accepted)
             return;
         // The dialog closes with Accepted only once a list is chosen.
-        const std::optional<RuleListId> id = addFilterDialog_.chosenList();
+        const std::optional<RuleListId> id = addFilterDialog_->chosenList();
         if (!id)
             return;
-        const std::string text = addFilterDialog_.text();
+        const std::string text = addFilterDialog_->text();
         if (holdsText(book[*id], text)) {
             showDuplicate(*id, text);
             continue;
         }
-        book.append(*id, {{text, addFilterDialog_.exactMatch()}});
+        book.append(*id, {{text, addFilterDialog_->exactMatch()}});
         if (!window_.saveChangedLists())
             return;
-        addFilterDialog_.clearField();
-        if (!addFilterDialog_.repeat())
+        addFilterDialog_->clearField();
+        if (!addFilterDialog_->repeat())
             return;
     }
 }

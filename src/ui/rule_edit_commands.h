@@ -2,6 +2,10 @@
 #pragma once
 
 #include "rules/rule_lists.h"
+#include "ui/add_dialog.h"
+#include "ui/add_filter_dialog.h"
+#include "ui/dialog_on_first_use.h"
+#include "ui/edit_dialog.h"
 
 #include <QObject>
 
@@ -9,9 +13,6 @@
 
 namespace quellix::ui {
 
-class AddDialog;
-class AddFilterDialog;
-class EditDialog;
 class HarvestPaneView;
 class MainWindow;
 
@@ -31,8 +32,8 @@ class RuleEditCommands : public QObject {
     Q_OBJECT
 
 public:
-    RuleEditCommands(MainWindow& window, AddDialog& addDialog, EditDialog& editDialog,
-                     AddFilterDialog& addFilterDialog, QObject* parent = nullptr);
+    RuleEditCommands(MainWindow& window, DialogOnFirstUse<AddDialog> addDialog, DialogOnFirstUse<EditDialog> editDialog,
+                     DialogOnFirstUse<AddFilterDialog> addFilterDialog, QObject* parent = nullptr);
 
     // Popup "Add": typed entries, one after another while "Repeat" is ticked.
     void addEntries(RuleListId id);
@@ -62,9 +63,9 @@ private:
     void showDuplicate(RuleListId id, const std::string& text);
 
     MainWindow& window_;
-    AddDialog& addDialog_;
-    EditDialog& editDialog_;
-    AddFilterDialog& addFilterDialog_;
+    DialogOnFirstUse<AddDialog> addDialog_;
+    DialogOnFirstUse<EditDialog> editDialog_;
+    DialogOnFirstUse<AddFilterDialog> addFilterDialog_;
 };
 
 } // namespace quellix::ui

@@ -25,8 +25,8 @@
 
 namespace quellix::ui {
 
-ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServices& desktop)
-    : window_(window), aboutBox_(aboutBox), desktop_(desktop)
+ShellCommands::ShellCommands(MainWindow& window, DialogOnFirstUse<AboutBox> aboutBox, DesktopServices& desktop)
+    : window_(window), aboutBox_(std::move(aboutBox)), desktop_(desktop)
 {
     const MainWindowActions& actions = window_.actions();
     connect(actions.goToWebmail, &QAction::triggered, this, &ShellCommands::goToWebmail);
@@ -47,7 +47,8 @@ ShellCommands::ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServ
         switchStartAtLogin();
     });
     // The box's link is set each time "About" opens it, from the settings of that moment.
-    connect(&aboutBox_, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink);
+    aboutBox_.whenMade(
+        [this](AboutBox& box) { connect(&box, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink); });
 }
 
 void ShellCommands::goToWebmail()
@@ -177,8 +178,8 @@ void ShellCommands::openHelp()
 
 void ShellCommands::showAbout()
 {
-    aboutBox_.setMakerWebSite(makerWebSite().toString());
-    aboutBox_.exec();
+    aboutBox_->setMakerWebSite(makerWebSite().toString());
+    aboutBox_->exec();
 }
 
 } // namespace quellix::ui

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/about_box.h"
+#include "ui/dialog_on_first_use.h"
+
 #include <QObject>
 #include <QUrl>
 
@@ -10,7 +13,6 @@ class DesktopServices;
 
 namespace quellix::ui {
 
-class AboutBox;
 class MainWindow;
 class StatisticsWindow;
 
@@ -22,7 +24,7 @@ class ShellCommands : public QObject {
     Q_OBJECT
 
 public:
-    ShellCommands(MainWindow& window, AboutBox& aboutBox, DesktopServices& desktop);
+    ShellCommands(MainWindow& window, DialogOnFirstUse<AboutBox> aboutBox, DesktopServices& desktop);
 
     // The help document beside the executable, and its section on versions and updates.
     static constexpr const char* kHelpFileName = "quellix-help.html";
@@ -46,7 +48,7 @@ private:
     void openMakerWebSite();
 
     MainWindow& window_;
-    AboutBox& aboutBox_;
+    DialogOnFirstUse<AboutBox> aboutBox_;
     DesktopServices& desktop_;
     // Made at the first "Statistics" and shown again, with fresh numbers, by each later one.
     StatisticsWindow* statisticsWindow_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -89,6 +90,28 @@ public:
     const std::string& failure() const { return failure_; }
     // ":N", for DISPLAY.
     const std::string& name() const { return name_; }
+
+    // What the screen shows now in the rectangle at (x, y), `width` x `height` pixels: one
+    // 0xRRGGBB value a pixel, row after row; empty when the display cannot say.
+    std::vector<std::uint32_t> screenPixels(int x, int y, int width, int height)
+    {
+        const auto image = reply(xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                          ~0U),
+            nullptr));
+        std::vector<std::uint32_t> pixels;
+        const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        // The display is 24 bits deep, kept in 32 bits a pixel.
+        if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) != count * 4)
+            return pixels;
+        pixels.resize(count);
+        std::memcpy(pixels.data(), xcb_get_image_data(image.get()), count * 4);
+        for (std::uint32_t& pixel : pixels)
+            pixel &= 0xffffffU;
+        return pixels;
+    }
 
     // The windows of process `pid` that are on the screen now, in stacking order.
     std::vector<ShownWindow> windowsOf(qint64 pid)

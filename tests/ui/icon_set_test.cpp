@@ -82,6 +82,22 @@ TEST(ApplicationIcon, HasEverySizeWithAPictureOnIt)
     }
 }
 
+TEST(ApplicationIcon, IsDrawnOnceAndEveryUserGetsItAsDrawn)
+{
+    // The start gives the icon to the application, the window and the tray: one drawing.
+    const QIcon first = applicationIcon();
+    EXPECT_EQ(applicationIcon().cacheKey(), first.cacheKey());
+    // A user that changes its copy changes only that copy.
+    QIcon changed = applicationIcon();
+    QPixmap other(16, 16);
+    other.fill(Qt::red);
+    changed.addPixmap(other);
+    const QIcon again = applicationIcon();
+    EXPECT_NE(again.cacheKey(), changed.cacheKey());
+    EXPECT_EQ(asArgb(again.pixmap(QSize(16, 16))), asArgb(first.pixmap(QSize(16, 16))));
+    EXPECT_EQ(again.availableSizes().size(), static_cast<qsizetype>(kApplicationIconSizes.size()));
+}
+
 TEST(ExitMenuIcon, IsAPictureOfItsOwn)
 {
     const QImage exit = asArgb(exitMenuIcon().pixmap(QSize(16, 16)));

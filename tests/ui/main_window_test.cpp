@@ -556,6 +556,48 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
     EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
 }
 
+// The panes have their sizes before the window reaches the screen, so the page in the browser
+// is laid out once, at the size it keeps, rather than once more just after it showed.
+TEST_F(MainWindowTest, ThePanesHaveTheirSizesBeforeTheWindowShows)
+{
+    class ResizeCount : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::uint32_t>> kept;
+        int panel2Width;
+        int panel1Width;
+        int groupBox3Height;
+    };
+    const Case cases[] = {
+        {"the designed sizes", {}, 169, 169, 290},
+        {"kept sizes", {{"Panel2_Width", 231}, {"Panel1_Width", 187}, {"GroupBox3_Height", 244}}, 231, 187, 244},
+    };
+    test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
+    for (const Case& c : cases) {
+        for (const auto& [name, value] : c.kept)
+            settings.write("Software\\Quellix", name, value);
+        const auto window = makeWindow();
+        ResizeCount resizes;
+        window->findChild<QWidget*>("mWB")->installEventFilter(&resizes);
+        window->show();
+        const int atShow = resizes.count;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << c.name;
+        QTest::qWait(50);
+        EXPECT_EQ(resizes.count, atShow) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>("Panel2")->width(), c.panel2Width) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>("Panel1")->width(), c.panel1Width) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>("GroupBox3")->height(), c.groupBox3Height) << c.name;
+    }
+}
+
 TEST_F(MainWindowTest, TheTrayIconShowsWithoutATrayAndAClickOnItShowsTheWindow)
 {
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");

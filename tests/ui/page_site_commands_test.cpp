@@ -16,6 +16,7 @@
 #include "ui/program_settings.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -186,6 +188,35 @@ TEST_F(PageSiteCommandsTest, TheDialogTellsWhatRecognisesThePageShown)
         page.text = c.text;
         EXPECT_EQ(commands->recognisedPageText(), c.told) << c.what;
     }
+}
+
+// The save dialog is made when first opened, not with the window, and then kept: the next
+// opening starts in the folder saved to last.
+TEST_F(PageSiteCommandsTest, TheSaveDialogIsMadeAtItsFirstOpeningAndKeepsTheFolderSavedTo)
+{
+    EXPECT_EQ(window->findChild<QFileDialog*>("savePageDialog"), nullptr);
+    std::filesystem::create_directories(folder.file("pages"));
+    page.text = "page";
+    QFileDialog& dialog = commands->saveDialog();
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), QDir::homePath().toStdString());
+    QString secondFolder;
+    {
+        test::DialogAnswers answers{&dialog};
+        answers.then([&](QDialog& shown) {
+            dialog.selectFile(QString::fromStdString(folder.file("pages/first.txt")));
+            shown.accept();
+        });
+        answers.then([&](QDialog& shown) {
+            secondFolder = dialog.directory().absolutePath();
+            shown.reject();
+        });
+        item("savePageForTesting").trigger();
+        item("savePageForTesting").trigger();
+    }
+    EXPECT_EQ(&commands->saveDialog(), &dialog);
+    EXPECT_EQ(window->findChildren<QFileDialog*>().size(), 1);
+    EXPECT_EQ(secondFolder.toStdString(), folder.file("pages"));
+    EXPECT_EQ(test::readFileBytes(folder.file("pages/first.txt")), "page");
 }
 
 TEST_F(PageSiteCommandsTest, SavePageWritesThePageTextExactly)

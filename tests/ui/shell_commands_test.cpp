@@ -227,7 +227,7 @@ TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
     EXPECT_TRUE(desktop.files.empty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
-                                               "\" when a check first decides on a message.");
+                                         "\" when a check first decides on a message.");
     EXPECT_EQ(boxes[0].caption, "Quellix");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
 }
@@ -318,6 +318,35 @@ TEST_F(ShellCommandsTest, AnInstalledTreeOpensItsOwnHelpWhileToolsShowsTheUsersF
     test::toolButton(window(), QStringLiteral("ToolButton11")).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
+}
+
+// The program makes the About box when it is first opened: made once, it opens the maker's
+// web site from its link each time, as one made at start does.
+TEST_F(ShellCommandsTest, AnAboutBoxMadeAtItsFirstOpeningIsKeptAndItsLinkWorks)
+{
+    int made = 0;
+    AboutBox* box = nullptr;
+    const auto makeBox = [&] {
+        ++made;
+        auto madeBox = std::make_unique<AboutBox>();
+        box = madeBox.get();
+        return madeBox;
+    };
+    ShellCommands commands(window(), DialogOnFirstUse<AboutBox>(makeBox), desktop);
+    EXPECT_EQ(made, 0);
+    QAction about(nullptr);
+    QObject::connect(&about, &QAction::triggered, &commands, &ShellCommands::showAbout);
+    for (int opening = 1; opening <= 2; ++opening) {
+        desktop.urls.clear();
+        QTimer::singleShot(0, &about, [&] {
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box->findChild<QLabel*>(QStringLiteral("TntLabel1")), Qt::LeftButton);
+            box->accept();
+        });
+        about.trigger();
+        EXPECT_EQ(made, 1) << opening;
+        EXPECT_EQ(desktop.urls.size(), 1U) << opening;
+    }
 }
 
 TEST_F(ShellCommandsTest, AboutIsModalAndReturnsWhenClosed)
