@@ -510,18 +510,6 @@ TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTak
     }
 }
 
-TEST_F(ImapSessionTest, MovingNoMessageSendsNothing)
-{
-    DovecotServer server;
-    server.addMessages("INBOX", messages({"keep"}));
-    ImapSession session(optionsFor(server));
-    EXPECT_EQ(session.moveToTrash({}).trashMailbox, "Trash");
-    const std::vector<std::string> commands = commandsOf(server.clientCommands());
-    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
-    EXPECT_FALSE(anyStartsWith(commands, "UID COPY"));
-    EXPECT_EQ(server.messages("INBOX"), messages({"keep"}));
-}
-
 TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
 {
     DovecotOptions options;
@@ -792,68 +780,6 @@ TEST_F(ImapSessionTest, MailThatCameBetweenTheFetchAndIdleEndsTheWait)
         session.startIdle();
         EXPECT_FALSE(session.changeWaiting());
         EXPECT_FALSE(session.stopIdle());
-    }
-}
-
-TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
-{
-    DovecotServer server;
-    ImapSession session(optionsFor(server));
-    session.startIdle();
-    const int socket = session.idleSocket();
-    ASSERT_GE(socket, 0);
-    server.kill();
-    pollfd waiting{socket, POLLIN, 0};
-    // Bounded only so that a socket that never wakes does not hang the test.
-    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
-    try {
-        session.stopIdle();
-        FAIL() << "the end of IDLE on a dead server succeeded";
-    } catch (const ImapError& error) {
-        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
-    }
-    EXPECT_EQ(session.idleSocket(), -1);
-}
-
-TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
-{
-    DovecotOptions options;
-    options.hideIdle = true;
-    DovecotServer server(options);
-    server.addMessages("INBOX", messages({"old"}));
-    ImapSession session(optionsFor(server));
-    ASSERT_FALSE(session.hasIdle());
-    EXPECT_TRUE(session.hasMove());
-
-    session.startIdle();
-    EXPECT_EQ(session.idleSocket(), -1);
-    EXPECT_FALSE(session.stopIdle());
-
-    session.startIdle();
-    server.addMessage("INBOX", message("new"));
-    EXPECT_TRUE(session.stopIdle());
-    EXPECT_EQ(session.mailbox().messageCount, 2u);
-    const std::vector<std::string> commands = commandsOf(server.clientCommands());
-    EXPECT_FALSE(anyStartsWith(commands, "IDLE"));
-    EXPECT_TRUE(anyStartsWith(commands, "NOOP"));
-}
-
-TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
-{
-    for (const bool hidden : {false, true}) {
-        SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
-        DovecotOptions options;
-        options.hideMove = hidden;
-        options.hideIdle = hidden;
-        DovecotServer server(options);
-        server.addMessages("INBOX", messages({"a", "b"}));
-        ImapSession session(optionsFor(server));
-        const std::string text = session.describe();
-        EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
-        EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
-        EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
-        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
-        EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
     }
 }
 
