@@ -5,6 +5,7 @@
 #include "imap/imap_session.h"
 
 #include "support/scripted_conversation.h"
+#include "support/tls_front.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,8 @@ TEST(SessionConversation, TrashIsCreatedOnceWhereTheAccountHasNone)
     EXPECT_EQ(session.moveToTrash(session.fetchHeaders(0)).moved, std::vector<std::uint32_t>{1});
 }
 
-// What the session makes of the server's words while it waits for new mail.
+// What the session makes of the server's words while it waits for new mail, also over TLS,
+// where what came in one record with the go-ahead is read by GnuTLS and shows on no socket.
 TEST(SessionConversation, IdleEndsWithDoneAndTellsOfTheMailTheServerReported)
 {
     struct Case {
@@ -201,20 +203,29 @@ TEST(SessionConversation, IdleEndsWithDoneAndTellsOfTheMailTheServerReported)
         {"EXISTS in the go-ahead's packet", "S: + idling\nS: * 3 EXISTS\n", true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedConversation server(opening(2) + "C: <tag> IDLE\n" + c.during + "C: DONE\nS: <tag> OK idle done\n");
-        ImapSession session(optionsFor(server));
-        ASSERT_TRUE(session.hasIdle());
-        session.startIdle();
-        ASSERT_GE(session.idleSocket(), 0);
-        EXPECT_EQ(session.changeWaiting(), c.waiting);
-        if (c.newMail && !c.waiting) {
-            pollfd socket{session.idleSocket(), POLLIN, 0};
-            // Bounded only so that a wait the server's words never end does not hang the test.
-            EXPECT_EQ(::poll(&socket, 1, 30000), 1) << "nothing ended the wait";
+        for (const Security security : {Security::Plain, Security::Tls}) {
+            SCOPED_TRACE(std::string(c.what) + (security == Security::Tls ? ", over TLS" : ""));
+            ScriptedConversation server(opening(2) + "C: <tag> IDLE\n" + c.during + "C: DONE\nS: <tag> OK idle done\n");
+            const test::TlsFront tls(server.port());
+            SessionOptions options = optionsFor(server);
+            if (security == Security::Tls) {
+                options.address.security = Security::Tls;
+                options.address.port = tls.port();
+                options.acceptedFingerprint = tls.fingerprint();
+            }
+            ImapSession session(options);
+            ASSERT_TRUE(session.hasIdle());
+            session.startIdle();
+            ASSERT_GE(session.idleSocket(), 0);
+            EXPECT_EQ(session.changeWaiting(), c.waiting);
+            if (c.newMail && !c.waiting) {
+                pollfd socket{session.idleSocket(), POLLIN, 0};
+                // Bounded only so that a wait the server's words never end does not hang the test.
+                EXPECT_EQ(::poll(&socket, 1, 30000), 1) << "nothing ended the wait";
+            }
+            EXPECT_EQ(session.stopIdle(), c.newMail);
+            EXPECT_EQ(session.mailbox().messageCount, c.newMail ? 3u : 2u);
         }
-        EXPECT_EQ(session.stopIdle(), c.newMail);
-        EXPECT_EQ(session.mailbox().messageCount, c.newMail ? 3u : 2u);
     }
 }
 
