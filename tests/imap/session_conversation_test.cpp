@@ -37,11 +37,12 @@ std::string serverName(const ScriptedConversation& server)
     return "127.0.0.1:" + std::to_string(server.port());
 }
 
-// The lines that open a session on INBOX with `exists` messages (UIDs 1 up), on a server with
-// `capabilities` whose LIST answer is `mailboxes`.
+// The lines that open a session on the mailbox `selected` (as sent) with `exists` messages
+// (UIDs 1 up), on a server with `capabilities` whose LIST answer is `mailboxes`.
 std::string opening(std::uint32_t exists, const std::string& capabilities = "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+",
                     const std::string& mailboxes = "S: * LIST (\\HasNoChildren) \"/\" INBOX\n"
-                                                   "S: * LIST (\\HasNoChildren \\Trash) \"/\" Trash\n")
+                                                   "S: * LIST (\\HasNoChildren \\Trash) \"/\" Trash\n",
+                    const std::string& selected = "INBOX")
 {
     const std::string count = std::to_string(exists);
     return "S: * OK [CAPABILITY " + capabilities + "] ready\n"
@@ -52,7 +53,7 @@ std::string opening(std::uint32_t exists, const std::string& capabilities = "IMA
            "S: <tag> OK done\n"
            "C: <tag> LIST \"\" \"*\"\n" + mailboxes +
            "S: <tag> OK listed\n"
-           "C: <tag> SELECT INBOX\n"
+           "C: <tag> SELECT " + selected + "\n"
            "S: * " + count + " EXISTS\n"
            "S: * OK [UIDVALIDITY 7] ok\n"
            "S: * OK [UIDNEXT " + std::to_string(exists + 1) + "] ok\n"
@@ -314,6 +315,100 @@ TEST(SessionConversation, DescriptionNamesCountTrashMoveAndIdle)
         EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
         EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
         EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
+    }
+}
+
+// The server keeps mailbox names beyond ASCII in IMAP's modified UTF-7; the user reads and
+// writes them in UTF-8.
+TEST(SessionConversation, MailboxNamesBeyondAsciiGoToTheServerInModifiedUtf7)
+{
+    ScriptedConversation server(opening(1, "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+",
+                                        "S: * LIST (\\HasNoChildren) \"/\" INBOX\n"
+                                        "S: * LIST (\\HasNoChildren) \"/\" Entw&APw-rfe\n"
+                                        "S: * LIST (\\HasNoChildren \\Trash) \"/\" \"Corbeille &AOA- papier\"\n",
+                                        "\"Entw&APw-rfe\"") +
+                                firstFetch(1) + readAgain("1", {1}) +
+                                "C: <tag> UID MOVE 1 \"Corbeille &AOA- papier\"\n"
+                                "S: * 1 EXPUNGE\n"
+                                "S: <tag> OK moved\n");
+    SessionOptions options = optionsFor(server);
+    options.address.mailbox = "Entw\xC3\xBC" "rfe";
+    ImapSession session(options);
+    EXPECT_EQ(session.trashMailbox(), "Corbeille \xC3\xA0 papier");
+    const std::string text = session.describe();
+    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
+    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+    EXPECT_EQ(session.moveToTrash(session.fetchHeaders(0)).trashMailbox, "Corbeille \xC3\xA0 papier");
+}
+
+// Spam moved to the Trash from the Trash would only be marked for good: such a mailbox is
+// refused before anything is selected.
+TEST(SessionConversation, TheTrashIsNeverTheMailboxChecked)
+{
+    struct Case {
+        const char* what;
+        std::string mailboxes;
+        std::string mailbox;
+    };
+    const Case cases[] = {
+        {"the mailbox flagged \\Trash", "S: * LIST (\\HasNoChildren \\Trash) \"/\" Bin\n", "Bin"},
+        {"the mailbox named Trash, where none is flagged", "S: * LIST (\\HasNoChildren) \"/\" Trash\n", "Trash"},
+        {"INBOX flagged \\Trash, named in other letters", "", "inbox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string inbox = std::string("S: * LIST (\\HasNoChildren") + (c.mailbox == "inbox" ? " \\Trash" : "") +
+                                  ") \"/\" INBOX\n";
+        ScriptedConversation server("C: <tag> LOGIN tester secret\n"
+                                    "S: <tag> OK logged in\n"
+                                    "C: <tag> CAPABILITY\n"
+                                    "S: * CAPABILITY IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+\n"
+                                    "S: <tag> OK done\n"
+                                    "C: <tag> LIST \"\" \"*\"\n" +
+                                    inbox + c.mailboxes + "S: <tag> OK listed\n");
+        SessionOptions options = optionsFor(server);
+        options.address.mailbox = c.mailbox;
+        try {
+            ImapSession session(options);
+            FAIL() << "the Trash was opened to be checked";
+        } catch (const ImapError& error) {
+            EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
+            EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " +
+                                                     serverName(server)),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A password goes as an atom where it is one, else as a quoted string with its quotes and
+// backslashes escaped.
+TEST(SessionConversation, PasswordsGoAsAnAtomOrQuotedWithTheirQuotesEscaped)
+{
+    struct Case {
+        const char* what;
+        std::string password;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"an atom", "secret", "secret"},
+        {"a space", "two words", "\"two words\""},
+        {"a quote and a backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"IMAP's special characters", "(x){3}*%]", "\"(x){3}*%]\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedConversation server("C: <tag> LOGIN tester <password>\n"
+                                    "S: <tag> NO [AUTHENTICATIONFAILED] refused\n");
+        SessionOptions options = optionsFor(server);
+        options.password = c.password;
+        try {
+            ImapSession session(options);
+            FAIL() << "a login the server refused succeeded";
+        } catch (const ImapError& error) {
+            EXPECT_EQ(error.failure(), ImapFailure::Login) << error.what();
+        }
+        EXPECT_EQ(server.captured("password"), c.sent);
     }
 }
 
