@@ -237,12 +237,14 @@ TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
     }
 }
 
-TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
+// What fails before any server answers needs no Dovecot.
+TEST(ImapSessionOpening, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
 {
     std::uint16_t deadPort = 0;
     {
-        DovecotServer gone;
-        deadPort = gone.port();
+        const test::LoopbackListener gone = test::listenOnLoopback("port that is closed again");
+        deadPort = gone.port;
+        ::close(gone.socket);
     }
     struct Case {
         const char* what;
@@ -267,7 +269,7 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     }
 }
 
-TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
+TEST(ImapSessionOpening, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
 {
     const test::SilentListener silent;
     SessionOptions options;
@@ -280,7 +282,7 @@ TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
         << error.what();
 }
 
-TEST_F(ImapSessionTest, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold)
+TEST(ImapSessionOpening, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold)
 {
     // The program's exit must not wait for a server that never greets: the socket told at
     // once lets it shut the opening down, long before the session's own timeout.
