@@ -412,5 +412,24 @@ TEST(SessionConversation, PasswordsGoAsAnAtomOrQuotedWithTheirQuotesEscaped)
     }
 }
 
+TEST(SessionConversation, StartTlsTheServerDoesNotOfferIsRefusedBeforeTheLogin)
+{
+    // It asks, in case the greeting did not tell all; and sends nothing after the answer.
+    ScriptedConversation server("S: * OK [CAPABILITY IMAP4rev1 LITERAL+] ready\n"
+                                "C: <tag> CAPABILITY\n"
+                                "S: * CAPABILITY IMAP4rev1 LITERAL+\n"
+                                "S: <tag> OK done\n");
+    SessionOptions options = optionsFor(server);
+    options.address.security = Security::StartTls;
+    try {
+        ImapSession session(options);
+        FAIL() << "a session without TLS was opened where STARTTLS was asked for";
+    } catch (const ImapError& error) {
+        EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+        EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
+}
+
 } // namespace
 } // namespace quellix::imap
