@@ -5,6 +5,8 @@
 #include "imap/imap_session.h"
 
 #include "support/scripted_conversation.h"
+#include "support/scripted_session_options.h"
+#include "support/session_failure.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -21,12 +23,8 @@ using test::ScriptedConversation;
 void openWith(const std::string& script)
 {
     ScriptedConversation server(script);
-    SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    options.timeout = std::chrono::seconds(10);
     try {
-        ImapSession session(options);
+        ImapSession session(test::scriptedSessionOptions(server.port()));
     } catch (const ImapError&) {
     }
 }
@@ -64,16 +62,9 @@ TEST(ScriptedConversation, HolesKeepWhatTheyMatchedForTheLinesThatFollow)
 {
     ScriptedConversation server("C: <tag> LOGIN <user> <password>\n"
                                 "S: <tag> NO [AUTHENTICATIONFAILED] no <user> here\n");
-    SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    try {
-        ImapSession session(options);
-        FAIL() << "the login the script refused succeeded";
-    } catch (const ImapError& error) {
-        EXPECT_EQ(error.failure(), ImapFailure::Login) << error.what();
-        EXPECT_NE(std::string(error.what()).find("no tester here"), std::string::npos) << error.what();
-    }
+    const ImapError error = test::sessionFailureOf(test::scriptedSessionOptions(server.port()));
+    EXPECT_EQ(error.failure(), ImapFailure::Login) << error.what();
+    EXPECT_NE(std::string(error.what()).find("no tester here"), std::string::npos) << error.what();
     EXPECT_EQ(server.captured("user"), "tester");
     EXPECT_EQ(server.captured("password"), "secret");
     EXPECT_EQ(server.captured("tag"), "1");

@@ -5,6 +5,8 @@
 #include "imap/imap_session.h"
 
 #include "support/scripted_conversation.h"
+#include "support/scripted_session_options.h"
+#include "support/session_failure.h"
 #include "support/tls_front.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +27,7 @@ constexpr const char* kFetchItems = "(UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (S
 
 SessionOptions optionsFor(const ScriptedConversation& server)
 {
-    SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    options.timeout = std::chrono::seconds(10);
-    return options;
+    return test::scriptedSessionOptions(server.port());
 }
 
 std::string serverName(const ScriptedConversation& server)
@@ -368,16 +366,11 @@ TEST(SessionConversation, TheTrashIsNeverTheMailboxChecked)
                                     inbox + c.mailboxes + "S: <tag> OK listed\n");
         SessionOptions options = optionsFor(server);
         options.address.mailbox = c.mailbox;
-        try {
-            ImapSession session(options);
-            FAIL() << "the Trash was opened to be checked";
-        } catch (const ImapError& error) {
-            EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
-            EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " +
-                                                     serverName(server)),
-                      std::string::npos)
-                << error.what();
-        }
+        const ImapError error = test::sessionFailureOf(options);
+        EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
+        EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
+                  std::string::npos)
+            << error.what();
     }
 }
 
@@ -402,12 +395,7 @@ TEST(SessionConversation, PasswordsGoAsAnAtomOrQuotedWithTheirQuotesEscaped)
                                     "S: <tag> NO [AUTHENTICATIONFAILED] refused\n");
         SessionOptions options = optionsFor(server);
         options.password = c.password;
-        try {
-            ImapSession session(options);
-            FAIL() << "a login the server refused succeeded";
-        } catch (const ImapError& error) {
-            EXPECT_EQ(error.failure(), ImapFailure::Login) << error.what();
-        }
+        EXPECT_EQ(test::sessionFailureOf(options).failure(), ImapFailure::Login);
         EXPECT_EQ(server.captured("password"), c.sent);
     }
 }
@@ -421,14 +409,10 @@ TEST(SessionConversation, StartTlsTheServerDoesNotOfferIsRefusedBeforeTheLogin)
                                 "S: <tag> OK done\n");
     SessionOptions options = optionsFor(server);
     options.address.security = Security::StartTls;
-    try {
-        ImapSession session(options);
-        FAIL() << "a session without TLS was opened where STARTTLS was asked for";
-    } catch (const ImapError& error) {
-        EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
-        EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
-    }
+    const ImapError error = test::sessionFailureOf(options);
+    EXPECT_EQ(error.failure(), ImapFailure::Tls) << error.what();
+    EXPECT_NE(std::string(error.what()).find("STARTTLS"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
 }
 
 } // namespace
