@@ -14,6 +14,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -192,13 +193,14 @@ TEST(SessionConversation, IdleEndsWithDoneAndTellsOfTheMailTheServerReported)
         const char* what;
         // The server's lines from its go-ahead to the client's DONE.
         std::string during;
-        // Whether the session sees the change before it waits, and the end of IDLE tells of new mail.
-        bool waiting;
+        // Whether the session sees the change before it waits (either, where a client held up
+        // for the pause could read both at once), and the end of IDLE tells of new mail.
+        std::optional<bool> waiting;
         bool newMail;
     };
     const Case cases[] = {
         {"nothing new", "S: + idling\n", false, false},
-        {"EXISTS a moment into the wait", "S: + idling\npause 200ms\nS: * 3 EXISTS\n", false, true},
+        {"EXISTS a moment into the wait", "S: + idling\npause 200ms\nS: * 3 EXISTS\n", std::nullopt, true},
         {"EXISTS in the go-ahead's packet", "S: + idling\nS: * 3 EXISTS\n", true, true},
     };
     for (const Case& c : cases) {
@@ -216,8 +218,11 @@ TEST(SessionConversation, IdleEndsWithDoneAndTellsOfTheMailTheServerReported)
             ASSERT_TRUE(session.hasIdle());
             session.startIdle();
             ASSERT_GE(session.idleSocket(), 0);
-            EXPECT_EQ(session.changeWaiting(), c.waiting);
-            if (c.newMail && !c.waiting) {
+            const bool atOnce = session.changeWaiting();
+            if (c.waiting) {
+                EXPECT_EQ(atOnce, *c.waiting);
+            }
+            if (c.newMail && !atOnce) {
                 pollfd socket{session.idleSocket(), POLLIN, 0};
                 // Bounded only so that a wait the server's words never end does not hang the test.
                 EXPECT_EQ(::poll(&socket, 1, 30000), 1) << "nothing ended the wait";
