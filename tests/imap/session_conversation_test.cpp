@@ -420,5 +420,20 @@ TEST(SessionConversation, StartTlsTheServerDoesNotOfferIsRefusedBeforeTheLogin)
     EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
 }
 
+// A tagged OK under another tag than the command's answers nothing the session asked: taken
+// for the end of the answer, what the server says next would be read as the answer to the
+// next command. The command fails, and nothing is sent on it.
+TEST(SessionConversation, AnOkUnderAnotherTagIsNoAnswerToTheCommand)
+{
+    ScriptedConversation server(opening(1) + "C: <tag> UID SEARCH UID 1:*\nS: * SEARCH 1\nS: Z99 OK searched\n");
+    ImapSession session(optionsFor(server));
+    try {
+        session.fetchHeaders(0);
+        FAIL() << "the fetch took an answer under another tag for its own";
+    } catch (const ImapError& error) {
+        EXPECT_NE(std::string(error.what()).find(serverName(server)), std::string::npos) << error.what();
+    }
+}
+
 } // namespace
 } // namespace quellix::imap
