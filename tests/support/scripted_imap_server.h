@@ -162,7 +162,8 @@ private:
         }
     }
 
-    // False once the client is gone, the send could not finish, or the server is stopping.
+    // Sends the whole reply; false once the client is gone, the send could not finish, the
+    // server is stopping, or one of the replies `then` closed the connection.
     bool send(int client, const ScriptedReply& reply)
     {
         for (auto waited = std::chrono::milliseconds(0); waited < reply.pause && !stopping_;) {
@@ -181,6 +182,7 @@ private:
         return true;
     }
 
+    // The reply's own bytes, dripped where it says so.
     bool sendBytes(int client, const ScriptedReply& reply)
     {
         const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
