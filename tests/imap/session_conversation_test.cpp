@@ -435,5 +435,33 @@ TEST(SessionConversation, AnOkUnderAnotherTagIsNoAnswerToTheCommand)
     }
 }
 
+// The login carries the password as a quoted string, which a line break ends: what followed
+// one would reach the server as a command of its own, and a NUL would cut the password short.
+// Such a password is refused before anything of it is sent.
+TEST(SessionConversation, APasswordWithALineBreakOrANulIsSentNowhere)
+{
+    struct Case {
+        const char* what;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"CR LF and a command after it", "secret\r\nX1 DELETE INBOX"},
+        {"a line feed", "sec\nret"},
+        {"a carriage return at the end", "secret\r"},
+        {"a NUL", std::string("sec\0ret", 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedConversation server("S: * OK [CAPABILITY IMAP4rev1 LITERAL+] ready\n");
+        SessionOptions options = optionsFor(server);
+        options.password = c.password;
+        const ImapError error = test::sessionFailureOf(options);
+        const std::string text = error.what();
+        EXPECT_EQ(error.failure(), ImapFailure::Login) << text;
+        EXPECT_NE(text.find("nothing was sent to " + serverName(server)), std::string::npos) << text;
+        EXPECT_EQ(text.find("sec"), std::string::npos) << text;
+    }
+}
+
 } // namespace
 } // namespace quellix::imap
