@@ -343,6 +343,14 @@ struct ImapSession::Connection {
 
         // The password or the token goes only over the connection checked above.
         if (options.authentication == Authentication::Password) {
+            // libetpan sends the password as a quoted string, which a line break ends: what
+            // followed one would reach the server as a command of its own, and a NUL would cut
+            // the password short.
+            if (options.password.view().find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+                throw ImapError(ImapFailure::Login, "The password of " + address.user +
+                                                        " holds a line break or a NUL, which a login cannot carry, so "
+                                                        "nothing was sent to " +
+                                                        server + ".");
             const int login = mailimap_login(imap, address.user.c_str(), options.password.c_str());
             wipeWriteBuffer();
             check(login, ImapFailure::Login, "the login of " + address.user);

@@ -237,12 +237,14 @@ TEST_F(ImapSessionTest, RefusalsSayWhatFailedWhereAndNeverShowThePassword)
     }
 }
 
-TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
+// What fails before any server answers needs no Dovecot.
+TEST(ImapSessionOpening, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
 {
     std::uint16_t deadPort = 0;
     {
-        DovecotServer gone;
-        deadPort = gone.port();
+        const test::LoopbackListener gone = test::listenOnLoopback("port that is closed again");
+        deadPort = gone.port;
+        ::close(gone.socket);
     }
     struct Case {
         const char* what;
@@ -267,7 +269,7 @@ TEST_F(ImapSessionTest, ServerThatCannotBeReachedOrUsedIsAConnectFailure)
     }
 }
 
-TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
+TEST(ImapSessionOpening, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
 {
     const test::SilentListener silent;
     SessionOptions options;
@@ -280,7 +282,7 @@ TEST_F(ImapSessionTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeout)
         << error.what();
 }
 
-TEST_F(ImapSessionTest, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold)
+TEST(ImapSessionOpening, AnotherThreadBreaksOffAnOpeningThroughTheSocketItWasTold)
 {
     // The program's exit must not wait for a server that never greets: the socket told at
     // once lets it shut the opening down, long before the session's own timeout.
@@ -508,18 +510,6 @@ TEST_F(ImapSessionTest, ThousandsOfScatteredMessagesMoveInCommandsEveryServerTak
             EXPECT_EQ(sent, std::string(verb) == "UID MOVE " ? (hideMove ? 0 : 2) : (hideMove ? 2 : 0)) << verb;
         }
     }
-}
-
-TEST_F(ImapSessionTest, MovingNoMessageSendsNothing)
-{
-    DovecotServer server;
-    server.addMessages("INBOX", messages({"keep"}));
-    ImapSession session(optionsFor(server));
-    EXPECT_EQ(session.moveToTrash({}).trashMailbox, "Trash");
-    const std::vector<std::string> commands = commandsOf(server.clientCommands());
-    EXPECT_FALSE(anyStartsWith(commands, "UID MOVE"));
-    EXPECT_FALSE(anyStartsWith(commands, "UID COPY"));
-    EXPECT_EQ(server.messages("INBOX"), messages({"keep"}));
 }
 
 TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
@@ -792,68 +782,6 @@ TEST_F(ImapSessionTest, MailThatCameBetweenTheFetchAndIdleEndsTheWait)
         session.startIdle();
         EXPECT_FALSE(session.changeWaiting());
         EXPECT_FALSE(session.stopIdle());
-    }
-}
-
-TEST_F(ImapSessionTest, ServerKilledDuringIdleWakesTheWaitAndLosesTheSession)
-{
-    DovecotServer server;
-    ImapSession session(optionsFor(server));
-    session.startIdle();
-    const int socket = session.idleSocket();
-    ASSERT_GE(socket, 0);
-    server.kill();
-    pollfd waiting{socket, POLLIN, 0};
-    // Bounded only so that a socket that never wakes does not hang the test.
-    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
-    try {
-        session.stopIdle();
-        FAIL() << "the end of IDLE on a dead server succeeded";
-    } catch (const ImapError& error) {
-        EXPECT_EQ(error.failure(), ImapFailure::Lost) << error.what();
-    }
-    EXPECT_EQ(session.idleSocket(), -1);
-}
-
-TEST_F(ImapSessionTest, WithoutIdleTheEndOfTheWaitAsksTheServer)
-{
-    DovecotOptions options;
-    options.hideIdle = true;
-    DovecotServer server(options);
-    server.addMessages("INBOX", messages({"old"}));
-    ImapSession session(optionsFor(server));
-    ASSERT_FALSE(session.hasIdle());
-    EXPECT_TRUE(session.hasMove());
-
-    session.startIdle();
-    EXPECT_EQ(session.idleSocket(), -1);
-    EXPECT_FALSE(session.stopIdle());
-
-    session.startIdle();
-    server.addMessage("INBOX", message("new"));
-    EXPECT_TRUE(session.stopIdle());
-    EXPECT_EQ(session.mailbox().messageCount, 2u);
-    const std::vector<std::string> commands = commandsOf(server.clientCommands());
-    EXPECT_FALSE(anyStartsWith(commands, "IDLE"));
-    EXPECT_TRUE(anyStartsWith(commands, "NOOP"));
-}
-
-TEST_F(ImapSessionTest, DescriptionNamesCountTrashMoveAndIdle)
-{
-    for (const bool hidden : {false, true}) {
-        SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
-        DovecotOptions options;
-        options.hideMove = hidden;
-        options.hideIdle = hidden;
-        DovecotServer server(options);
-        server.addMessages("INBOX", messages({"a", "b"}));
-        ImapSession session(optionsFor(server));
-        const std::string text = session.describe();
-        EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
-        EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
-        EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
-        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
-        EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
     }
 }
 

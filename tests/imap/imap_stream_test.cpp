@@ -9,6 +9,7 @@
 #include "support/cutting_relay.h"
 #include "support/dovecot_server.h"
 #include "support/scripted_imap_server.h"
+#include "support/scripted_session_options.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 SessionOptions optionsFor(const ScriptedImapServer& server, std::chrono::milliseconds timeout)
 {
-    SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    options.timeout = timeout;
-    return options;
+    return test::scriptedSessionOptions(server.port(), timeout);
 }
 
 // A server that answers UID FETCH with `fetchAnswer(tag)` and every other command as a

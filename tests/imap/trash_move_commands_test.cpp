@@ -6,6 +6,7 @@
 
 #include "support/imap_uid_set_text.h"
 #include "support/scripted_imap_server.h"
+#include "support/scripted_session_options.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,7 @@ ScriptedImapServer::Answer mailboxServer(bool withMove, std::uint32_t edited = 0
 
 SessionOptions optionsFor(const ScriptedImapServer& server)
 {
-    SessionOptions options;
-    options.address = {Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"};
-    options.password = "secret";
-    options.timeout = std::chrono::seconds(20);
-    return options;
+    return test::scriptedSessionOptions(server.port(), std::chrono::seconds(20));
 }
 
 TEST(TrashMoveCommands, JudgedMessagesMoveInTheFewestLinesThatNameThemAndNoOther)

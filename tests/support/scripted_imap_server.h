@@ -19,15 +19,19 @@
 
 namespace quellix::test {
 
-// What the scripted server does with one command: sends `bytes` (all at once, or one byte
-// every `drip` when it is set), then `repeated` `times` times over (for answers far larger
-// than the test should hold), then goes on reading, or closes the connection.
+// What the scripted server does with one command: waits `pause`, sends `bytes` (all at once,
+// or one byte every `drip` when it is set), then `repeated` `times` times over (for answers far
+// larger than the test should hold), then the replies `then` in turn (each with its own pause,
+// for what a server says unasked a moment later), then goes on reading, or closes the
+// connection.
 struct ScriptedReply {
     std::string bytes;
     bool close = false;
     std::chrono::milliseconds drip{0};
     std::string repeated{};
     std::size_t times = 0;
+    std::chrono::milliseconds pause{0};
+    std::vector<ScriptedReply> then{};
 };
 
 // One command as the client sent it: the tag and the rest of the line (a literal the client
@@ -49,11 +53,18 @@ struct ScriptedCommand {
 class ScriptedImapServer {
 public:
     using Answer = std::function<ScriptedReply(const ScriptedCommand& command)>;
+    // What the server sends as each connection opens.
+    using Greeting = std::function<ScriptedReply()>;
 
     static constexpr const char* kCapabilities = "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+";
 
     explicit ScriptedImapServer(Answer answer, std::chrono::milliseconds idle = std::chrono::seconds(20))
-        : answer_(std::move(answer)), idle_(idle)
+        : ScriptedImapServer(std::move(answer), standardGreeting, idle)
+    {
+    }
+
+    ScriptedImapServer(Answer answer, Greeting greeting, std::chrono::milliseconds idle = std::chrono::seconds(20))
+        : answer_(std::move(answer)), greeting_(std::move(greeting)), idle_(idle)
     {
         const LoopbackListener listener = listenOnLoopback("scripted IMAP server");
         listening_ = listener.socket;
@@ -123,6 +134,12 @@ public:
         return {tag + " BAD not scripted\r\n"};
     }
 
+    // The greeting of a plain server, telling its capabilities.
+    static ScriptedReply standardGreeting()
+    {
+        return {std::string("* OK [CAPABILITY ") + kCapabilities + "] scripted server ready\r\n"};
+    }
+
     // One message's answer to the session's header fetch, its header fields `header` sent as a
     // literal.
     static std::string fetchLine(std::uint32_t uid, const std::string& header)
@@ -145,8 +162,28 @@ private:
         }
     }
 
-    // False once the client is gone or the send could not finish.
+    // Sends the whole reply; false once the client is gone, the send could not finish, the
+    // server is stopping, or one of the replies `then` closed the connection.
     bool send(int client, const ScriptedReply& reply)
+    {
+        for (auto waited = std::chrono::milliseconds(0); waited < reply.pause && !stopping_;) {
+            const auto slice = std::min(reply.pause - waited, std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(slice);
+            waited += slice;
+        }
+        if (!sendBytes(client, reply))
+            return false;
+        for (std::size_t n = 0; n < reply.times; ++n)
+            if (!sendBytes(client, {reply.repeated, false, reply.drip}))
+                return false;
+        for (const ScriptedReply& next : reply.then)
+            if (!send(client, next) || next.close)
+                return false;
+        return true;
+    }
+
+    // The reply's own bytes, dripped where it says so.
+    bool sendBytes(int client, const ScriptedReply& reply)
     {
         const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
         for (std::size_t sent = 0; sent < reply.bytes.size() && !stopping_;) {
@@ -163,7 +200,7 @@ private:
 
     void converse(int client)
     {
-        if (!send(client, {std::string("* OK [CAPABILITY ") + kCapabilities + "] scripted server ready\r\n"}))
+        if (const ScriptedReply greeting = greeting_(); !send(client, greeting) || greeting.close)
             return;
         std::string received;
         std::size_t literalLeft = 0;
@@ -216,18 +253,14 @@ private:
                     return;
                 }
                 const ScriptedReply reply = answer_(command);
-                if (!send(client, reply))
-                    return;
-                for (std::size_t n = 0; n < reply.times; ++n)
-                    if (!send(client, {reply.repeated, false, reply.drip}))
-                        return;
-                if (reply.close)
+                if (!send(client, reply) || reply.close)
                     return;
             }
         }
     }
 
     Answer answer_;
+    Greeting greeting_;
     std::chrono::milliseconds idle_;
     int listening_ = -1;
     std::uint16_t port_ = 0;
