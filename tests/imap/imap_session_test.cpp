@@ -690,6 +690,27 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         EXPECT_EQ(copiesOf(everywhere, text), 1u) << text;
 }
 
+TEST_F(ImapSessionTest, ServerKilledWhileAMailProcessHeldTheMailboxLockOpensItAtOnceWhenBack)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one", "two"}));
+    {
+        ImapSession before(optionsFor(server));
+        ASSERT_EQ(before.fetchHeaders(0).size(), 2u);
+    }
+    server.kill();
+    // What a mail process killed in the middle of reading the mailbox's new mail leaves
+    // behind: the lock of the mailbox's UID list, empty, as it is the moment it is made.
+    test::writeFileContents(server.mailboxPath("INBOX") + "/dovecot-uidlist.lock", "");
+    server.addMessage("INBOX", message("three"));
+
+    server.start();
+    // The session's 10-second timeout per command is the bound: a server still waiting on
+    // the lock keeps the mailbox closed for minutes.
+    ImapSession after(optionsFor(server));
+    EXPECT_EQ(after.fetchHeaders(0).size(), 3u);
+}
+
 TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 {
     DovecotServer server;

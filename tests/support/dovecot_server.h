@@ -4,6 +4,7 @@
 #include "support/command_output.h"
 #include "support/file_contents.h"
 #include "support/loopback_port.h"
+#include "support/process_status.h"
 #include "support/temp_folder.h"
 
 #include <pwd.h>
@@ -196,6 +197,14 @@ public:
     // another mail program does; adding a message makes it anew, under a new UIDVALIDITY.
     void removeMailbox(const std::string& mailbox) const { std::filesystem::remove_all(mailboxPath(mailbox)); }
 
+    // The maildir folder of `mailbox` on the server's disk ("INBOX", or any other name, as for
+    // addMessage()), for a test that leaves there what a crashed mail process would.
+    std::string mailboxPath(const std::string& mailbox) const
+    {
+        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
+        return mailbox == "INBOX" ? root : root + "/." + mailbox;
+    }
+
     // Whether `mailbox` exists on the server's disk.
     bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
 
@@ -217,11 +226,13 @@ public:
     // The server's own log, for a failure message.
     std::string log() const { return fileContents(folder_.file("dovecot.log")); }
 
-    // Starts the server again after stop() or kill(), on the same ports with the same mail.
+    // Starts the server again after stop() or kill(), on the same ports with the same mail,
+    // without the lock files a killed server's mail processes left in it.
     void start()
     {
         if (master_ > 0)
             return;
+        removeLeftLocks();
         std::fflush(nullptr);
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
@@ -331,7 +342,31 @@ private:
         int status = 0;
         while (::waitpid(master_, &status, 0) < 0 && errno == EINTR) {
         }
+        // The master ends first; a killed mail process may still be finishing the write it was
+        // in, and none may touch the mail once the server counts as down. Those that ended
+        // wait to be collected by init: they touch nothing more. The bound only ends a wait
+        // for a process that never ends.
+        const auto running = [](const ProcessStatus& process) { return process.state != 'Z'; };
+        for (int attempt = 0; attempt < 500 && std::ranges::any_of(processesInGroup(master_), running); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         master_ = -1;
+    }
+
+    // A server killed while one of its mail processes held a mailbox's lock file (the lock of
+    // its UID list, taken to read new mail) leaves the file behind, and one just made does
+    // not even name its process. Dovecot takes such a file for stale only once it is two
+    // minutes old: until then every session that opens the mailbox waits on it. No process of
+    // this server runs now, so no lock is held: the files go, as after a crash an
+    // administrator clears them before starting the server again.
+    void removeLeftLocks() const
+    {
+        std::error_code unreadable;
+        std::filesystem::recursive_directory_iterator entry(folder_.file("home"), unreadable);
+        for (; !unreadable && entry != std::filesystem::recursive_directory_iterator(); entry.increment(unreadable)) {
+            std::error_code ignored; // a file that is gone already or cannot go: the wait shows it
+            if (entry->path().extension() == ".lock" && entry->is_regular_file(ignored))
+                std::filesystem::remove(entry->path(), ignored);
+        }
     }
 
     void makeOwnedFolder(const std::string& path) const
@@ -357,12 +392,6 @@ private:
         return std::to_string(1767225600 + n) + ".M" + std::to_string((n * 618033U + 4711U) % 1000000U) + "P" +
                std::to_string(2000 + (n * 7919U) % 30000U) + "Q" + std::to_string(n + 1) + ".mx,S=" +
                std::to_string(raw.size()) + ",W=" + std::to_string(crlfSize);
-    }
-
-    std::string mailboxPath(const std::string& mailbox) const
-    {
-        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
-        return mailbox == "INBOX" ? root : root + "/." + mailbox;
     }
 
     std::string mailboxFolder(const std::string& mailbox) const
