@@ -711,6 +711,29 @@ TEST_F(ImapSessionTest, ServerKilledWhileAMailProcessHeldTheMailboxLockOpensItAt
     EXPECT_EQ(after.fetchHeaders(0).size(), 3u);
 }
 
+// While the server is down, its port is the kernel's to give to any other socket (a probe for
+// a free port, a connection's own end), and it could not listen there again: the port stays
+// its own until it does.
+TEST_F(ImapSessionTest, ServerDownKeepsItsPortFromOtherSocketsUntilItListensAgain)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one"}));
+    for (const bool killed : {true, false}) {
+        if (killed)
+            server.kill();
+        else
+            server.stop();
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = test::loopbackAddress(server.port());
+        EXPECT_NE(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << killed;
+        ::close(other);
+
+        server.start();
+        ImapSession after(optionsFor(server));
+        EXPECT_EQ(after.fetchHeaders(0).size(), 1u) << killed;
+    }
+}
+
 TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 {
     DovecotServer server;

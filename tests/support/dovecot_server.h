@@ -109,7 +109,11 @@ public:
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
     // Kills the server: nothing of it is kept, and a clean stop can take seconds.
-    ~DovecotServer() { kill(); }
+    ~DovecotServer()
+    {
+        kill();
+        releasePorts();
+    }
 
     // The IMAP port: plain, with STARTTLS offered when the server has TLS.
     std::uint16_t port() const noexcept { return port_; }
@@ -251,6 +255,7 @@ public:
         }
         master_ = child;
         waitUntilListening();
+        releasePorts();
     }
 
     // Stops the server as an administrator does (SIGTERM): its processes end their work and
@@ -350,6 +355,37 @@ private:
         for (int attempt = 0; attempt < 500 && std::ranges::any_of(processesInGroup(master_), running); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         master_ = -1;
+        reservePorts();
+    }
+
+    // While the server is down its ports are free, and the kernel gives a free port to any
+    // socket that asks for one: another test's probe for a free port (whose server would then
+    // answer this one's clients, with the same user and password), or the local end of any
+    // connection; then this server could not listen there again. A socket bound to each port,
+    // never listening, keeps them from both; it lets Dovecot in, since both allow the address
+    // to be reused while neither listens (SO_REUSEADDR), and goes once the server listens.
+    void reservePorts()
+    {
+        for (const std::uint16_t port : {port_, tlsPort_}) {
+            if (port == 0)
+                continue;
+            // Never handed down to the server's processes, which would keep the port held.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int on = 1;
+            const sockaddr_in address = loopbackAddress(port);
+            if (socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+                && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                reservations_.push_back(socket);
+            else if (socket >= 0)
+                ::close(socket); // taken already: start() says so
+        }
+    }
+
+    void releasePorts()
+    {
+        for (const int socket : reservations_)
+            ::close(socket);
+        reservations_.clear();
     }
 
     // A server killed while one of its mail processes held a mailbox's lock file (the lock of
@@ -491,6 +527,8 @@ private:
     std::uint16_t port_ = 0;
     std::uint16_t tlsPort_ = 0;
     pid_t master_ = -1;
+    // The sockets that hold the ports while the server is down.
+    std::vector<int> reservations_;
     unsigned nextMessage_ = 0;
 };
 
