@@ -351,8 +351,12 @@ private:
         // in, and none may touch the mail once the server counts as down. Those that ended
         // wait to be collected by init: they touch nothing more. The bound only ends a wait
         // for a process that never ends.
-        const auto running = [](const ProcessStatus& process) { return process.state != 'Z'; };
-        for (int attempt = 0; attempt < 500 && std::ranges::any_of(processesInGroup(master_), running); ++attempt)
+        const auto anyRunning = [group = master_] {
+            const std::vector<ProcessStatus> processes = processesInGroup(group);
+            return std::any_of(processes.begin(), processes.end(),
+                               [](const ProcessStatus& process) { return process.state != 'Z'; });
+        };
+        for (int attempt = 0; attempt < 500 && anyRunning(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         master_ = -1;
         reservePorts();
