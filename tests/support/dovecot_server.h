@@ -154,6 +154,16 @@ public:
         administer("save into " + mailbox, {"save", "-u", options_.user, "-m", mailbox}, file);
     }
 
+    // Has Dovecot take in the messages addMessage() put into `mailbox`, as the first session
+    // that opens it does. Two sessions that open a mailbox of such messages first, at the same
+    // moment, can disagree until their next look: one of Roundcube's first two requests after
+    // its sign-in was answered STATUS INBOX (MESSAGES 0) while the other's said 3, and the
+    // webmail showed an empty inbox. Named as for deliverMessage().
+    void takeInAddedMessages(const std::string& mailbox) const
+    {
+        administer("fetch from " + mailbox, {"fetch", "-u", options_.user, "uid", "mailbox", mailbox});
+    }
+
     // Deletes `mailbox` and makes it anew, empty, through Dovecot itself (doveadm mailbox
     // delete and create), as another client's DELETE and CREATE do: sessions that have it
     // selected are told at their next command. Named as for deliverMessage().
