@@ -235,6 +235,8 @@ TEST_P(RoundcubeSkinTest, SignedInTheInboxListsTheDeliveredMessagesNewestFirst)
     DovecotServer mail;
     for (std::size_t n = 0; n < kDelivered.size(); ++n)
         mail.addMessage("INBOX", rawMessage(kDelivered[n], static_cast<int>(n)));
+    // The webmail's first requests open the inbox side by side.
+    mail.takeInAddedMessages("INBOX");
     RoundcubeServer webmail(mail.port(), RoundcubeOptions{.skin = GetParam()});
 
     ASSERT_TRUE(signIn(webmail, mail.options().user, mail.options().password)) << webmail.log();

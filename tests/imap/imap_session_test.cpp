@@ -680,6 +680,50 @@ TEST_F(ImapSessionTest, ServerKilledMidPassLosesTheSessionButNoMessage)
         EXPECT_EQ(copiesOf(everywhere, text), 1u) << text;
 }
 
+TEST_F(ImapSessionTest, ServerKilledWhileAMailProcessHeldTheMailboxLockOpensItAtOnceWhenBack)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one", "two"}));
+    {
+        ImapSession before(optionsFor(server));
+        ASSERT_EQ(before.fetchHeaders(0).size(), 2u);
+    }
+    server.kill();
+    // What a mail process killed in the middle of reading the mailbox's new mail leaves
+    // behind: the lock of the mailbox's UID list, empty, as it is the moment it is made.
+    test::writeFileContents(server.mailboxPath("INBOX") + "/dovecot-uidlist.lock", "");
+    server.addMessage("INBOX", message("three"));
+
+    server.start();
+    // The session's 10-second timeout per command is the bound: a server still waiting on
+    // the lock keeps the mailbox closed for minutes.
+    ImapSession after(optionsFor(server));
+    EXPECT_EQ(after.fetchHeaders(0).size(), 3u);
+}
+
+// While the server is down, its port is the kernel's to give to any other socket (a probe for
+// a free port, a connection's own end), and it could not listen there again: the port stays
+// its own until it does.
+TEST_F(ImapSessionTest, ServerDownKeepsItsPortFromOtherSocketsUntilItListensAgain)
+{
+    DovecotServer server;
+    server.addMessages("INBOX", messages({"one"}));
+    for (const bool killed : {true, false}) {
+        if (killed)
+            server.kill();
+        else
+            server.stop();
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = test::loopbackAddress(server.port());
+        EXPECT_NE(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << killed;
+        ::close(other);
+
+        server.start();
+        ImapSession after(optionsFor(server));
+        EXPECT_EQ(after.fetchHeaders(0).size(), 1u) << killed;
+    }
+}
+
 TEST_F(ImapSessionTest, ServerThatStopsAnsweringLosesTheSessionAfterTheTimeout)
 {
     DovecotServer server;

@@ -4,6 +4,7 @@
 #include "support/command_output.h"
 #include "support/file_contents.h"
 #include "support/loopback_port.h"
+#include "support/process_status.h"
 #include "support/temp_folder.h"
 
 #include <pwd.h>
@@ -108,7 +109,11 @@ public:
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
     // Kills the server: nothing of it is kept, and a clean stop can take seconds.
-    ~DovecotServer() { kill(); }
+    ~DovecotServer()
+    {
+        kill();
+        releasePorts();
+    }
 
     // The IMAP port: plain, with STARTTLS offered when the server has TLS.
     std::uint16_t port() const noexcept { return port_; }
@@ -147,6 +152,16 @@ public:
         const std::string file = folder_.file("delivered.eml");
         writeFileContents(file, raw);
         administer("save into " + mailbox, {"save", "-u", options_.user, "-m", mailbox}, file);
+    }
+
+    // Has Dovecot take in the messages addMessage() put into `mailbox`, as the first session
+    // that opens it does. Two sessions that open a mailbox of such messages first, at the same
+    // moment, can disagree until their next look: one of Roundcube's first two requests after
+    // its sign-in was answered STATUS INBOX (MESSAGES 0) while the other's said 3, and the
+    // webmail showed an empty inbox. Named as for deliverMessage().
+    void takeInAddedMessages(const std::string& mailbox) const
+    {
+        administer("fetch from " + mailbox, {"fetch", "-u", options_.user, "uid", "mailbox", mailbox});
     }
 
     // Deletes `mailbox` and makes it anew, empty, through Dovecot itself (doveadm mailbox
@@ -196,6 +211,14 @@ public:
     // another mail program does; adding a message makes it anew, under a new UIDVALIDITY.
     void removeMailbox(const std::string& mailbox) const { std::filesystem::remove_all(mailboxPath(mailbox)); }
 
+    // The maildir folder of `mailbox` on the server's disk ("INBOX", or any other name, as for
+    // addMessage()), for a test that leaves there what a crashed mail process would.
+    std::string mailboxPath(const std::string& mailbox) const
+    {
+        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
+        return mailbox == "INBOX" ? root : root + "/." + mailbox;
+    }
+
     // Whether `mailbox` exists on the server's disk.
     bool hasMailbox(const std::string& mailbox) const { return std::filesystem::exists(mailboxPath(mailbox) + "/cur"); }
 
@@ -217,11 +240,13 @@ public:
     // The server's own log, for a failure message.
     std::string log() const { return fileContents(folder_.file("dovecot.log")); }
 
-    // Starts the server again after stop() or kill(), on the same ports with the same mail.
+    // Starts the server again after stop() or kill(), on the same ports with the same mail,
+    // without the lock files a killed server's mail processes left in it.
     void start()
     {
         if (master_ > 0)
             return;
+        removeLeftLocks();
         std::fflush(nullptr);
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
@@ -240,6 +265,7 @@ public:
         }
         master_ = child;
         waitUntilListening();
+        releasePorts();
     }
 
     // Stops the server as an administrator does (SIGTERM): its processes end their work and
@@ -331,7 +357,66 @@ private:
         int status = 0;
         while (::waitpid(master_, &status, 0) < 0 && errno == EINTR) {
         }
+        // The master ends first; a killed mail process may still be finishing the write it was
+        // in, and none may touch the mail once the server counts as down. Those that ended
+        // wait to be collected by init: they touch nothing more. The bound only ends a wait
+        // for a process that never ends.
+        const auto anyRunning = [group = master_] {
+            const std::vector<ProcessStatus> processes = processesInGroup(group);
+            return std::any_of(processes.begin(), processes.end(),
+                               [](const ProcessStatus& process) { return process.state != 'Z'; });
+        };
+        for (int attempt = 0; attempt < 500 && anyRunning(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         master_ = -1;
+        reservePorts();
+    }
+
+    // While the server is down its ports are free, and the kernel gives a free port to any
+    // socket that asks for one: another test's probe for a free port (whose server would then
+    // answer this one's clients, with the same user and password), or the local end of any
+    // connection; then this server could not listen there again. A socket bound to each port,
+    // never listening, keeps them from both; it lets Dovecot in, since both allow the address
+    // to be reused while neither listens (SO_REUSEADDR), and goes once the server listens.
+    void reservePorts()
+    {
+        for (const std::uint16_t port : {port_, tlsPort_}) {
+            if (port == 0)
+                continue;
+            // Never handed down to the server's processes, which would keep the port held.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int on = 1;
+            const sockaddr_in address = loopbackAddress(port);
+            if (socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+                && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                reservations_.push_back(socket);
+            else if (socket >= 0)
+                ::close(socket); // taken already: start() says so
+        }
+    }
+
+    void releasePorts()
+    {
+        for (const int socket : reservations_)
+            ::close(socket);
+        reservations_.clear();
+    }
+
+    // A server killed while one of its mail processes held a mailbox's lock file (the lock of
+    // its UID list, taken to read new mail) leaves the file behind, and one just made does
+    // not even name its process. Dovecot takes such a file for stale only once it is two
+    // minutes old: until then every session that opens the mailbox waits on it. No process of
+    // this server runs now, so no lock is held: the files go, as after a crash an
+    // administrator clears them before starting the server again.
+    void removeLeftLocks() const
+    {
+        std::error_code unreadable;
+        std::filesystem::recursive_directory_iterator entry(folder_.file("home"), unreadable);
+        for (; !unreadable && entry != std::filesystem::recursive_directory_iterator(); entry.increment(unreadable)) {
+            std::error_code ignored; // a file that is gone already or cannot go: the wait shows it
+            if (entry->path().extension() == ".lock" && entry->is_regular_file(ignored))
+                std::filesystem::remove(entry->path(), ignored);
+        }
     }
 
     void makeOwnedFolder(const std::string& path) const
@@ -357,12 +442,6 @@ private:
         return std::to_string(1767225600 + n) + ".M" + std::to_string((n * 618033U + 4711U) % 1000000U) + "P" +
                std::to_string(2000 + (n * 7919U) % 30000U) + "Q" + std::to_string(n + 1) + ".mx,S=" +
                std::to_string(raw.size()) + ",W=" + std::to_string(crlfSize);
-    }
-
-    std::string mailboxPath(const std::string& mailbox) const
-    {
-        const std::string root = folder_.file("home/" + options_.user + "/Maildir");
-        return mailbox == "INBOX" ? root : root + "/." + mailbox;
     }
 
     std::string mailboxFolder(const std::string& mailbox) const
@@ -462,6 +541,8 @@ private:
     std::uint16_t port_ = 0;
     std::uint16_t tlsPort_ = 0;
     pid_t master_ = -1;
+    // The sockets that hold the ports while the server is down.
+    std::vector<int> reservations_;
     unsigned nextMessage_ = 0;
 };
 

@@ -2,7 +2,7 @@
 #pragma once
 
 // Processes as /proc shows them now: their state, parent and process group.
-#include "support/file_bytes.h"
+#include "support/file_contents.h"
 
 #include <sys/types.h>
 
@@ -27,7 +27,7 @@ struct ProcessStatus {
 // parentheses of its own, so the fields are counted from the last ')'. nullopt when it is gone.
 inline std::optional<ProcessStatus> processStatus(pid_t pid)
 {
-    const std::string stat = readFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = fileContents("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 >= stat.size())
         return std::nullopt;
