@@ -121,6 +121,12 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     countdownTimer_->setInterval(1000);
     buildTray();
     resize(840, 755);
+    // A splitter lays a pane that does not stretch out at the size last set for it, also when
+    // that was set before the splitter had a size of its own: set now, the sizes are in place
+    // at the first layout, and the browser is given its size once instead of one for each
+    // splitter that takes its own after the window has been laid out.
+    applyDesignedSizes();
+    layoutStorage_.restoreSizes(storedSizes());
 
     // A window closed some other way than "Exit" (the session ending) still keeps its layout.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -508,11 +514,8 @@ void MainWindow::showEvent(QShowEvent* event)
     } catch (const LayoutError& error) {
         showErrorBox(this, QString::fromStdString(error.what()));
     }
-    // The pane sizes need the window's own size: by now the showing has laid the window out
-    // at it, and the window is not on the screen yet, so the page in the browser is laid out
-    // once, at the size it keeps.
-    applyDesignedSizes();
-    layoutStorage_.restoreSizes(storedSizes());
+    // The panes keep the sizes set when the window was made: a window that takes its kept
+    // size here gives the difference to the panes that stretch, the browser among them.
 }
 
 void MainWindow::saveLayout()

@@ -557,7 +557,8 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
 }
 
 // The panes have their sizes before the window reaches the screen, so the page in the browser
-// is laid out once, at the size it keeps, rather than once more just after it showed.
+// is laid out once, at the size it keeps, rather than once more just after it showed; and the
+// browser is given that size once, not one size for each splitter as it takes its own.
 TEST_F(MainWindowTest, ThePanesHaveTheirSizesBeforeTheWindowShows)
 {
     class ResizeCount : public QObject {
@@ -589,6 +590,7 @@ TEST_F(MainWindowTest, ThePanesHaveTheirSizesBeforeTheWindowShows)
         window->findChild<QWidget*>("mWB")->installEventFilter(&resizes);
         window->show();
         const int atShow = resizes.count;
+        EXPECT_EQ(atShow, 1) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << c.name;
         QTest::qWait(50);
         EXPECT_EQ(resizes.count, atShow) << c.name;
