@@ -602,13 +602,11 @@ bool AccountChecks::certificateAccepted(Account& account, const PassFailure& fai
         return false;
     account.account.acceptedFingerprint = failure.fingerprint;
     try {
-        AccountStore(host_.settings()).update(account.account);
+        // Not stored: the account was removed while the box was open, nothing is left to check.
+        return AccountStore(host_.settings()).update(account.account);
     } catch (const IoError& error) {
         // Accepted for this run all the same.
         host_.reportProblem(error.what());
-    } catch (const std::out_of_range&) {
-        // The account was removed while the box was open: nothing is left to check.
-        return false;
     }
     return true;
 }

@@ -702,10 +702,9 @@ std::optional<std::string> AccountsDialog::saveForm()
     if (!account)
         return std::nullopt;
     try {
-        if (account->id.empty())
+        // One removed meanwhile is stored anew, as the form shows it.
+        if (account->id.empty() || !store_.update(*account))
             account = store_.add(*account);
-        else
-            store_.update(*account);
     } catch (const IoError& error) {
         showErrorBox(this, QString::fromUtf8(error.what()));
         return std::nullopt;
@@ -896,7 +895,8 @@ void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
             mail::MailAccount accepted = *stored;
             accepted.acceptedFingerprint = formFingerprint_;
             try {
-                store_.update(accepted);
+                // Removed meanwhile, it has nothing to keep it; "Save" stores the form's.
+                (void)store_.update(accepted);
             } catch (const IoError& error) {
                 showErrorBox(this, QString::fromUtf8(error.what()));
             }
