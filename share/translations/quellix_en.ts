@@ -422,6 +422,10 @@
         <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here, with the client secret where it gives one too.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Quellix could not test the connection because of a fault of its own: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::AddDialog</name>

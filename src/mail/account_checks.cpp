@@ -171,7 +171,11 @@ void AccountChecks::refreshAccounts()
         });
         connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const std::string& description) {
             if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
-                endTest(*tested, {description, {}, {}, {}});
+                endTest(*tested, {description, {}, {}, {}, {}});
+        });
+        connect(&worker, &AccountWorker::testFaulted, this, [this, id](std::uint64_t testId, const std::string& fault) {
+            if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
+                endTest(*tested, {{}, {}, {}, {}, fault});
         });
         added->retryTimer.setSingleShot(true);
         connect(&added->retryTimer, &QTimer::timeout, this, [this, id] {
@@ -614,7 +618,7 @@ bool AccountChecks::certificateAccepted(Account& account, const PassFailure& fai
 void AccountChecks::onFailed(const std::string& id, const PassFailure& failure)
 {
     if (Account* tested = find(id); tested != nullptr && tested->runningTest == failure.passId) {
-        endTest(*tested, {{}, failure.failure, failure.message, failure.fingerprint});
+        endTest(*tested, {{}, failure.failure, failure.message, failure.fingerprint, {}});
         return;
     }
     Account* account = runningPass(id, failure.passId);

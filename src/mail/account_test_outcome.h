@@ -18,6 +18,9 @@ struct AccountTestOutcome {
     std::string message;
     // The certificate's fingerprint after ImapFailure::Certificate.
     std::string fingerprint;
+    // Set, without `failure`, when the test ended on an error of the program's own rather
+    // than the session's: what that error says.
+    std::string programFault;
 };
 
 } // namespace quellix::mail

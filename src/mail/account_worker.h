@@ -93,7 +93,8 @@ public:
     void watch(bool on);
     // "Test" of the accounts dialog: connects afresh with `options`, tells what the server and
     // the mailbox are (described(), ImapSession::describe()'s lines) and logs out; a failure
-    // comes as failed(), with `testId` as its pass.
+    // of the session comes as failed(), with `testId` as its pass, any other error (a fault
+    // of the program's own, not of the server or the connection) as testFaulted().
     void describe(std::uint64_t testId, const imap::SessionOptions& options);
     // New tokens for `refreshToken` from the provider's token endpoint: tokensGiven() or
     // tokensRefused(), with `requestId`.
@@ -107,6 +108,7 @@ public:
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
     void described(std::uint64_t testId, const std::string& description);
+    void testFaulted(std::uint64_t testId, const std::string& fault);
     void finished(const quellix::mail::MovedSpam& result);
     void failed(const quellix::mail::PassFailure& failure);
     // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass

@@ -876,6 +876,12 @@ void AccountsDialog::startTest(imap::SessionOptions options, const std::string& 
 void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
 {
     setBusy(false);
+    if (!outcome.programFault.empty()) {
+        resultLabel_->setText(tr("Not connected."));
+        showErrorBox(this, tr("Quellix could not test the connection because of a fault of its own: %1")
+                               .arg(withFullStop(QString::fromStdString(outcome.programFault))));
+        return;
+    }
     if (!outcome.failure) {
         resultLabel_->setText(QString::fromStdString(outcome.description));
         // A stored account keeps the password that logged in.
