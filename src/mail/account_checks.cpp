@@ -169,7 +169,7 @@ void AccountChecks::refreshAccounts()
             if (Account* signing = signingIn(id, requestId))
                 questions_.openSignInAddress(signing->account, address);
         });
-        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const std::string& description) {
+        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const imap::MailboxDescription& description) {
             if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
                 endTest(*tested, {description, {}, {}, {}, {}});
         });

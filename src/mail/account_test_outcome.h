@@ -11,8 +11,8 @@ namespace quellix::mail {
 // How one connection to an account ended: what the server and the mailbox are, or why it
 // failed.
 struct AccountTestOutcome {
-    // ImapSession::describe()'s lines; empty after a failure.
-    std::string description;
+    // What ImapSession::describe() found; left as made after a failure.
+    imap::MailboxDescription description;
     // Set after a failure, with the session's message for the user.
     std::optional<imap::ImapFailure> failure;
     std::string message;

@@ -159,7 +159,7 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
         return;
     try {
         connectSession(options);
-        const std::string description = sessionForStep().describe();
+        const imap::MailboxDescription description = sessionForStep().describe();
         // A test leaves no session behind: the next pass connects with what was stored.
         dropSession();
         emit described(testId, description);

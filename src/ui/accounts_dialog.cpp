@@ -9,6 +9,7 @@
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
 #include "ui/certificate_acceptance.h"
+#include "ui/mailbox_description_text.h"
 #include "ui/message_boxes.h"
 
 #include <QComboBox>
@@ -883,7 +884,7 @@ void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
         return;
     }
     if (!outcome.failure) {
-        resultLabel_->setText(QString::fromStdString(outcome.description));
+        resultLabel_->setText(MailboxDescriptionText::text(outcome.description));
         // A stored account keeps the password that logged in.
         if (promptedPassword_ && !formId_.empty())
             keepPassword(formId_, *promptedPassword_);

@@ -23,7 +23,7 @@ using test::ScriptedImapServer;
 // What one "Test" on the worker ended with; the worker is driven on the test's thread, so
 // its signals come at once.
 struct TestEnd {
-    std::optional<std::string> description;
+    std::optional<imap::MailboxDescription> description;
     std::optional<PassFailure> failure;
     std::optional<std::string> fault;
 };
@@ -33,7 +33,7 @@ TestEnd testOn(const ScriptedImapServer& server, std::function<void(int)> socket
     AccountWorker worker(std::make_shared<ConnectionBreaker>());
     TestEnd end;
     QObject::connect(&worker, &AccountWorker::described,
-                     [&](std::uint64_t, const std::string& description) { end.description = description; });
+                     [&](std::uint64_t, const imap::MailboxDescription& description) { end.description = description; });
     QObject::connect(&worker, &AccountWorker::failed, [&](const PassFailure& failure) { end.failure = failure; });
     QObject::connect(&worker, &AccountWorker::testFaulted,
                      [&](std::uint64_t testId, const std::string& fault) {
