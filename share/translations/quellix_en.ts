@@ -102,6 +102,49 @@
     </message>
 </context>
 <context>
+    <name>MailboxDescriptionText</name>
+    <message>
+        <source>no encryption (this computer only)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none yet; %1 will be created when the first message is removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server: %1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mailbox %1: %2 message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mailbox %1: %2 messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trash: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Moving to the Trash: in one step (MOVE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Moving to the Trash: copy, then remove (the server has no MOVE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New mail: reported at once (IDLE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New mail: found by asking now and then (the server has no IDLE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TrayNotice</name>
     <message>
         <source>Quellix keeps running in the tray, and the loop goes on checking. Click its icon to bring the window back; &quot;Exit&quot; in the File menu or the tray menu ends it.</source>
@@ -420,6 +463,10 @@
     </message>
     <message>
         <source>The provider signs you in for a program it knows by its client id. Unless this Quellix was built with one, register it with the provider as a desktop app (a public client whose redirect goes to http://127.0.0.1) and enter the id it gives here, with the client secret where it gives one too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quellix could not test the connection because of a fault of its own: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -212,19 +212,6 @@ std::string sentence(std::string text)
     return text;
 }
 
-const char* securityName(Security security)
-{
-    switch (security) {
-    case Security::Tls:
-        return "TLS";
-    case Security::StartTls:
-        return "STARTTLS";
-    case Security::Plain:
-        return "no encryption (this computer only)";
-    }
-    return "";
-}
-
 } // namespace
 
 struct ImapSession::Connection {
@@ -1069,28 +1056,23 @@ bool ImapSession::stopIdle()
     return changed;
 }
 
-std::string ImapSession::describe()
+MailboxDescription ImapSession::describe()
 {
     Connection& c = *connection_;
     c.requireOpen("describing the mailbox");
-    std::string trash;
-    if (c.trash) {
-        trash = "\"" + mailboxNameFromImap(*c.trash) + "\"";
-    } else {
+    std::optional<std::string> found = c.trash;
+    if (!found) {
         const BrokenPipeGuard guard;
-        const std::optional<std::string> found = c.findTrash();
-        trash = found ? "\"" + mailboxNameFromImap(*found) + "\"" : std::string("none yet; \"") + kTrashName +
-                                                   "\" will be created when the first message is removed";
+        found = c.findTrash();
     }
-    std::string text = "Server: " + c.server + ", " + securityName(c.address.security) + "\n";
-    text += "Mailbox \"" + c.address.mailbox + "\": " + std::to_string(c.state.messageCount) +
-            (c.state.messageCount == 1 ? " message\n" : " messages\n");
-    text += "Trash: " + trash + "\n";
-    text += std::string("Moving to the Trash: ") +
-            (c.move ? "in one step (MOVE)\n" : "copy, then remove (the server has no MOVE)\n");
-    text += std::string("New mail: ") +
-            (c.idle ? "reported at once (IDLE)\n" : "found by asking now and then (the server has no IDLE)\n");
-    return text;
+    return {c.server,
+            c.address.security,
+            c.address.mailbox,
+            c.state.messageCount,
+            found ? mailboxNameFromImap(*found) : std::string(kTrashName),
+            found.has_value(),
+            c.move,
+            c.idle};
 }
 
 } // namespace quellix::imap

@@ -81,6 +81,23 @@ struct MailboxState {
     std::uint32_t messageCount = 0;
 };
 
+// What "Test" in the accounts dialog tells of a session: facts, which the window words.
+struct MailboxDescription {
+    // The server as the session's messages name it (host and port).
+    std::string server;
+    Security security = Security::Tls;
+    // The mailbox checked, and the Trash's name, in UTF-8.
+    std::string mailbox;
+    std::uint32_t messageCount = 0;
+    std::string trash;
+    // False when the account has no Trash yet: `trash` is the one created with the first move.
+    bool trashExists = false;
+    bool hasMove = false;
+    bool hasIdle = false;
+
+    bool operator==(const MailboxDescription&) const = default;
+};
+
 // One message's header fields as the server sent them (not decoded, every byte kept); empty
 // when absent.
 struct FetchedHeader {
@@ -186,9 +203,8 @@ public:
     bool changeWaiting() const;
     bool stopIdle();
 
-    // "Test" in the accounts dialog: what the server is and what the mailbox holds, in a few
-    // lines for the user (message count, the Trash's name, MOVE and IDLE).
-    std::string describe();
+    // "Test" in the accounts dialog: what the server is and what the mailbox holds.
+    MailboxDescription describe();
 
 private:
     struct Connection;

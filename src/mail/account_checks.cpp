@@ -169,9 +169,13 @@ void AccountChecks::refreshAccounts()
             if (Account* signing = signingIn(id, requestId))
                 questions_.openSignInAddress(signing->account, address);
         });
-        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const std::string& description) {
+        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const imap::MailboxDescription& description) {
             if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
-                endTest(*tested, {description, {}, {}, {}});
+                endTest(*tested, {description, {}, {}, {}, {}});
+        });
+        connect(&worker, &AccountWorker::testFaulted, this, [this, id](std::uint64_t testId, const std::string& fault) {
+            if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
+                endTest(*tested, {{}, {}, {}, {}, fault});
         });
         added->retryTimer.setSingleShot(true);
         connect(&added->retryTimer, &QTimer::timeout, this, [this, id] {
@@ -602,13 +606,11 @@ bool AccountChecks::certificateAccepted(Account& account, const PassFailure& fai
         return false;
     account.account.acceptedFingerprint = failure.fingerprint;
     try {
-        AccountStore(host_.settings()).update(account.account);
+        // Not stored: the account was removed while the box was open, nothing is left to check.
+        return AccountStore(host_.settings()).update(account.account);
     } catch (const IoError& error) {
         // Accepted for this run all the same.
         host_.reportProblem(error.what());
-    } catch (const std::out_of_range&) {
-        // The account was removed while the box was open: nothing is left to check.
-        return false;
     }
     return true;
 }
@@ -616,7 +618,7 @@ bool AccountChecks::certificateAccepted(Account& account, const PassFailure& fai
 void AccountChecks::onFailed(const std::string& id, const PassFailure& failure)
 {
     if (Account* tested = find(id); tested != nullptr && tested->runningTest == failure.passId) {
-        endTest(*tested, {{}, failure.failure, failure.message, failure.fingerprint});
+        endTest(*tested, {{}, failure.failure, failure.message, failure.fingerprint, {}});
         return;
     }
     Account* account = runningPass(id, failure.passId);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <stdexcept>
 #include <utility>
 
 namespace quellix::mail {
@@ -214,17 +213,18 @@ MailAccount AccountStore::add(MailAccount account)
     return account;
 }
 
-void AccountStore::update(const MailAccount& account)
+bool AccountStore::update(const MailAccount& account)
 {
     imap::requireUsable(account.address);
     const std::vector<std::string> ids = this->ids();
     if (std::ranges::find(ids, account.id) == ids.end())
-        throw std::out_of_range("no stored account " + account.id);
+        return false;
     const std::optional<MailAccount> stored = read(account.id);
     SettingsKeyChange values = accountValues(account);
     if (!stored || stored->address != account.address)
         values.removed.insert(values.removed.end(), {kUidValidity, kLastJudgedUid});
     settings_.write({std::move(values)});
+    return true;
 }
 
 void AccountStore::remove(std::string_view id)

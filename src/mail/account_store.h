@@ -55,9 +55,9 @@ public:
     // The same for an account with its sign-in; its id is ignored.
     MailAccount add(MailAccount account);
     // Replaces the stored account of the same id; its progress is dropped when the address
-    // changed. Throws imap::AddressError as add() does, std::out_of_range for an id not
-    // stored.
-    void update(const MailAccount& account);
+    // changed. False, with nothing written, for an id not stored (removed meanwhile). Throws
+    // imap::AddressError as add() does.
+    [[nodiscard]] bool update(const MailAccount& account);
     // Removes the account and its progress; an id not stored is left alone.
     void remove(std::string_view id);
 

@@ -37,13 +37,17 @@ void AccountTestRun::start(imap::SessionOptions options, const std::string& acco
     if (!thread_) {
         thread_ = std::make_unique<AccountThread>();
         AccountWorker& worker = thread_->worker();
-        connect(&worker, &AccountWorker::described, this, [this](std::uint64_t testId, const std::string& description) {
+        connect(&worker, &AccountWorker::described, this, [this](std::uint64_t testId, const imap::MailboxDescription& description) {
             if (!onChecksThread_)
-                end(testId, {description, {}, {}, {}});
+                end(testId, {description, {}, {}, {}, {}});
+        });
+        connect(&worker, &AccountWorker::testFaulted, this, [this](std::uint64_t testId, const std::string& fault) {
+            if (!onChecksThread_)
+                end(testId, {{}, {}, {}, {}, fault});
         });
         connect(&worker, &AccountWorker::failed, this, [this](const PassFailure& failure) {
             if (!onChecksThread_)
-                end(failure.passId, {{}, failure.failure, failure.message, failure.fingerprint});
+                end(failure.passId, {{}, failure.failure, failure.message, failure.fingerprint, {}});
         });
     }
     running_ = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 
 namespace quellix::mail {
@@ -48,8 +49,13 @@ void AccountWorker::connectSession(const imap::SessionOptions& options)
     dropSession();
     sessionOptions_ = options;
     // From the TCP connection on, the exit can break off any call of this session, the TLS
-    // handshake and the login included. (sameSession() does not look at it.)
-    sessionOptions_.socketOpened = [breaker = breaker_](int socket) { breaker->setSocket(socket); };
+    // handshake and the login included; the caller is told the socket too. (sameSession() does
+    // not look at it.)
+    sessionOptions_.socketOpened = [breaker = breaker_, told = options.socketOpened](int socket) {
+        breaker->setSocket(socket);
+        if (told)
+            told(socket);
+    };
     try {
         session_ = std::make_unique<imap::ImapSession>(sessionOptions_);
     } catch (const imap::ImapError&) {
@@ -153,12 +159,16 @@ void AccountWorker::describe(std::uint64_t testId, const imap::SessionOptions& o
         return;
     try {
         connectSession(options);
-        const std::string description = sessionForStep().describe();
+        const imap::MailboxDescription description = sessionForStep().describe();
         // A test leaves no session behind: the next pass connects with what was stored.
         dropSession();
         emit described(testId, description);
     } catch (const imap::ImapError& error) {
         reportFailure(testId, error);
+    } catch (const std::exception& error) {
+        // Neither the server nor the connection failed: the window must not say so.
+        dropSession();
+        emit testFaulted(testId, error.what());
     }
 }
 

@@ -92,8 +92,9 @@ public:
     // Whether to wait in IDLE between passes.
     void watch(bool on);
     // "Test" of the accounts dialog: connects afresh with `options`, tells what the server and
-    // the mailbox are (described(), ImapSession::describe()'s lines) and logs out; a failure
-    // comes as failed(), with `testId` as its pass.
+    // the mailbox are (described(), ImapSession::describe()'s facts) and logs out; a failure
+    // of the session comes as failed(), with `testId` as its pass, any other error (a fault
+    // of the program's own, not of the server or the connection) as testFaulted().
     void describe(std::uint64_t testId, const imap::SessionOptions& options);
     // New tokens for `refreshToken` from the provider's token endpoint: tokensGiven() or
     // tokensRefused(), with `requestId`.
@@ -106,7 +107,8 @@ public:
 
 signals:
     void fetched(const quellix::mail::FetchedMessages& result);
-    void described(std::uint64_t testId, const std::string& description);
+    void described(std::uint64_t testId, const quellix::imap::MailboxDescription& description);
+    void testFaulted(std::uint64_t testId, const std::string& fault);
     void finished(const quellix::mail::MovedSpam& result);
     void failed(const quellix::mail::PassFailure& failure);
     // IDLE told of a change of the mailbox (or the connection broke while waiting): a pass

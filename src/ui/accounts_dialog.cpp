@@ -9,6 +9,7 @@
 #include "ui/account_password_prompt.h"
 #include "ui/account_trouble_view.h"
 #include "ui/certificate_acceptance.h"
+#include "ui/mailbox_description_text.h"
 #include "ui/message_boxes.h"
 
 #include <QComboBox>
@@ -702,10 +703,9 @@ std::optional<std::string> AccountsDialog::saveForm()
     if (!account)
         return std::nullopt;
     try {
-        if (account->id.empty())
+        // One removed meanwhile is stored anew, as the form shows it.
+        if (account->id.empty() || !store_.update(*account))
             account = store_.add(*account);
-        else
-            store_.update(*account);
     } catch (const IoError& error) {
         showErrorBox(this, QString::fromUtf8(error.what()));
         return std::nullopt;
@@ -877,8 +877,14 @@ void AccountsDialog::startTest(imap::SessionOptions options, const std::string& 
 void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
 {
     setBusy(false);
+    if (!outcome.programFault.empty()) {
+        resultLabel_->setText(tr("Not connected."));
+        showErrorBox(this, tr("Quellix could not test the connection because of a fault of its own: %1")
+                               .arg(withFullStop(QString::fromStdString(outcome.programFault))));
+        return;
+    }
     if (!outcome.failure) {
-        resultLabel_->setText(QString::fromStdString(outcome.description));
+        resultLabel_->setText(MailboxDescriptionText::text(outcome.description));
         // A stored account keeps the password that logged in.
         if (promptedPassword_ && !formId_.empty())
             keepPassword(formId_, *promptedPassword_);
@@ -896,7 +902,8 @@ void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
             mail::MailAccount accepted = *stored;
             accepted.acceptedFingerprint = formFingerprint_;
             try {
-                store_.update(accepted);
+                // Removed meanwhile, it has nothing to keep it; "Save" stores the form's.
+                (void)store_.update(accepted);
             } catch (const IoError& error) {
                 showErrorBox(this, QString::fromUtf8(error.what()));
             }

@@ -429,9 +429,11 @@ TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsTh
     ImapSession opened(session);
     EXPECT_EQ(opened.mailbox().messageCount, 1u);
     EXPECT_EQ(opened.trashMailbox(), "Corbeille \xC3\xA0 papier");
-    const std::string text = opened.describe();
-    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
-    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+    const MailboxDescription described = opened.describe();
+    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC" "rfe");
+    EXPECT_EQ(described.messageCount, 1u);
+    EXPECT_EQ(described.trash, "Corbeille \xC3\xA0 papier");
+    EXPECT_TRUE(described.trashExists);
 
     const std::array<std::uint32_t, 1> spam{1};
     EXPECT_EQ(opened.moveToTrash(pick(opened.fetchHeaders(0), spam)).trashMailbox, "Corbeille \xC3\xA0 papier");
@@ -522,7 +524,9 @@ TEST_F(ImapSessionTest, TrashIsCreatedOnceWhenTheAccountHasNone)
     ASSERT_FALSE(server.hasMailbox("Trash"));
     {
         ImapSession session(optionsFor(server));
-        EXPECT_NE(session.describe().find("Trash: none yet"), std::string::npos) << session.describe();
+        const MailboxDescription described = session.describe();
+        EXPECT_FALSE(described.trashExists);
+        EXPECT_EQ(described.trash, "Trash");
         ASSERT_FALSE(server.hasMailbox("Trash"));
         EXPECT_EQ(session.trashMailbox(), "Trash");
         EXPECT_TRUE(server.hasMailbox("Trash"));

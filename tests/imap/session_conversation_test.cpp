@@ -178,8 +178,9 @@ TEST(SessionConversation, TrashIsCreatedOnceWhereTheAccountHasNone)
                                 "S: * 1 EXPUNGE\n"
                                 "S: <tag> OK moved\n");
     ImapSession session(optionsFor(server));
-    const std::string described = session.describe();
-    EXPECT_NE(described.find("Trash: none yet"), std::string::npos) << described;
+    const MailboxDescription described = session.describe();
+    EXPECT_FALSE(described.trashExists);
+    EXPECT_EQ(described.trash, "Trash");
     EXPECT_EQ(session.trashMailbox(), "Trash");
     EXPECT_EQ(session.trashMailbox(), "Trash");
     EXPECT_EQ(session.moveToTrash(session.fetchHeaders(0)).moved, std::vector<std::uint32_t>{1});
@@ -312,12 +313,15 @@ TEST(SessionConversation, DescriptionNamesCountTrashMoveAndIdle)
         SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
         ScriptedConversation server(opening(2, hidden ? "IMAP4rev1 UIDPLUS LITERAL+" : "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+"));
         ImapSession session(optionsFor(server));
-        const std::string text = session.describe();
-        EXPECT_NE(text.find(serverName(server)), std::string::npos) << text;
-        EXPECT_NE(text.find("2 messages"), std::string::npos) << text;
-        EXPECT_NE(text.find("Trash: \"Trash\""), std::string::npos) << text;
-        EXPECT_EQ(text.find("(MOVE)") != std::string::npos, !hidden) << text;
-        EXPECT_EQ(text.find("(IDLE)") != std::string::npos, !hidden) << text;
+        const MailboxDescription described = session.describe();
+        EXPECT_EQ(described.server, serverName(server));
+        EXPECT_EQ(described.security, Security::Plain);
+        EXPECT_EQ(described.mailbox, "INBOX");
+        EXPECT_EQ(described.messageCount, 2u);
+        EXPECT_EQ(described.trash, "Trash");
+        EXPECT_TRUE(described.trashExists);
+        EXPECT_EQ(described.hasMove, !hidden);
+        EXPECT_EQ(described.hasIdle, !hidden);
     }
 }
 
@@ -338,9 +342,10 @@ TEST(SessionConversation, MailboxNamesBeyondAsciiGoToTheServerInModifiedUtf7)
     options.address.mailbox = "Entw\xC3\xBC" "rfe";
     ImapSession session(options);
     EXPECT_EQ(session.trashMailbox(), "Corbeille \xC3\xA0 papier");
-    const std::string text = session.describe();
-    EXPECT_NE(text.find("\"Entw\xC3\xBC" "rfe\": 1 message"), std::string::npos) << text;
-    EXPECT_NE(text.find("Trash: \"Corbeille \xC3\xA0 papier\""), std::string::npos) << text;
+    const MailboxDescription described = session.describe();
+    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC" "rfe");
+    EXPECT_EQ(described.messageCount, 1u);
+    EXPECT_EQ(described.trash, "Corbeille \xC3\xA0 papier");
     EXPECT_EQ(session.moveToTrash(session.fetchHeaders(0)).trashMailbox, "Corbeille \xC3\xA0 papier");
 }
 

@@ -296,7 +296,7 @@ TEST_F(AccountChecksTokens, GoOnlyToTheTokenEndpointServerAndUserTheyWereGivenFo
         SCOPED_TRACE(c.what);
         MailAccount changed = account;
         c.change(changed);
-        AccountStore(host.settings()).update(changed);
+        ASSERT_TRUE(AccountStore(host.settings()).update(changed));
         signin::Tokens kept = given;
         if (c.expired)
             kept.expiry = std::chrono::system_clock::now() - 1h;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,7 +129,7 @@ TEST_F(AccountStoreTest, AnAccountsSignInComesBackAsItWasStoredAndGoesWhenItBeco
     MailAccount changed = gmail;
     changed.oauth.reset();
     changed.providerId.clear();
-    store_.update(changed);
+    ASSERT_TRUE(store_.update(changed));
     EXPECT_EQ(accountsReadAfresh().at(0), changed);
     for (const std::string& name : settings_.valueNames(accountKey("1")))
         EXPECT_FALSE(name.starts_with("OAuth") || name == "SignIn" || name == "Provider") << name;
@@ -155,7 +154,7 @@ TEST_F(AccountStoreTest, AnAccountStoredBeforeSignInsWereKnownReadsAsThePassword
     EXPECT_EQ(accountsReadAfresh(), std::vector<MailAccount>{expected});
     EXPECT_EQ(store_.progress("1"), (AccountProgress{7, 40}));
     // Kept unchanged, it is written as it was.
-    store_.update(expected);
+    ASSERT_TRUE(store_.update(expected));
     EXPECT_EQ(fileText(), before);
 }
 
@@ -198,7 +197,7 @@ TEST_F(AccountStoreTest, ProgressIsKeptPerAccountAndDroppedWhenTheAddressChanges
         store_.saveProgress(account.id, progress);
         EXPECT_EQ(store_.progress(account.id), progress);
         c.apply(account);
-        store_.update(account);
+        ASSERT_TRUE(store_.update(account));
         EXPECT_EQ(store_.progress(account.id), c.progressKept ? std::optional(progress) : std::nullopt);
         const std::vector<MailAccount> stored = accountsReadAfresh();
         ASSERT_FALSE(stored.empty());
@@ -226,7 +225,8 @@ TEST_F(AccountStoreTest, RemovingAnAccountRemovesItsValuesAndItsProgress)
 TEST_F(AccountStoreTest, AChangeToAnAccountNotStoredIsRefused)
 {
     store_.add(kTlsAccount, "");
-    EXPECT_THROW(store_.update({"9", kTlsAccount, ""}), std::out_of_range);
+    EXPECT_FALSE(store_.update({"9", kTlsAccount, ""}));
+    EXPECT_TRUE(settings_.valueNames(accountKey("9")).empty());
     store_.remove("9");
     EXPECT_EQ(idsOf(store_.accounts()), std::vector<std::string>{"1"});
 }
@@ -240,7 +240,7 @@ TEST_F(AccountStoreTest, AnAddressNoConnectionMayBeMadeToIsNeitherAddedNorStored
     EXPECT_EQ(fileText(), before);
     MailAccount account = store_.add(kTlsAccount, "");
     account.address = plainToRemote;
-    EXPECT_THROW(store_.update(account), imap::AddressError);
+    EXPECT_THROW((void)store_.update(account), imap::AddressError);
     EXPECT_EQ(accountsReadAfresh().at(0).address, kTlsAccount);
 }
 

@@ -385,7 +385,7 @@ TEST_F(AccountChecksTest, TestOfAStoredAccountWaitsForItsPassInHandAndLeavesItWh
     ASSERT_TRUE(test::runUntil([&] { return !outcomes.empty(); }, 60s));
     ASSERT_TRUE(passesEnded());
     EXPECT_FALSE(outcomes[0].failure) << outcomes[0].message;
-    EXPECT_THAT(outcomes[0].description, HasSubstr("INBOX"));
+    EXPECT_EQ(outcomes[0].description.mailbox, "INBOX");
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
     EXPECT_EQ(lastJudgedUid(), 5U);
     EXPECT_THAT(notices, IsEmpty());

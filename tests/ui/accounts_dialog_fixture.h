@@ -16,6 +16,7 @@
 #include "support/dovecot_server.h"
 #include "support/temp_folder.h"
 #include "ui/accounts_dialog.h"
+#include "ui/mailbox_description_text.h"
 #include "ui/message_boxes.h"
 
 #include <QComboBox>
@@ -74,10 +75,11 @@ inline std::string sessionFailure(const imap::SessionOptions& options)
     return "no failure";
 }
 
+// The lines "Test" shows for what a session of its own finds.
 inline std::string describedBySession(const imap::SessionOptions& options)
 {
     imap::ImapSession session(options);
-    return session.describe();
+    return MailboxDescriptionText::text(session.describe()).toStdString();
 }
 
 class AccountsDialogTest : public ::testing::Test {
