@@ -30,8 +30,6 @@
 namespace quellix::ui {
 namespace {
 
-// The image "Start Chk" shows at start.
-constexpr int kStartImage = 8;
 // How long a press of the page's buttons may take to bring its page load; a page that ignores
 // the press holds the loop up no longer than this.
 constexpr std::chrono::seconds kPressedLoadBound{10};
@@ -237,7 +235,7 @@ void CheckCommands::showLoopOff()
 {
     window_.loopTimer().stop();
     startCheck_.setChecked(false);
-    startCheck_.setIcon(imageListIcon(kStartImage));
+    startCheck_.setIcon(pictureIcon(Picture::LoopStart));
     loopStatus_.loopStopped();
     loopStatusView_.show(loopStatus_, false);
 }
@@ -389,7 +387,7 @@ void CheckCommands::startLoop()
         }
         if (!isInboxPage() && !accounts) {
             showNotice(&window_, notInboxText());
-            startCheck_.setIcon(imageListIcon(kStartImage));
+            startCheck_.setIcon(pictureIcon(Picture::LoopStart));
             startCheck_.setText(tr("Start Chk"));
             startCheck_.setChecked(false);
             stopCheck_.setEnabled(false);

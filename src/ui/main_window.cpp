@@ -137,10 +137,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-QAction* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint, int image)
+QAction* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint, Picture picture)
 {
     auto* toolbar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    auto* action = toolbar->addAction(imageListIcon(image), caption);
+    auto* action = toolbar->addAction(pictureIcon(picture), caption);
     action->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
     action->setToolTip(hint.isEmpty() ? caption : hint);
     auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
@@ -162,29 +162,31 @@ void MainWindow::buildToolbar()
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     paintToolbarGradient(*toolbar, *this);
 
-    actions_.goToWebmail = addToolButton("ToolButton1", tr("Yahoo"), tr("Go to Yahoo mail page."), 6);
+    actions_.goToWebmail = addToolButton("ToolButton1", tr("Yahoo"), tr("Go to Yahoo mail page."), Picture::Home);
     actions_.getInfo = addToolButton("ToolButton3", tr("Get info"),
                                      tr("Get emails info from inbox page or if you are in address list page this "
                                         "will get all your contact names."),
-                                     2);
-    actions_.unknownOnly = addToolButton("ToolButton14", tr("Unkn Only"), tr("Show only  unknown senders and emails."), 24);
-    actions_.addFilter = addToolButton("ToolButton4", tr("Add"), tr("Add a spam filter"), 22);
-    actions_.run = addToolButton("ToolButton2", tr("Run"), tr("Delete spam from current web page."), 1);
-    actions_.back = addToolButton("ToolButton6", tr("Back"), tr("Go back."), 4);
-    actions_.forward = addToolButton("ToolButton7", tr("Forward"), tr("Go forward."), 5);
-    actions_.refresh = addToolButton("ToolButton13", tr("Refresh"), tr("Refresh browser page."), 12);
-    actions_.stopLoading = addToolButton("ToolButton9", tr("Stop"), tr("Stop."), 7);
+                                     Picture::Info);
+    actions_.unknownOnly = addToolButton("ToolButton14", tr("Unkn Only"), tr("Show only  unknown senders and emails."),
+                                         Picture::Unknown);
+    actions_.addFilter = addToolButton("ToolButton4", tr("Add"), tr("Add a spam filter"), Picture::AddFilter);
+    actions_.run = addToolButton("ToolButton2", tr("Run"), tr("Delete spam from current web page."), Picture::Run);
+    actions_.back = addToolButton("ToolButton6", tr("Back"), tr("Go back."), Picture::Back);
+    actions_.forward = addToolButton("ToolButton7", tr("Forward"), tr("Go forward."), Picture::Forward);
+    actions_.refresh = addToolButton("ToolButton13", tr("Refresh"), tr("Refresh browser page."), Picture::Refresh);
+    actions_.stopLoading = addToolButton("ToolButton9", tr("Stop"), tr("Stop."), Picture::Stop);
     QAction* separator = toolbar->addSeparator();
     QWidget* separatorWidget = toolbar->widgetForAction(separator);
     separatorWidget->setObjectName(QStringLiteral("ToolButton8"));
     separatorWidget->setFixedWidth(9);
-    actions_.startLoop = addToolButton("ToolButton10", tr("Start Chk"), tr("Start anti-spam loop."), 8);
+    actions_.startLoop = addToolButton("ToolButton10", tr("Start Chk"), tr("Start anti-spam loop."),
+                                       Picture::LoopStart);
     actions_.startLoop->setCheckable(true);
-    actions_.stopLoop = addToolButton("ToolButton12", tr("Stop Chk"), tr("Stop anti-spam loop"), 11);
+    actions_.stopLoop = addToolButton("ToolButton12", tr("Stop Chk"), tr("Stop anti-spam loop"), Picture::LoopStop);
     actions_.stopLoop->setEnabled(false);
-    actions_.tools = addToolButton("ToolButton11", tr("Tools"), QString(), 10);
-    actions_.update =
-        addToolButton("ToolButton5", tr("Update"), tr("Visit the Quellix web site to check for a newer version."), 23);
+    actions_.tools = addToolButton("ToolButton11", tr("Tools"), QString(), Picture::Spanner);
+    actions_.update = addToolButton("ToolButton5", tr("Update"),
+                                    tr("Visit the Quellix web site to check for a newer version."), Picture::Update);
 }
 
 void MainWindow::buildMenus()
@@ -199,7 +201,7 @@ void MainWindow::buildMenus()
     actions_.undo = namedItem(edit, "Undo1", tr("&Undo"), QIcon());
     actions_.undo->setShortcut(QKeySequence::Undo);
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
+    actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), pictureIcon(Picture::Log));
     actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
     QMenu* options = menuBar()->addMenu(tr("&Options"));
     actions_.startAtLogin = namedItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
@@ -207,8 +209,8 @@ void MainWindow::buildMenus()
     actions_.mailAccounts = namedItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
     actions_.webmailAddress = namedItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    actions_.help = namedItem(help, "Help2", tr("Help"), imageListIcon(13));
-    actions_.about = namedItem(help, "About1", tr("About"), imageListIcon(15));
+    actions_.help = namedItem(help, "Help2", tr("Help"), pictureIcon(Picture::Help));
+    actions_.about = namedItem(help, "About1", tr("About"), pictureIcon(Picture::Star));
 }
 
 void MainWindow::buildSenderPanePopup()
@@ -336,13 +338,13 @@ void MainWindow::buildTray()
 {
     auto* trayMenu = new QMenu(this);
     trayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    actions_.showWindow = trayMenu->addAction(imageListIcon(18), tr("Show"));
+    actions_.showWindow = trayMenu->addAction(pictureIcon(Picture::Show), tr("Show"));
     actions_.showWindow->setObjectName(QStringLiteral("Show1"));
     connect(actions_.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
-    actions_.hideWindow = trayMenu->addAction(imageListIcon(19), tr("Hide"));
+    actions_.hideWindow = trayMenu->addAction(pictureIcon(Picture::Hide), tr("Hide"));
     actions_.hideWindow->setObjectName(QStringLiteral("Hide1"));
     connect(actions_.hideWindow, &QAction::triggered, this, &MainWindow::hideWindow);
-    actions_.trayExit = trayMenu->addAction(imageListIcon(9), tr("Exit"));
+    actions_.trayExit = trayMenu->addAction(pictureIcon(Picture::Power), tr("Exit"));
     actions_.trayExit->setObjectName(QStringLiteral("Exit2"));
     connect(actions_.trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
 

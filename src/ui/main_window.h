@@ -7,6 +7,7 @@
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "rules/rule_book.h"
+#include "ui/icon_set.h"
 #include "ui/main_window_actions.h"
 #include "ui/tray_tooltip.h"
 #include "ui/window_layout_storage.h"
@@ -168,7 +169,7 @@ private:
     void restoreLayout();
     void saveLayout();
     // Adds a button to the toolbar, its object name `name`, and gives its action.
-    QAction* addToolButton(const char* name, const QString& caption, const QString& hint, int image);
+    QAction* addToolButton(const char* name, const QString& caption, const QString& hint, Picture picture);
 
     MainWindowSetup setup_;
     MainWindowActions actions_;

@@ -225,7 +225,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         window->sendersPane().appendCaption("from before");
         window->titlesPane().appendCaption("from before");
         startCheck().setChecked(c.loopOn);
-        startCheck().setIcon(imageListIcon(1));
+        startCheck().setIcon(pictureIcon(Picture::Run));
         loopTimer().start(60000);
 
         emit window->browser().documentComplete(QString::fromStdString(c.url));
@@ -247,7 +247,8 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         }
         EXPECT_EQ(loopTimer().isActive(), c.loopLeftAlone) << c.what;
         EXPECT_EQ(startCheck().isChecked(), c.loopOn && c.loopLeftAlone) << c.what;
-        EXPECT_EQ(iconImage(startCheck().icon()) == iconImage(imageListIcon(8)), !c.loopLeftAlone) << c.what;
+        EXPECT_EQ(iconImage(startCheck().icon()) == iconImage(pictureIcon(Picture::LoopStart)), !c.loopLeftAlone)
+            << c.what;
         EXPECT_THAT(boxes, IsEmpty()) << c.what;
     }
 }
@@ -377,14 +378,14 @@ TEST_F(CheckCommandsTest, StartRefusesOutsideTheInboxAndWithoutSpamTitles)
         book.remove(RuleListId::Spam, allRows);
         if (c.spamTitles)
             book.append(RuleListId::Spam, spamTitles);
-        startCheck().setIcon(imageListIcon(1));
+        startCheck().setIcon(pictureIcon(Picture::Run));
 
         EXPECT_FALSE(clickStart(clickOk)) << c.what;
 
         EXPECT_THAT(boxTexts(), ElementsAre(c.message)) << c.what;
         expectIdle(c.what);
         if (c.message == kNotInbox) {
-            EXPECT_TRUE(iconImage(startCheck().icon()) == iconImage(imageListIcon(8))) << c.what;
+            EXPECT_TRUE(iconImage(startCheck().icon()) == iconImage(pictureIcon(Picture::LoopStart))) << c.what;
         }
     }
 
