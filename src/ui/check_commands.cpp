@@ -405,7 +405,7 @@ void CheckCommands::stopLoop()
     stopCheck_.setEnabled(false);
     window_.loopTimer().stop();
     window_.countdownTimer().stop();
-    window_.setStatusText(2, QString());
+    window_.setStatusText(StatusPanel::Countdown, QString());
     loopStatus_.loopStopped();
     loopStatusView_.show(loopStatus_, false);
     if (accounts_ != nullptr)
@@ -478,9 +478,9 @@ void CheckCommands::onLoopTick()
 void CheckCommands::onCountdownTick()
 {
     const checking::Countdown::Step step = countdown_.tick();
-    window_.setStatusText(2, QString::fromStdString(step.text));
+    window_.setStatusText(StatusPanel::Countdown, QString::fromStdString(step.text));
     if (step.finished) {
-        window_.setStatusText(2, QString());
+        window_.setStatusText(StatusPanel::Countdown, QString());
         window_.countdownTimer().stop();
     }
 }

@@ -384,12 +384,12 @@ void MainWindow::loadAtStart()
     }
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return statusPanels_.at(static_cast<std::size_t>(panel))->text();
 }
 
-void MainWindow::setStatusText(int panel, const QString& text)
+void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels_.at(static_cast<std::size_t>(panel))->setText(text);
 }
@@ -397,8 +397,8 @@ void MainWindow::setStatusText(int panel, const QString& text)
 void MainWindow::showDayCounts()
 {
     const auto texts = checking::DayCounters(*setup_.settings, setup_.clock).statusTexts();
-    statusPanels_[1]->setText(QString::fromStdString(texts.currentDay));
-    statusPanels_[0]->setText(QString::fromStdString(texts.yesterday));
+    setStatusText(StatusPanel::DayCount, QString::fromStdString(texts.currentDay));
+    setStatusText(StatusPanel::Yesterday, QString::fromStdString(texts.yesterday));
 }
 
 void MainWindow::writeRuleList(RuleListId id)

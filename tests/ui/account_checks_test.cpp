@@ -289,7 +289,7 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match",
                                         "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
                                         "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=pills partial match"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
     ASSERT_TRUE(progress());
     EXPECT_EQ(progress()->lastJudgedUid, 5U);
@@ -305,7 +305,7 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("INBOX"), ElementsAre("Budget", "Holiday photos", "Lunch"));
     EXPECT_THAT(logLines(), SizeIs(4));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
 }
 
@@ -346,7 +346,7 @@ TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMove
     EXPECT_THAT(subjects("Trash"), IsEmpty());
     // What was judged is logged; nothing is counted, and the next pass judges the mailbox again.
     EXPECT_THAT(logLines(), SizeIs(3));
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     EXPECT_FALSE(progress());
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("2 judged spam messages were not moved"));
@@ -410,7 +410,7 @@ TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
     EXPECT_EQ(logText(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("\"Trash\" is the Trash of tester"));
     EXPECT_THAT(boxTexts(), IsEmpty());
@@ -514,7 +514,7 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
                                         "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
                                         "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match"));
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}}));
     EXPECT_THAT(page.clicks, IsEmpty());
     // The tray tells the loop's last check: the account's last pass, which found nothing new.
@@ -606,7 +606,7 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     ASSERT_THAT(notices, SizeIs(2));
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
 }
 
 TEST_F(AccountChecksTest, AFailingAccountShowsInAnIconAndTheTrayTooltipNeverOverTheCountdown)

@@ -182,7 +182,7 @@ protected:
         EXPECT_FALSE(stopCheck().isEnabled()) << what;
         EXPECT_FALSE(loopTimer().isActive()) << what;
         EXPECT_FALSE(countdownTimer().isActive()) << what;
-        EXPECT_EQ(window->statusText(2), "") << what;
+        EXPECT_EQ(window->statusText(StatusPanel::Countdown), "") << what;
     }
 
     test::TempFolder folder;
@@ -239,11 +239,11 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
                       "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
                       "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n")
                 << c.what;
-            EXPECT_EQ(window->statusText(1), "Current day: 2") << c.what;
+            EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2") << c.what;
         } else {
             EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}})) << c.what;
             EXPECT_EQ(logText(), "") << c.what;
-            EXPECT_EQ(window->statusText(1), "Current day: 0") << c.what;
+            EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0") << c.what;
         }
         EXPECT_EQ(loopTimer().isActive(), c.loopLeftAlone) << c.what;
         EXPECT_EQ(startCheck().isChecked(), c.loopOn && c.loopLeftAlone) << c.what;
@@ -263,7 +263,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     // As "Run" judges, a later partial match names the rule.
     EXPECT_NE(logText().find("Eve->cheap pills ||| Rule: spam_list=pills partial match"), std::string::npos)
         << logText();
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(boxes, IsEmpty());
 
     // Another page: only the message; panes, caption and log stay as they are.
@@ -296,7 +296,7 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[0].text, "The page has no element \"folderviewmsg3checkbox\": that spam message was logged "
@@ -349,7 +349,7 @@ TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
 
     EXPECT_THAT(page.clicks, IsEmpty());
     EXPECT_EQ(logText(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     EXPECT_THAT(paneRows(), IsEmpty());
 }
 
@@ -416,7 +416,7 @@ TEST_F(CheckCommandsTest, OnlyOkInTheDialogStartsTheLoop)
     EXPECT_TRUE(loopTimer().isActive());
     EXPECT_EQ(loopTimer().interval(), 100);
     EXPECT_FALSE(countdownTimer().isActive());
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_THAT(boxes, IsEmpty());
 
@@ -451,9 +451,9 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     EXPECT_TRUE(countdownTimer().isActive());
     EXPECT_EQ(countdownTimer().interval(), 1000);
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 14 minutes 59 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 14 minutes 59 seconds.");
     // The next press, once the inbox it brought (here without spam) has been checked, starts
     // the count again.
     page.text.clear();
@@ -461,7 +461,7 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     settle();
     commands->onLoopTick();
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     EXPECT_TRUE(startCheck().isChecked());
     EXPECT_FALSE(startCheck().isEnabled());
 
@@ -469,9 +469,9 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     // off it changes nothing.
     test::toolButton(*window, "ToolButton12").click();
     expectIdle("stopped");
-    window->setStatusText(2, "unrelated");
+    window->setStatusText(StatusPanel::Countdown, "unrelated");
     commands->stopLoop();
-    EXPECT_EQ(window->statusText(2), "unrelated");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "unrelated");
     EXPECT_FALSE(startCheck().isChecked());
     EXPECT_THAT(boxes, IsEmpty());
 }
@@ -494,7 +494,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     ASSERT_TRUE(runUntil([&] { return page.clicks.size() >= 5; }));
     EXPECT_THAT(notices, ElementsAre(noButton));
     EXPECT_EQ(troublePanel(), noButton);
-    EXPECT_EQ(window->statusText(2), ""); // the countdown's panel is left to the countdown
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), ""); // the countdown's panel is left to the countdown
     EXPECT_EQ(tray.toolTip(), "Quellix — loop on");
 
     // Signed in again: the press works, and the inbox it brings is checked.
@@ -592,10 +592,10 @@ TEST_F(CheckCommandsTest, TheTickThatReachesZeroEmptiesThePanelAndStopsTheCount)
     EXPECT_EQ(loopTimer().interval(), 60000);
     for (int i = 0; i < 59; ++i)
         commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 0 minutes 2 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 0 minutes 2 seconds.");
     EXPECT_TRUE(countdownTimer().isActive());
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     EXPECT_FALSE(countdownTimer().isActive());
     EXPECT_TRUE(loopTimer().isActive()); // the loop goes on
 }
@@ -685,12 +685,14 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
     const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));
     window.browser().navigate(inbox.toString().toStdString());
 
-    ASSERT_TRUE(runUntil([&] { return pages.count() > 0 && window.statusText(1) == "Current day: 1"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return pages.count() > 0 && window.statusText(StatusPanel::DayCount) == "Current day: 1";
+    }));
     runFor(1s); // the frame loads too; any check it started would show by now
     EXPECT_EQ(pages.count(), 1U);
     EXPECT_EQ(test::readFileBytes(folder.file("log.txt")),
               "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n");
-    EXPECT_EQ(window.statusText(1), "Current day: 1");
+    EXPECT_EQ(window.statusText(StatusPanel::DayCount), "Current day: 1");
     EXPECT_THAT(window.titlesPane().captions(), ElementsAre("holiday photos"));
     EXPECT_NE(window.browser().documentText().find("folderviewmsg0checkbox deletetop "), std::string::npos);
     EXPECT_THAT(boxes, IsEmpty());

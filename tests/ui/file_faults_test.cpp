@@ -412,7 +412,7 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
                                                         "\" could not be written (" + text +
                                                         "): it holds none of this check's decisions.\n" +
                                                         countFailure});
-        EXPECT_EQ(window->statusText(1), "Current day: 0");
+        EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     }
     auto expected = before;
     if (GetParam().logHasRoom)
@@ -430,7 +430,7 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
     const std::string log = test::readFileBytes(logFile());
     EXPECT_EQ(log.substr(0, kUsedLog.size()), kUsedLog);
     EXPECT_NE(log.find("Spam[12/15/2026]: Eve->cheap pills", kUsedLog.size()), std::string::npos) << log;
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -572,7 +572,7 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
             EXPECT_FALSE(settings->loadProblem());
         }
         // What the settings held, or the defaults.
-        EXPECT_EQ(window->statusText(0), c.damaged ? "Yesterday: 0" : "Yesterday: 3");
+        EXPECT_EQ(window->statusText(StatusPanel::Yesterday), c.damaged ? "Yesterday: 0" : "Yesterday: 3");
         EXPECT_EQ(webmailStartPage(*settings), c.damaged ? "https://mail.yahoo.com/" : "https://mail.example/start");
         ASSERT_TRUE(test::runUntil([&] {
             return window->findChild<QWidget*>("Panel2")->width() == (c.damaged ? 169 : 230);

@@ -209,7 +209,7 @@ TEST_F(LayoutCheckCommandsTest, RunSelectsTheSpamRowsAndCountsWhatThePageRemoved
                          "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
                          "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n");
     EXPECT_EQ(test::paneRows(*window), (Rows{{"Carl", "holiday photos"}}));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(resultPanel(), "Read 4, deleted 2, unknown 1");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 
@@ -218,7 +218,7 @@ TEST_F(LayoutCheckCommandsTest, RunSelectsTheSpamRowsAndCountsWhatThePageRemoved
     test::toolButton(*window, "ToolButton2").click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "read 2"));
     EXPECT_EQ(resultPanel(), "Read 2, deleted 0, unknown 1");
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
 
@@ -244,7 +244,7 @@ TEST_F(LayoutCheckCommandsTest, ABusyListIsLeftForTheCheckItsSettlingBrings)
     emit window->browser().listSettled(QString::fromStdString(kWebmail));
     settle();
     EXPECT_THAT(page.events, ElementsAre("read 2", "select a,d in webmail"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(resultPanel(), "Read 4, deleted 2, unknown 1");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
@@ -279,7 +279,7 @@ TEST_F(LayoutCheckCommandsTest, TheLoopPressesCheckMailBySelectorAndWaitsForTheL
     page.events.clear();
     test::toolButton(*window, "ToolButton13").click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "click a.checkmail"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(notices, IsEmpty());
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
@@ -300,7 +300,7 @@ TEST_F(LayoutCheckCommandsTest, AfterADeleteWhoseOutcomeTheSiteToldTheLoopPresse
         EXPECT_THAT(page.events, ElementsAre("read 2", "click a.checkmail"));
         test::toolButton(*window, "ToolButton12").click(); // stop
     }
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(test::boxTexts(boxes),
                 ElementsAre("The site did not confirm the delete (it told of an error): nothing was counted as "
                             "deleted."));

@@ -129,9 +129,9 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
     EXPECT_EQ(window->findChild<QTreeWidget*>("sender_lv")->headerItem()->text(0),
               "Senders - Double click or drag and drop to add to Friends section.");
 
-    EXPECT_EQ(window->statusText(0), "Yesterday: 0");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "Yesterday: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     QStringList trayItems;
     for (const QAction* action : window->findChild<QMenu*>("TrayMenu")->actions())
         trayItems << action->text();

@@ -108,12 +108,13 @@ protected:
 
     void setStaleStatus()
     {
-        window->setStatusText(0, "stale");
-        window->setStatusText(1, "stale");
+        window->setStatusText(StatusPanel::Yesterday, "stale");
+        window->setStatusText(StatusPanel::DayCount, "stale");
     }
     bool statusIsFresh() const
     {
-        return window->statusText(0) == "Yesterday: 0" && window->statusText(1) == "Current day: 0";
+        return window->statusText(StatusPanel::Yesterday) == "Yesterday: 0" &&
+               window->statusText(StatusPanel::DayCount) == "Current day: 0";
     }
 
     test::TempFolder folder;
@@ -212,7 +213,7 @@ TEST_F(PageInfoCommandsTest, OnAnotherPageEachCommandSaysWhereToGoAndChangesNoPa
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "You need to be in ether the Yahoo classics inbox or the contacts page !");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
-    EXPECT_EQ(window->statusText(0), "stale"); // "Get info" leaves the counts alone
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "stale"); // "Get info" leaves the counts alone
 
     // "Unkn Only" shows the counts afresh before its message and again after it.
     bool freshAtTheMessage = false;
@@ -237,7 +238,7 @@ TEST_F(PageInfoCommandsTest, ADocumentThatIsNoHtmlEndsEachCommandWithAnErrorBox)
     fillPanes();
     setStaleStatus();
     getInfo();
-    EXPECT_EQ(window->statusText(0), "stale");
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "stale");
     unknownOnly();
     EXPECT_TRUE(statusIsFresh()); // the first refresh comes before the address is asked for
     ASSERT_EQ(boxes.size(), 2U);
