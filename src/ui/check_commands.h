@@ -123,8 +123,8 @@ private:
     // How the page names its controls and message boxes.
     const mailpage::InboxLayout& layout_ = mailpage::classicLayout();
     int millisecondsPerMinute_;
-    QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
-    QAction& stopCheck_;  // "Stop Chk", ToolButton12
+    QAction& startCheck_; // "Start Chk": down while the loop is on
+    QAction& stopCheck_;  // "Stop Chk"
     mail::AccountChecks* accounts_;
     // The loop presses the page's check-mail button: it was started on the inbox. A loop
     // started elsewhere runs for the mail accounts alone.

@@ -32,6 +32,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/window_account_host.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using ::testing::Contains;
@@ -186,7 +189,7 @@ protected:
         return kept ? kept->lastJudgedUid : 0;
     }
 
-    void clickRun() { test::toolButton(*window, "ToolButton2").click(); }
+    void clickRun() { test::toolButton(*window, names::kRunButton).click(); }
     // Clicks "Start Chk" and answers the interval dialog with OK and `minutes`.
     void startLoop(int minutes)
     {
@@ -195,9 +198,9 @@ protected:
             shown.findChild<QSpinBox*>("SpinEdit1")->setValue(minutes);
             QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         });
-        test::toolButton(*window, "ToolButton10").click();
+        test::toolButton(*window, names::kStartLoopButton).click();
     }
-    void stopLoop() { test::toolButton(*window, "ToolButton12").click(); }
+    void stopLoop() { test::toolButton(*window, names::kStopLoopButton).click(); }
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
     // Runs the window until `done`, for at most a minute: the longest wait between two turns of
@@ -486,7 +489,7 @@ TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsN
     start(checking::kMillisecondsPerMinute, false);
     clickRun();
     test::DialogAnswers none{dialog.get()};
-    test::toolButton(*window, "ToolButton10").click();
+    test::toolButton(*window, names::kStartLoopButton).click();
     EXPECT_THAT(boxTexts(), ElementsAre(kNotInbox, kNotInbox));
     EXPECT_FALSE(window->loopTimer().isActive());
     EXPECT_FALSE(accounts->passesInHand());

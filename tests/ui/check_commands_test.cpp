@@ -4,22 +4,23 @@
 #include "ui/check_commands.h"
 
 #include "browser/web_browser.h"
-#include "ui/desktop_notices.h"
 #include "checking/test_clock.h"
-#include "support/inbox_page_text.h"
-#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/inbox_page_text.h"
 #include "support/main_window_readers.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
+#include "ui/desktop_notices.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,6 +49,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -139,8 +142,8 @@ protected:
     }
 
     QAction& action(const char* name) { return *test::toolButton(*window, QString::fromLatin1(name)).defaultAction(); }
-    QAction& startCheck() { return action("ToolButton10"); }
-    QAction& stopCheck() { return action("ToolButton12"); }
+    QAction& startCheck() { return action(names::kStartLoopButton); }
+    QAction& stopCheck() { return action(names::kStopLoopButton); }
     QTimer& loopTimer() { return window->loopTimer(); }
     QTimer& countdownTimer() { return window->countdownTimer(); }
     QString sendersCaption() { return window->sendersPane().headerItem()->text(0); }
@@ -155,7 +158,7 @@ protected:
     {
         test::DialogAnswers answers{dialog.get()};
         answers.then([&answer](QDialog& shown) { answer(static_cast<IntervalDialog&>(shown)); });
-        test::toolButton(*window, "ToolButton10").click();
+        test::toolButton(*window, names::kStartLoopButton).click();
         return answers.dropWaitingSteps() == 0;
     }
     static void clickOk(IntervalDialog& d)
@@ -256,7 +259,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
 TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
 {
     window->sendersPane().headerItem()->setText(0, "Contacts");
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}}));
@@ -271,7 +274,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     page.url = "http://mail.example/ym/Addresses";
     page.clicks.clear();
     const std::string logBefore = logText();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.clicks, IsEmpty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, kNotInbox);
@@ -283,7 +286,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     // No HTML document: the error box.
     boxes.clear();
     page.url.reset();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "It's not html document.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -305,7 +308,7 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     // The same from "Run", where the page is the inbox: no message about the page.
     boxes.clear();
     page.failing = {"folderviewmsg0checkbox"};
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): nothing "
                                         "was counted as deleted."));
 }
@@ -326,7 +329,7 @@ TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
 
     for (int press = 0; press < 2; ++press) {
         boxes.clear();
-        test::toolButton(*window, "ToolButton2").click();
+        test::toolButton(*window, names::kRunButton).click();
         EXPECT_THAT(boxTexts(), ElementsAre(refusal)) << "Run";
         boxes.clear();
         EXPECT_FALSE(clickStart(clickOk)) << "the interval dialog opened";
@@ -420,7 +423,7 @@ TEST_F(CheckCommandsTest, OnlyOkInTheDialogStartsTheLoop)
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_THAT(boxes, IsEmpty());
 
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     expectIdle("Stop Chk");
 }
 
@@ -467,7 +470,7 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
 
     // "Stop Chk" during the countdown empties the panel at once; pressed again with the loop
     // off it changes nothing.
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     expectIdle("stopped");
     window->setStatusText(StatusPanel::Countdown, "unrelated");
     commands->stopLoop();
@@ -485,7 +488,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     // One minute of the loop lasts 600 ms here.
     commands.reset();
     commands = std::make_unique<CheckCommands>(*window, *dialog, 600, &page);
-    const QSystemTrayIcon& tray = *window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    const QSystemTrayIcon& tray = *window->findChild<QSystemTrayIcon*>(names::kTrayIcon);
     const auto troublePanel = [this] { return window->findChild<QLabel*>("LoopTroublePanel")->text(); };
     EXPECT_EQ(tray.toolTip(), "Quellix — loop off");
 
@@ -518,7 +521,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     EXPECT_THAT(notices, ElementsAre(noButton, noButton));
     EXPECT_EQ(troublePanel(), noButton);
 
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     EXPECT_EQ(tray.toolTip(), "Quellix — loop off; last check 09:45: 0 spam deleted");
     EXPECT_EQ(troublePanel(), "");
     EXPECT_THAT(boxes, IsEmpty());
@@ -579,7 +582,7 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
     page.clicks.clear();
-    test::toolButton(*window, "ToolButton13").click();
+    test::toolButton(*window, names::kRefreshButton).click();
     commands->onLoopTick();
     EXPECT_EQ(page.clicks, press);
     EXPECT_THAT(boxes, IsEmpty());
@@ -614,13 +617,13 @@ TEST_F(CheckCommandsTest, TicksWaitForTheWorkInHandAndAreNotDoubled)
     EXPECT_EQ(loopTimer().interval(), 15 * 60000);
 
     // A tick that waits while the loop is stopped is dropped.
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     ASSERT_TRUE(clickStart(clickOk));
     page.clicks.clear();
     {
         const browser::OperationGate::Hold hold(window->gate());
         runFor(250ms);
-        test::toolButton(*window, "ToolButton12").click();
+        test::toolButton(*window, names::kStopLoopButton).click();
     }
     runFor(200ms);
     EXPECT_THAT(page.clicks, IsEmpty());
@@ -638,7 +641,7 @@ TEST_F(CheckCommandsTest, RefreshPressesCheckMailOnceAndSaysNothing)
         if (std::string(refusal) == "failing")
             page.failing.insert("checkmailbutton");
         page.busy = true; // no busy test
-        test::toolButton(*window, "ToolButton13").click();
+        test::toolButton(*window, names::kRefreshButton).click();
         EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton")) << refusal;
     }
     EXPECT_THAT(boxes, IsEmpty());
@@ -681,7 +684,7 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
                          "</script><div id=clicks></div><input type=button id=deletetop onclick=record(this)>"
                          "<table>" + rows + "</table><iframe src=inbox-frame.html></iframe>");
     const test::PageLoads pages(window.browser());
-    test::toolButton(window, "ToolButton10").defaultAction()->setChecked(true);
+    test::toolButton(window, names::kStartLoopButton).defaultAction()->setChecked(true);
     const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));
     window.browser().navigate(inbox.toString().toStdString());
 

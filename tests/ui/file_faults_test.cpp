@@ -11,28 +11,29 @@
 #include "checking/interval_value.h"
 #include "checking/test_clock.h"
 #include "rules/rule_file.h"
-#include "support/inbox_page_text.h"
-#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/file_capabilities.h"
 #include "support/file_size_limit.h"
+#include "support/inbox_page_text.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/check_commands.h"
-#include "ui/edit_dialog.h"
 #include "ui/dragged_entries.h"
+#include "ui/edit_dialog.h"
 #include "ui/harvest_pane_view.h"
-#include "ui/rule_list_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/program_settings.h"
 #include "ui/rule_edit_commands.h"
+#include "ui/rule_list_view.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -61,6 +62,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using test::DialogAnswers;
 
@@ -216,10 +219,10 @@ protected:
             QTest::keyClicks(&test::child<QLineEdit>(dialog, "Edit1"), typed);
             QTest::keyClick(&test::child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
         });
-        test::menuItem(*window, "Addcustom1").trigger();
+        test::menuItem(*window, names::kSpamAddItem).trigger();
     }
 
-    void run() { test::toolButton(*window, "ToolButton2").click(); }
+    void run() { test::toolButton(*window, names::kRunButton).click(); }
 
     RuleList onDisk(RuleListId id) const
     {
@@ -575,8 +578,8 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
         EXPECT_EQ(window->statusText(StatusPanel::Yesterday), c.damaged ? "Yesterday: 0" : "Yesterday: 3");
         EXPECT_EQ(webmailStartPage(*settings), c.damaged ? "https://mail.yahoo.com/" : "https://mail.example/start");
         ASSERT_TRUE(test::runUntil([&] {
-            return window->findChild<QWidget*>("Panel2")->width() == (c.damaged ? 169 : 230);
-        })) << window->findChild<QWidget*>("Panel2")->width();
+            return window->findChild<QWidget*>(names::kSenderListsPanel)->width() == (c.damaged ? 169 : 230);
+        })) << window->findChild<QWidget*>(names::kSenderListsPanel)->width();
         int minutesShown = 0;
         {
             DialogAnswers answers{intervalDialog.get()};
@@ -584,7 +587,7 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
                 minutesShown = test::child<QSpinBox>(dialog, "SpinEdit1").value();
                 QTest::mouseClick(&test::child<QPushButton>(dialog, "Button2"), Qt::LeftButton);
             });
-            test::toolButton(*window, "ToolButton10").click();
+            test::toolButton(*window, names::kStartLoopButton).click();
         }
         EXPECT_EQ(minutesShown, c.damaged ? checking::kDefaultIntervalMinutes : 40);
         EXPECT_TRUE(boxes.empty());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Get info" and "Unkn Only" on pages shown in the real browser: an inbox, a contacts page,
 // another page and a document that is no HTML.
+#include "ui/object_names.h"
 #include "ui/page_info_commands.h"
 
 #include "browser/web_browser.h"
@@ -25,6 +26,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
@@ -93,8 +96,8 @@ protected:
         ASSERT_TRUE(pages->navigate(address.toString().toStdString(), kPageLoadBound)) << name;
     }
 
-    void getInfo() { test::toolButton(*window, "ToolButton3").click(); }
-    void unknownOnly() { test::toolButton(*window, "ToolButton14").click(); }
+    void getInfo() { test::toolButton(*window, names::kGetInfoButton).click(); }
+    void unknownOnly() { test::toolButton(*window, names::kUnknownOnlyButton).click(); }
 
     Strings senders() { return window->sendersPane().captions(); }
     Strings titles() { return window->titlesPane().captions(); }
