@@ -95,10 +95,10 @@ private:
 
 CheckCommands::CheckCommands(MainWindow& window, DialogOnFirstUse<IntervalDialog> dialog, int millisecondsPerMinute,
                              browser::BrowserHost* pages, mail::AccountChecks* accounts)
-    : window_(window), dialog_(std::move(dialog)),
-      pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
-      startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
-      unreadList_(window), loopStatus_(window.clock()), resultPanel_(window), loopStatusView_(window),
+    : window_(window), dialog_(std::move(dialog)), pages_(pages != nullptr ? *pages : window.browser()),
+      millisecondsPerMinute_(millisecondsPerMinute), startCheck_(*window.actions().startLoop),
+      stopCheck_(*window.actions().stopLoop), accounts_(accounts), listsNotRead_(window), loopStatus_(window.clock()),
+      resultPanel_(window), loopStatusView_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
@@ -260,7 +260,7 @@ void CheckCommands::showProblems(const std::string& problems)
 
 void CheckCommands::onPageLoaded()
 {
-    if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck()) {
+    if (startCheck_.isChecked() && listsNotRead_.refusesPageLoadCheck()) {
         pageLoadAwaited_ = QDeadlineTimer();
         return; // the loop goes on, and the next load tries again
     }
@@ -305,7 +305,7 @@ void CheckCommands::onPageLoaded()
 
 void CheckCommands::runCheck()
 {
-    if (unreadList_.refusesCommand())
+    if (listsNotRead_.refusesCommand())
         return;
     bool checked = false;
     std::optional<CheckResult> result; // none when the check broke off
@@ -350,7 +350,7 @@ void CheckCommands::runCheck()
 
 void CheckCommands::startLoop()
 {
-    if (unreadList_.refusesCommand()) {
+    if (listsNotRead_.refusesCommand()) {
         startCheck_.setChecked(false); // the loop stays off, as it was before the press
         return;
     }

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "browser/browser_host.h"
 #include "checking/check_loop.h"
 #include "checking/loop_status.h"
-#include "browser/browser_host.h"
 #include "mailpage/inbox_layout.h"
 #include "ui/check_result_panel.h"
 #include "ui/dialog_on_first_use.h"
 #include "ui/interval_dialog.h"
+#include "ui/lists_not_read_refusal.h"
 #include "ui/loop_status_view.h"
-#include "ui/unread_list_refusal.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -131,7 +131,7 @@ private:
     bool loopPressesPage_ = true;
     // Running from an account tick until the loop's next interval is near.
     QDeadlineTimer accountsTickedRecently_;
-    UnreadListRefusal unreadList_;
+    ListsNotReadRefusal listsNotRead_;
     checking::Countdown countdown_;
     checking::LoopStatus loopStatus_;
     CheckResultPanel resultPanel_;
