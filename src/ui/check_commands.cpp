@@ -190,14 +190,15 @@ bool CheckCommands::anyAccount() const
     return accounts_ != nullptr && accounts_->anyAccount();
 }
 
-CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot& page, bool partialEndsStage)
+CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot& page,
+                                                    checking::PartialMatch partialMatch)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }, layout_};
-    const checking::CheckPassOutcome outcome =
-        checking::runCheckPass(page.text, window_.currentRuleLists(), partialEndsStage, parts);
+    const checking::CheckPassOutcome outcome = checking::runCheckPass(page.text, window_.currentRuleLists(),
+                                                                      partialMatch, parts);
     if (outcome.deletePressed)
         awaitPageLoad();
     // The ticked spam is gone only once the delete button was pressed.
@@ -213,14 +214,15 @@ CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot&
 }
 
 CheckCommands::CheckResult CheckCommands::checkLayoutPage(const browser::LayoutPageRead& read,
-                                                          const mailpage::SiteLayout& layout, bool partialEndsStage)
+                                                          const mailpage::SiteLayout& layout,
+                                                          checking::PartialMatch partialMatch)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
     const checking::LayoutPassOutcome outcome =
-        checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialEndsStage, parts);
+        checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialMatch, parts);
     // A site that changes its list in place brings no page load after a delete; once it has
     // told how the delete went, the press already waited for all there is to wait for.
     if (outcome.deletePressed && !(layout.changesInPlace && layout.tellsDeleteOutcome()))
@@ -292,7 +294,8 @@ void CheckCommands::onPageLoaded()
                 showLoopOff(); // the inbox loaded with the loop off
             } else {
                 checked = true;
-                result = page ? checkPage(*page, true) : checkLayoutPage(read, *layout, true);
+                result = page ? checkPage(*page, checking::PartialMatch::EndsStage)
+                              : checkLayoutPage(read, *layout, checking::PartialMatch::EndsStage);
                 window_.showDayCounts();
             }
         }
@@ -323,7 +326,7 @@ void CheckCommands::runCheck()
                 if (read.state == State::Inbox && !read.listBusy) {
                     window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                     checked = true;
-                    result = checkLayoutPage(read, *layout, false);
+                    result = checkLayoutPage(read, *layout, checking::PartialMatch::GivesWayToLater);
                 }
             } else {
                 const browser::PageSnapshot page = pages_.snapshot();
@@ -331,7 +334,7 @@ void CheckCommands::runCheck()
                 if (mailpage::isInboxAddress(page.address())) {
                     window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                     checked = true;
-                    result = checkPage(page, false);
+                    result = checkPage(page, checking::PartialMatch::GivesWayToLater);
                 }
             }
         }

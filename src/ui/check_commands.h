@@ -3,6 +3,7 @@
 
 #include "browser/browser_host.h"
 #include "checking/check_loop.h"
+#include "checking/classification.h"
 #include "checking/loop_status.h"
 #include "mailpage/inbox_layout.h"
 #include "ui/check_result_panel.h"
@@ -98,10 +99,10 @@ private:
     // The layout that recognised `read`, if any.
     const mailpage::SiteLayout* layoutOf(const browser::LayoutPageRead& read) const;
     // One check of the classic inbox page `page`.
-    CheckResult checkPage(const browser::PageSnapshot& page, bool partialEndsStage);
+    CheckResult checkPage(const browser::PageSnapshot& page, checking::PartialMatch partialMatch);
     // One check of the rows of an inbox read through `layout`.
     CheckResult checkLayoutPage(const browser::LayoutPageRead& read, const mailpage::SiteLayout& layout,
-                                bool partialEndsStage);
+                                checking::PartialMatch partialMatch);
     // Presses the check-mail control of the page shown: the layout's on a layout's inbox, the
     // classic one otherwise. False when the page has none; throws BrowserError.
     bool pressCheckMail(const browser::LayoutPageRead& read);

@@ -89,9 +89,10 @@ Expected expectedOf(const std::vector<WebmailMail>& mails, const RuleLists& rule
     for (const WebmailMail& mail : mails) {
         const std::string title = test::judgedTitle(mail);
         const std::string sender = test::judgedSender(mail);
-        const checking::Classification judged = checking::classifyMessage(rules, title, sender, false);
+        const checking::Classification judged = checking::classifyMessage(rules, title, sender,
+                                                                          checking::PartialMatch::GivesWayToLater);
         // "Run" and a page load judge alike here: no message depends on which stage ends.
-        EXPECT_EQ(checking::classifyMessage(rules, title, sender, true), judged) << title;
+        EXPECT_EQ(checking::classifyMessage(rules, title, sender, checking::PartialMatch::EndsStage), judged) << title;
         (judged.isSpam ? expected.spam : expected.wanted).push_back(mail.subject);
         if (judged.isUnknown())
             ++expected.unknown;
