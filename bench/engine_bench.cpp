@@ -207,11 +207,11 @@ public:
     }
 
     // How many of the messages `matcher` judges spam.
-    std::size_t spamCount(const checking::RuleMatcher& matcher, bool partialEndsStage) const
+    std::size_t spamCount(const checking::RuleMatcher& matcher, checking::PartialMatch partialMatch) const
     {
         std::size_t spam = 0;
         for (std::size_t i = 0; i < messages_.size(); ++i)
-            spam += matcher.classify(titles_[i], messages_[i].sender, partialEndsStage).isSpam;
+            spam += matcher.classify(titles_[i], messages_[i].sender, partialMatch).isSpam;
         return spam;
     }
 
@@ -228,7 +228,8 @@ void checkMessages(benchmark::State& state)
     std::size_t spam = 0;
     for (auto _ : state) {
         const checking::RuleMatcher matcher(lists);
-        spam = messages.spamCount(matcher, state.range(0) != 0);
+        spam = messages.spamCount(matcher, state.range(0) != 0 ? checking::PartialMatch::EndsStage
+                                                               : checking::PartialMatch::GivesWayToLater);
         benchmark::DoNotOptimize(spam);
     }
     state.counters["spam"] = static_cast<double>(spam);
@@ -259,7 +260,7 @@ void judgeMessages(benchmark::State& state)
     const checking::RuleMatcher matcher(generateRuleLists(static_cast<std::size_t>(state.range(0))));
     std::size_t spam = 0;
     for (auto _ : state) {
-        spam = messages.spamCount(matcher, false);
+        spam = messages.spamCount(matcher, checking::PartialMatch::GivesWayToLater);
         benchmark::DoNotOptimize(spam);
     }
     state.counters["spam"] = static_cast<double>(spam);

@@ -80,7 +80,8 @@ int main(int argc, char** argv)
             if (message.size() == 3)
                 messages.push_back({message[0], message[1], message[2]});
         }
-        const quellix::checking::MessageJudgement judged = quellix::checking::judgeMessages(messages, lists, false);
+        const quellix::checking::MessageJudgement judged =
+            quellix::checking::judgeMessages(messages, lists, quellix::checking::PartialMatch::GivesWayToLater);
         std::ostringstream out;
         for (const quellix::checking::LogEntry& decision : judged.decisions)
             out << (decision.isSpam ? "spam\t" : "not-spam\t") << decision.ruleText << '\n';

@@ -156,13 +156,13 @@ public:
     checking::CheckPassOutcome pass(browser::BrowserHost& clicks, const std::string& pageText)
     {
         checking::CheckPassParts parts{clicks, panes_, log_, counters_, {}};
-        return checking::runCheckPass(pageText, lists_, true, parts);
+        return checking::runCheckPass(pageText, lists_, checking::PartialMatch::EndsStage, parts);
     }
 
     checking::LayoutPassOutcome layoutPass(browser::BrowserHost& clicks, const std::vector<mailpage::LayoutRow>& rows)
     {
         checking::CheckPassParts parts{clicks, panes_, log_, counters_, {}};
-        return checking::runLayoutCheckPass(rows, layout_, lists_, true, parts);
+        return checking::runLayoutCheckPass(rows, layout_, lists_, checking::PartialMatch::EndsStage, parts);
     }
 
     browser::LayoutPageRead readThroughLayout() { return browser_.readThroughLayouts({&layout_, 1}); }
@@ -514,7 +514,10 @@ void scanAndJudge(benchmark::State& state)
         const checking::RuleMatcher matcher(setting->lists());
         std::size_t spam = 0;
         for (std::size_t n = 0; n < titles.size(); ++n)
-            spam += matcher.classify(titles[n], n < senders.size() ? senders[n] : std::string(), true).isSpam;
+            spam += matcher
+                        .classify(titles[n], n < senders.size() ? senders[n] : std::string(),
+                                  checking::PartialMatch::EndsStage)
+                        .isSpam;
         benchmark::DoNotOptimize(spam);
     }
 }

@@ -646,6 +646,13 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
 </context>
 <context>
+    <name>quellix::ui::ListsNotReadRefusal</name>
+    <message>
+        <source>No check was made, because the rule file &quot;%1&quot; could not be read at start: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quellix::ui::MainWindow</name>
     <message>
         <source>Yahoo</source>
@@ -1018,13 +1025,6 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>quellix::ui::UnreadListRefusal</name>
-    <message>
-        <source>No check was made, because the rule file &quot;%1&quot; could not be read at start: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

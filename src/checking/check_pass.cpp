@@ -124,7 +124,7 @@ PageAction tickSpam(const SpamBoxes& boxes, CheckPassParts& parts, CheckPassOutc
 
 } // namespace
 
-CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
+CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, PartialMatch partialMatch,
                               CheckPassParts& parts)
 {
     const std::vector<std::string> titles = mailpage::extractTitles(pageText);
@@ -134,7 +134,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     messages.reserve(titles.size());
     for (std::size_t n = 0; n < titles.size(); ++n)
         messages.push_back({titles[n], n < senders.size() ? senders[n].sender : std::string_view()});
-    const MessageJudgement judgement = judgeMessages(messages, lists, partialEndsStage);
+    const MessageJudgement judgement = judgeMessages(messages, lists, partialMatch);
 
     CheckPassOutcome outcome;
     outcome.layout = &parts.layout;

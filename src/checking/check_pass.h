@@ -71,7 +71,7 @@ struct CheckPassOutcome {
 // added to today's count in one write. The log is written once, before the page is touched.
 // Problems are reported in the outcome: failures of the page, the log and the counters are
 // never thrown.
-CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, bool partialEndsStage,
+CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists, PartialMatch partialMatch,
                               CheckPassParts& parts);
 
 } // namespace quellix::checking

@@ -88,7 +88,7 @@ struct StageIndex {
         return {entryOfPattern[found.first], entryOfPattern[found.last]};
     }
 
-    StageMatch match(std::string_view folded, bool partialEndsStage) const;
+    StageMatch match(std::string_view folded, PartialMatch partialMatch) const;
 };
 
 // The same entry and kind as trying the entries one by one: a perfect match ends the stage,
@@ -96,23 +96,25 @@ struct StageIndex {
 // partial matches do not end it, the last one decides. `partialOf` is asked only when a
 // partial match can still decide.
 template <typename PartialOf>
-StageMatch decideStage(std::uint32_t perfect, PartialOf partialOf, bool partialEndsStage)
+StageMatch decideStage(std::uint32_t perfect, PartialOf partialOf, PartialMatch partialMatch)
 {
     // A perfect match that is not cut short by an earlier partial one leaves the partial
     // ones nothing to say.
-    const MultiPatternSearch::Found partial =
-        partialEndsStage || perfect == kNoEntry ? partialOf() : MultiPatternSearch::Found{};
+    const MultiPatternSearch::Found partial = partialMatch == PartialMatch::EndsStage || perfect == kNoEntry
+                                                  ? partialOf()
+                                                  : MultiPatternSearch::Found{};
     if (!partial.any())
         return perfect == kNoEntry ? StageMatch{} : StageMatch{perfect, MatchKind::Perfect};
-    if (!partialEndsStage)
+    if (partialMatch == PartialMatch::GivesWayToLater)
         return {partial.last, MatchKind::Partial};
     return perfect < partial.first ? StageMatch{perfect, MatchKind::Perfect}
                                    : StageMatch{partial.first, MatchKind::Partial};
 }
 
-StageMatch StageIndex::match(std::string_view folded, bool partialEndsStage) const
+StageMatch StageIndex::match(std::string_view folded, PartialMatch partialMatch) const
 {
-    return decideStage(perfectOf(folded), [&] { return partialOf(folded); }, partialEndsStage);
+    return decideStage(
+        perfectOf(folded), [&] { return partialOf(folded); }, partialMatch);
 }
 
 // `folded` holds the folded text of each entry of `list`; only the entries `taken` keeps are
@@ -150,8 +152,7 @@ struct AddressIndex {
     StageIndex addresses;
     std::unordered_map<std::string_view, DomainEntries> domains;
 
-    StageMatch match(std::string_view foldedName, std::string_view foldedAddress,
-                     bool partialEndsStage) const
+    StageMatch match(std::string_view foldedName, std::string_view foldedAddress, PartialMatch partialMatch) const
     {
         std::uint32_t perfect = std::min(names.perfectOf(foldedName), addresses.perfectOf(foldedAddress));
         MultiPatternSearch::Found domainPartial;
@@ -174,7 +175,7 @@ struct AddressIndex {
                 partial.include(addresses.partialOf(foldedAddress));
                 return partial;
             },
-            partialEndsStage);
+            partialMatch);
     }
 };
 
@@ -257,13 +258,13 @@ struct RuleMatcher::Prepared {
         }
     }
 
-    StageMatch match(std::size_t s, const FoldedMessage& message, bool partialEndsStage) const
+    StageMatch match(std::size_t s, const FoldedMessage& message, PartialMatch partialMatch) const
     {
         if (!kStages[s].readsSender)
-            return stageIndexes[s].match(message.title, partialEndsStage);
+            return stageIndexes[s].match(message.title, partialMatch);
         if (message.address.empty())
-            return stageIndexes[s].match(message.sender, partialEndsStage);
-        return addressIndexes[s]->match(message.sender, message.address, partialEndsStage);
+            return stageIndexes[s].match(message.sender, partialMatch);
+        return addressIndexes[s]->match(message.sender, message.address, partialMatch);
     }
 
     std::string_view storedOf(std::size_t stage, std::uint32_t entry) const noexcept
@@ -277,15 +278,15 @@ RuleMatcher::RuleMatcher(const RuleLists& lists) : prepared_(std::make_unique<Pr
 
 RuleMatcher::~RuleMatcher() = default;
 
-Classification RuleMatcher::classify(std::string_view title, std::string_view sender,
-                                     bool partialEndsStage, std::string_view senderAddress) const
+Classification RuleMatcher::classify(std::string_view title, std::string_view sender, PartialMatch partialMatch,
+                                     std::string_view senderAddress) const
 {
     const FoldedMessage folded(title, sender, senderAddress);
 
     // Every stage runs, whatever the stages before it decided; the last that matches decides.
     Deciding deciding;
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const StageMatch match = prepared_->match(s, folded, partialEndsStage);
+        const StageMatch match = prepared_->match(s, folded, partialMatch);
         if (match.kind != MatchKind::None)
             deciding = {s, match};
     }
@@ -307,17 +308,17 @@ bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender,
     // When partial matches end a stage, every entry that matches is looked for: any match
     // makes the stage's answer one.
     for (std::size_t s = 0; s < kStages.size(); ++s) {
-        const StageMatch match = prepared_->match(s, folded, true);
+        const StageMatch match = prepared_->match(s, folded, PartialMatch::EndsStage);
         if (match.kind != MatchKind::None)
             return true;
     }
     return false;
 }
 
-Classification classifyMessage(const RuleLists& lists, std::string_view title,
-                               std::string_view sender, bool partialEndsStage)
+Classification classifyMessage(const RuleLists& lists, std::string_view title, std::string_view sender,
+                               PartialMatch partialMatch)
 {
-    return RuleMatcher(lists).classify(title, sender, partialEndsStage);
+    return RuleMatcher(lists).classify(title, sender, partialMatch);
 }
 
 bool matchesAnyRule(const RuleLists& lists, std::string_view title, std::string_view sender)

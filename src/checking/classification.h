@@ -9,6 +9,13 @@
 
 namespace quellix::checking {
 
+// What a partial match does within a stage of the rule lists: on a page load it ends the
+// stage as a perfect match does; for "Run" a later match of the same stage replaces it.
+enum class PartialMatch {
+    EndsStage,
+    GivesWayToLater,
+};
+
 struct Classification {
     bool isSpam = false;
     // Names the deciding rule, such as " Rule: spam_list=cheap perfect match"; empty when
@@ -32,14 +39,14 @@ public:
 
     // The four stages in order: spam titles (spam), not-spam titles (not spam), friends
     // (not spam), not-friends (spam); every stage runs and the last one that matches decides.
-    // Within a stage a perfect match ends the stage; a partial match ends it too when
-    // `partialEndsStage` is set (a page load), and otherwise a later match replaces it
+    // Within a stage a perfect match ends the stage; a partial match ends it too with
+    // PartialMatch::EndsStage (a page load), and otherwise a later match replaces it
     // (the "Run" command).
     // `senderAddress` is the sender's mail address where the source shows one: then the
     // sender lists' address and domain rules read it and their other rules the display name
     // `sender`; without one every sender rule reads `sender` (see matchSenderEntry).
-    Classification classify(std::string_view title, std::string_view sender,
-                            bool partialEndsStage, std::string_view senderAddress = {}) const;
+    Classification classify(std::string_view title, std::string_view sender, PartialMatch partialMatch,
+                            std::string_view senderAddress = {}) const;
 
     // True when any entry of any list matches: titles against the two title lists, the
     // sender against the two sender lists.
@@ -52,8 +59,8 @@ private:
 };
 
 // One-off forms for a single message; a check of a whole page uses one RuleMatcher.
-Classification classifyMessage(const RuleLists& lists, std::string_view title,
-                               std::string_view sender, bool partialEndsStage);
+Classification classifyMessage(const RuleLists& lists, std::string_view title, std::string_view sender,
+                               PartialMatch partialMatch);
 bool matchesAnyRule(const RuleLists& lists, std::string_view title, std::string_view sender);
 
 } // namespace quellix::checking

@@ -177,13 +177,13 @@ std::optional<std::string> leftAloneLine(const std::vector<LeftAloneRow>& rows, 
 } // namespace
 
 LayoutPassOutcome runLayoutCheckPass(std::span<const mailpage::LayoutRow> rows, const mailpage::SiteLayout& layout,
-                                     const RuleLists& lists, bool partialEndsStage, CheckPassParts& parts)
+                                     const RuleLists& lists, PartialMatch partialMatch, CheckPassParts& parts)
 {
     std::vector<MessageToJudge> messages;
     messages.reserve(rows.size());
     for (const mailpage::LayoutRow& row : rows)
         messages.push_back({row.title, row.sender, row.senderAddress});
-    const MessageJudgement judgement = judgeMessages(messages, lists, partialEndsStage);
+    const MessageJudgement judgement = judgeMessages(messages, lists, partialMatch);
 
     LayoutPassOutcome outcome;
     outcome.readCount = rows.size();

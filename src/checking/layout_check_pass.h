@@ -76,6 +76,6 @@ struct LayoutPassOutcome {
 // Problems are reported in the outcome: failures of the page, the log and the counters are
 // never thrown.
 LayoutPassOutcome runLayoutCheckPass(std::span<const mailpage::LayoutRow> rows, const mailpage::SiteLayout& layout,
-                                     const RuleLists& lists, bool partialEndsStage, CheckPassParts& parts);
+                                     const RuleLists& lists, PartialMatch partialMatch, CheckPassParts& parts);
 
 } // namespace quellix::checking

@@ -30,8 +30,8 @@ struct MailboxJudgement {
 };
 
 // Judges the messages against the lists as the check of a page does (newest first, as
-// given): `partialEndsStage` as for a page load, clear for "Run".
+// given): `partialMatch` as for a page load, or for "Run".
 MailboxJudgement judgeMailboxMessages(std::span<const MailboxMessage> messages, const RuleLists& lists,
-                                      bool partialEndsStage);
+                                      PartialMatch partialMatch);
 
 } // namespace quellix::checking

@@ -6,14 +6,13 @@
 namespace quellix::checking {
 
 MessageJudgement judgeMessages(std::span<const MessageToJudge> messages, const RuleLists& lists,
-                               bool partialEndsStage)
+                               PartialMatch partialMatch)
 {
     const RuleMatcher matcher(lists);
     MessageJudgement judgement;
     for (std::size_t n = 0; n < messages.size(); ++n) {
         const MessageToJudge& message = messages[n];
-        Classification decision = matcher.classify(message.title, message.sender, partialEndsStage,
-                                                   message.senderAddress);
+        Classification decision = matcher.classify(message.title, message.sender, partialMatch, message.senderAddress);
         if (decision.isUnknown()) {
             judgement.unknown.push_back({std::string(message.sender), std::string(message.title),
                                          std::string(message.senderAddress)});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "checking/classification.h"
 #include "checking/spam_log.h"
 #include "rules/rule_lists.h"
 
@@ -35,9 +36,9 @@ struct MessageJudgement {
     std::vector<UnknownMessage> unknown; // for the panes
 };
 
-// Judges every message against the lists with one matcher: `partialEndsStage` for a page
+// Judges every message against the lists with one matcher: `PartialMatch::EndsStage` for a page
 // load or a loop pass, clear for "Run". A page and a mailbox are judged alike by this.
 MessageJudgement judgeMessages(std::span<const MessageToJudge> messages, const RuleLists& lists,
-                               bool partialEndsStage);
+                               PartialMatch partialMatch);
 
 } // namespace quellix::checking

@@ -506,8 +506,12 @@ void AccountChecks::onFetched(const std::string& id, const FetchedMessages& resu
     Account* account = runningPass(id, result.passId);
     if (account == nullptr)
         return;
-    const checking::MailboxJudgement judgement = checking::judgeMailboxMessages(
-        result.messages, host_.currentRuleLists(), account->running->kind == PassKind::Loop);
+    // A loop's pass judges as the check of a page load does, a pass of "Run" as "Run" does.
+    const checking::PartialMatch partialMatch = account->running->kind == PassKind::Loop
+                                                    ? checking::PartialMatch::EndsStage
+                                                    : checking::PartialMatch::GivesWayToLater;
+    const checking::MailboxJudgement judgement = checking::judgeMailboxMessages(result.messages,
+                                                                                host_.currentRuleLists(), partialMatch);
 
     // One write of the log for the pass, before anything is moved; a log that cannot be
     // written does not keep the spam in the mailbox.

@@ -440,6 +440,12 @@ void printVerdict(std::ostream& out, const std::string& message, const checking:
     out << '\n';
 }
 
+// "--run" judges as the "Run" command does; without it, as the check of a page load.
+checking::PartialMatch partialMatchFor(bool runCommand)
+{
+    return runCommand ? checking::PartialMatch::GivesWayToLater : checking::PartialMatch::EndsStage;
+}
+
 void checkPage(const std::string& folder, const std::string& pagePath, bool runCommand,
                const std::optional<std::string>& layoutName, const LayoutSource& layoutSource, std::ostream& out,
                std::ostream& err)
@@ -448,13 +454,13 @@ void checkPage(const std::string& folder, const std::string& pagePath, bool runC
     const auto [titles, senders, senderAddresses] = readPage(pagePath, layoutName, layoutSource, err);
     const checking::RuleMatcher matcher(lists);
     // The page load ends a stage at its first match; the "Run" button looks further.
-    const bool partialEndsStage = !runCommand;
+    const checking::PartialMatch partialMatch = partialMatchFor(runCommand);
     for (std::size_t n = 0; n < titles.size(); ++n) {
         // A classic page with fewer sender cells than titles gives the later titles no
         // sender; a layout's row has its own.
         const std::string_view sender = n < senders.size() ? std::string_view(senders[n]) : "";
         const std::string_view address = n < senderAddresses.size() ? std::string_view(senderAddresses[n]) : "";
-        printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialEndsStage, address), sender,
+        printVerdict(out, std::to_string(n), matcher.classify(titles[n], sender, partialMatch, address), sender,
                      titles[n], address);
     }
 }
@@ -517,7 +523,7 @@ void checkMailbox(const CommandLine& line, std::istream& in, int inputDescriptor
             const std::string title = imap::titleFromSubject(header.subject);
             const std::string sender = imap::senderFromFrom(header.from);
             const std::string senderAddress = imap::senderAddressFromFrom(header.from);
-            const auto verdict = matcher.classify(title, sender, !runCommand, senderAddress);
+            const auto verdict = matcher.classify(title, sender, partialMatchFor(runCommand), senderAddress);
             printVerdict(out, std::to_string(header.uid), verdict, sender, title, senderAddress);
             if (verdict.isSpam)
                 spam.push_back(std::move(header));

@@ -30,8 +30,6 @@
 namespace quellix::ui {
 namespace {
 
-// The image "Start Chk" shows at start.
-constexpr int kStartImage = 8;
 // How long a press of the page's buttons may take to bring its page load; a page that ignores
 // the press holds the loop up no longer than this.
 constexpr std::chrono::seconds kPressedLoadBound{10};
@@ -97,10 +95,10 @@ private:
 
 CheckCommands::CheckCommands(MainWindow& window, DialogOnFirstUse<IntervalDialog> dialog, int millisecondsPerMinute,
                              browser::BrowserHost* pages, mail::AccountChecks* accounts)
-    : window_(window), dialog_(std::move(dialog)),
-      pages_(pages != nullptr ? *pages : window.browser()), millisecondsPerMinute_(millisecondsPerMinute),
-      startCheck_(*window.actions().startLoop), stopCheck_(*window.actions().stopLoop), accounts_(accounts),
-      unreadList_(window), loopStatus_(window.clock()), resultPanel_(window), loopStatusView_(window),
+    : window_(window), dialog_(std::move(dialog)), pages_(pages != nullptr ? *pages : window.browser()),
+      millisecondsPerMinute_(millisecondsPerMinute), startCheck_(*window.actions().startLoop),
+      stopCheck_(*window.actions().stopLoop), accounts_(accounts), listsNotRead_(window), loopStatus_(window.clock()),
+      resultPanel_(window), loopStatusView_(window),
       pageLoadTurn_(std::make_unique<HandlerTurn>(window.gate(), [this] { onPageLoaded(); })),
       // A tick that waited while its timer was switched off is dropped.
       loopTurn_(std::make_unique<HandlerTurn>(window.gate(),
@@ -192,14 +190,15 @@ bool CheckCommands::anyAccount() const
     return accounts_ != nullptr && accounts_->anyAccount();
 }
 
-CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot& page, bool partialEndsStage)
+CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot& page,
+                                                    checking::PartialMatch partialMatch)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }, layout_};
-    const checking::CheckPassOutcome outcome =
-        checking::runCheckPass(page.text, window_.currentRuleLists(), partialEndsStage, parts);
+    const checking::CheckPassOutcome outcome = checking::runCheckPass(page.text, window_.currentRuleLists(),
+                                                                      partialMatch, parts);
     if (outcome.deletePressed)
         awaitPageLoad();
     // The ticked spam is gone only once the delete button was pressed.
@@ -215,14 +214,15 @@ CheckCommands::CheckResult CheckCommands::checkPage(const browser::PageSnapshot&
 }
 
 CheckCommands::CheckResult CheckCommands::checkLayoutPage(const browser::LayoutPageRead& read,
-                                                          const mailpage::SiteLayout& layout, bool partialEndsStage)
+                                                          const mailpage::SiteLayout& layout,
+                                                          checking::PartialMatch partialMatch)
 {
     WindowPanes panes(window_);
     const checking::SpamLog log(window_.programFolder(), window_.clock());
     checking::DayCounters counters(window_.settings(), window_.clock());
     checking::CheckPassParts parts{pages_, panes, log, counters, [this] { window_.showDayCounts(); }};
     const checking::LayoutPassOutcome outcome =
-        checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialEndsStage, parts);
+        checking::runLayoutCheckPass(read.rows, layout, window_.currentRuleLists(), partialMatch, parts);
     // A site that changes its list in place brings no page load after a delete; once it has
     // told how the delete went, the press already waited for all there is to wait for.
     if (outcome.deletePressed && !(layout.changesInPlace && layout.tellsDeleteOutcome()))
@@ -237,7 +237,7 @@ void CheckCommands::showLoopOff()
 {
     window_.loopTimer().stop();
     startCheck_.setChecked(false);
-    startCheck_.setIcon(imageListIcon(kStartImage));
+    startCheck_.setIcon(pictureIcon(Picture::LoopStart));
     loopStatus_.loopStopped();
     loopStatusView_.show(loopStatus_, false);
 }
@@ -262,7 +262,7 @@ void CheckCommands::showProblems(const std::string& problems)
 
 void CheckCommands::onPageLoaded()
 {
-    if (startCheck_.isChecked() && unreadList_.refusesPageLoadCheck()) {
+    if (startCheck_.isChecked() && listsNotRead_.refusesPageLoadCheck()) {
         pageLoadAwaited_ = QDeadlineTimer();
         return; // the loop goes on, and the next load tries again
     }
@@ -294,7 +294,8 @@ void CheckCommands::onPageLoaded()
                 showLoopOff(); // the inbox loaded with the loop off
             } else {
                 checked = true;
-                result = page ? checkPage(*page, true) : checkLayoutPage(read, *layout, true);
+                result = page ? checkPage(*page, checking::PartialMatch::EndsStage)
+                              : checkLayoutPage(read, *layout, checking::PartialMatch::EndsStage);
                 window_.showDayCounts();
             }
         }
@@ -307,7 +308,7 @@ void CheckCommands::onPageLoaded()
 
 void CheckCommands::runCheck()
 {
-    if (unreadList_.refusesCommand())
+    if (listsNotRead_.refusesCommand())
         return;
     bool checked = false;
     std::optional<CheckResult> result; // none when the check broke off
@@ -325,7 +326,7 @@ void CheckCommands::runCheck()
                 if (read.state == State::Inbox && !read.listBusy) {
                     window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                     checked = true;
-                    result = checkLayoutPage(read, *layout, false);
+                    result = checkLayoutPage(read, *layout, checking::PartialMatch::GivesWayToLater);
                 }
             } else {
                 const browser::PageSnapshot page = pages_.snapshot();
@@ -333,7 +334,7 @@ void CheckCommands::runCheck()
                 if (mailpage::isInboxAddress(page.address())) {
                     window_.sendersPane().headerItem()->setText(0, HarvestPaneView::sendersCaption());
                     checked = true;
-                    result = checkPage(page, false);
+                    result = checkPage(page, checking::PartialMatch::GivesWayToLater);
                 }
             }
         }
@@ -352,7 +353,7 @@ void CheckCommands::runCheck()
 
 void CheckCommands::startLoop()
 {
-    if (unreadList_.refusesCommand()) {
+    if (listsNotRead_.refusesCommand()) {
         startCheck_.setChecked(false); // the loop stays off, as it was before the press
         return;
     }
@@ -389,7 +390,7 @@ void CheckCommands::startLoop()
         }
         if (!isInboxPage() && !accounts) {
             showNotice(&window_, notInboxText());
-            startCheck_.setIcon(imageListIcon(kStartImage));
+            startCheck_.setIcon(pictureIcon(Picture::LoopStart));
             startCheck_.setText(tr("Start Chk"));
             startCheck_.setChecked(false);
             stopCheck_.setEnabled(false);
@@ -407,7 +408,7 @@ void CheckCommands::stopLoop()
     stopCheck_.setEnabled(false);
     window_.loopTimer().stop();
     window_.countdownTimer().stop();
-    window_.setStatusText(2, QString());
+    window_.setStatusText(StatusPanel::Countdown, QString());
     loopStatus_.loopStopped();
     loopStatusView_.show(loopStatus_, false);
     if (accounts_ != nullptr)
@@ -480,9 +481,9 @@ void CheckCommands::onLoopTick()
 void CheckCommands::onCountdownTick()
 {
     const checking::Countdown::Step step = countdown_.tick();
-    window_.setStatusText(2, QString::fromStdString(step.text));
+    window_.setStatusText(StatusPanel::Countdown, QString::fromStdString(step.text));
     if (step.finished) {
-        window_.setStatusText(2, QString());
+        window_.setStatusText(StatusPanel::Countdown, QString());
         window_.countdownTimer().stop();
     }
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "checking/check_loop.h"
-#include "checking/loop_status.h"
 #include "browser/browser_host.h"
+#include "checking/check_loop.h"
+#include "checking/classification.h"
+#include "checking/loop_status.h"
 #include "mailpage/inbox_layout.h"
 #include "ui/check_result_panel.h"
 #include "ui/dialog_on_first_use.h"
 #include "ui/interval_dialog.h"
+#include "ui/lists_not_read_refusal.h"
 #include "ui/loop_status_view.h"
-#include "ui/unread_list_refusal.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -98,10 +99,10 @@ private:
     // The layout that recognised `read`, if any.
     const mailpage::SiteLayout* layoutOf(const browser::LayoutPageRead& read) const;
     // One check of the classic inbox page `page`.
-    CheckResult checkPage(const browser::PageSnapshot& page, bool partialEndsStage);
+    CheckResult checkPage(const browser::PageSnapshot& page, checking::PartialMatch partialMatch);
     // One check of the rows of an inbox read through `layout`.
     CheckResult checkLayoutPage(const browser::LayoutPageRead& read, const mailpage::SiteLayout& layout,
-                                bool partialEndsStage);
+                                checking::PartialMatch partialMatch);
     // Presses the check-mail control of the page shown: the layout's on a layout's inbox, the
     // classic one otherwise. False when the page has none; throws BrowserError.
     bool pressCheckMail(const browser::LayoutPageRead& read);
@@ -123,15 +124,15 @@ private:
     // How the page names its controls and message boxes.
     const mailpage::InboxLayout& layout_ = mailpage::classicLayout();
     int millisecondsPerMinute_;
-    QAction& startCheck_; // "Start Chk", ToolButton10: down while the loop is on
-    QAction& stopCheck_;  // "Stop Chk", ToolButton12
+    QAction& startCheck_; // "Start Chk": down while the loop is on
+    QAction& stopCheck_;  // "Stop Chk"
     mail::AccountChecks* accounts_;
     // The loop presses the page's check-mail button: it was started on the inbox. A loop
     // started elsewhere runs for the mail accounts alone.
     bool loopPressesPage_ = true;
     // Running from an account tick until the loop's next interval is near.
     QDeadlineTimer accountsTickedRecently_;
-    UnreadListRefusal unreadList_;
+    ListsNotReadRefusal listsNotRead_;
     checking::Countdown countdown_;
     checking::LoopStatus loopStatus_;
     CheckResultPanel resultPanel_;

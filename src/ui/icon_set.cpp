@@ -556,6 +556,64 @@ Drawing drawingFor(int number)
     return kDrawings[static_cast<std::size_t>(number)];
 }
 
+// Where each picture sits in the numbered image list, the order the list was designed in.
+int listNumber(Picture picture)
+{
+    switch (picture) {
+    case Picture::Letter:
+        return 0;
+    case Picture::Run:
+        return 1;
+    case Picture::Info:
+        return 2;
+    case Picture::Bin:
+        return 3;
+    case Picture::Back:
+        return 4;
+    case Picture::Forward:
+        return 5;
+    case Picture::Home:
+        return 6;
+    case Picture::Stop:
+        return 7;
+    case Picture::LoopStart:
+        return 8;
+    case Picture::Power:
+        return 9;
+    case Picture::Spanner:
+        return 10;
+    case Picture::LoopStop:
+        return 11;
+    case Picture::Refresh:
+        return 12;
+    case Picture::Help:
+        return 13;
+    case Picture::Ticked:
+        return 14;
+    case Picture::Star:
+        return 15;
+    case Picture::Shield:
+        return 16;
+    case Picture::List:
+        return 17;
+    case Picture::Show:
+        return 18;
+    case Picture::Hide:
+        return 19;
+    case Picture::Log:
+        return 20;
+    case Picture::Contact:
+        return 21;
+    case Picture::AddFilter:
+        return 22;
+    case Picture::Update:
+        return 23;
+    case Picture::Unknown:
+        return 24;
+    }
+    throw std::out_of_range("No such picture in the image list");
+}
+
 } // namespace
 
 QImage imageListImage(int number, int scale)
@@ -571,9 +629,9 @@ QPixmap imageListPixmap(int number)
     return QPixmap::fromImage(imageListImage(number));
 }
 
-QIcon imageListIcon(int number)
+QIcon pictureIcon(Picture picture)
 {
-    return iconAt(drawingFor(number), {kImageListSize, 2 * kImageListSize});
+    return iconAt(drawingFor(listNumber(picture)), {kImageListSize, 2 * kImageListSize});
 }
 
 QIcon exitMenuIcon()

@@ -11,6 +11,36 @@
 // the tray menu, the picture of the File menu's "Exit" item, and the application icon.
 namespace quellix::ui {
 
+// The pictures of the image list, named for what each one shows. Where each sits in the
+// numbered list is known to icon_set.cpp alone.
+enum class Picture {
+    Letter,
+    Run,
+    Info,
+    Bin,
+    Back,
+    Forward,
+    Home,
+    Stop,
+    LoopStart,
+    Power,
+    Spanner,
+    LoopStop,
+    Refresh,
+    Help,
+    Ticked,
+    Star,
+    Shield,
+    List,
+    Show,
+    Hide,
+    Log,
+    Contact,
+    AddFilter,
+    Update,
+    Unknown,
+};
+
 // The image list holds this many images, numbered from 0.
 inline constexpr int kImageListCount = 25;
 
@@ -29,9 +59,16 @@ QImage imageListImage(int number, int scale = 1);
 // Throws std::out_of_range when `number` is outside 0..24.
 QPixmap imageListPixmap(int number);
 
-// One image of the list as an icon, with a 16 x 16 and a 32 x 32 picture.
-// Throws std::out_of_range when `number` is outside 0..24.
-QIcon imageListIcon(int number);
+// Every picture of the image list, once each.
+inline constexpr std::array<Picture, kImageListCount> kEveryPicture{
+    Picture::Letter,  Picture::Run,      Picture::Info,      Picture::Bin,       Picture::Back,
+    Picture::Forward, Picture::Home,     Picture::Stop,      Picture::LoopStart, Picture::Power,
+    Picture::Spanner, Picture::LoopStop, Picture::Refresh,   Picture::Help,      Picture::Ticked,
+    Picture::Star,    Picture::Shield,   Picture::List,      Picture::Show,      Picture::Hide,
+    Picture::Log,     Picture::Contact,  Picture::AddFilter, Picture::Update,    Picture::Unknown};
+
+// One picture of the list as an icon, with a 16 x 16 and a 32 x 32 picture.
+QIcon pictureIcon(Picture picture);
 
 // The picture of the File menu's "Exit" item (a door with an arrow), 16 and 32 pixels.
 QIcon exitMenuIcon();

@@ -10,6 +10,7 @@
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/program_settings.h"
 #include "ui/rule_file_watch.h"
 #include "ui/rule_list_model.h"
@@ -40,6 +41,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 QWidget* boxed(QWidget* content, const char* name, const QString& caption, QWidget* parent)
 {
@@ -100,7 +103,7 @@ void setLastSize(QSplitter& split, int size)
 MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     : QMainWindow(parent), setup_(std::move(setup)), ruleBook_(setup_.programFolder), layoutStorage_(*setup_.settings, std::string(kProgramKey))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QString::fromLatin1(names::kMainWindow));
     setWindowTitle(kApplicationTitle);
     setWindowIcon(applicationIcon());
     QFont font(QStringLiteral("Tahoma"));
@@ -114,10 +117,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     makeAddedEntriesLeavePanes(*this);
     buildStatusBar();
     loopTimer_ = new QTimer(this);
-    loopTimer_->setObjectName(QStringLiteral("Timer1"));
+    loopTimer_->setObjectName(QString::fromLatin1(names::kLoopTimer));
     loopTimer_->setInterval(100);
     countdownTimer_ = new QTimer(this);
-    countdownTimer_->setObjectName(QStringLiteral("StatusBarTimer"));
+    countdownTimer_->setObjectName(QString::fromLatin1(names::kCountdownTimer));
     countdownTimer_->setInterval(1000);
     buildTray();
     resize(840, 755);
@@ -143,10 +146,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-QAction* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint, int image)
+QAction* MainWindow::addToolButton(const char* name, const QString& caption, const QString& hint, Picture picture)
 {
-    auto* toolbar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    auto* action = toolbar->addAction(imageListIcon(image), caption);
+    auto* toolbar = findChild<QToolBar*>(QString::fromLatin1(names::kToolbar));
+    auto* action = toolbar->addAction(pictureIcon(picture), caption);
     action->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
     action->setToolTip(hint.isEmpty() ? caption : hint);
     auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
@@ -160,7 +163,7 @@ QAction* MainWindow::addToolButton(const char* name, const QString& caption, con
 void MainWindow::buildToolbar()
 {
     auto* toolbar = addToolBar(QStringLiteral("Toolbar"));
-    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar->setObjectName(QString::fromLatin1(names::kToolbar));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->setIconSize(QSize(16, 16));
@@ -168,65 +171,74 @@ void MainWindow::buildToolbar()
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     paintToolbarGradient(*toolbar, *this);
 
-    actions_.goToWebmail = addToolButton("ToolButton1", tr("Yahoo"), tr("Go to Yahoo mail page."), 6);
-    actions_.getInfo = addToolButton("ToolButton3", tr("Get info"),
+    actions_.goToWebmail = addToolButton(names::kWebmailButton, tr("Yahoo"), tr("Go to Yahoo mail page."),
+                                         Picture::Home);
+    actions_.getInfo = addToolButton(names::kGetInfoButton, tr("Get info"),
                                      tr("Get emails info from inbox page or if you are in address list page this "
                                         "will get all your contact names."),
-                                     2);
-    actions_.unknownOnly = addToolButton("ToolButton14", tr("Unkn Only"), tr("Show only  unknown senders and emails."), 24);
-    actions_.addFilter = addToolButton("ToolButton4", tr("Add"), tr("Add a spam filter"), 22);
-    actions_.run = addToolButton("ToolButton2", tr("Run"), tr("Delete spam from current web page."), 1);
-    actions_.back = addToolButton("ToolButton6", tr("Back"), tr("Go back."), 4);
-    actions_.forward = addToolButton("ToolButton7", tr("Forward"), tr("Go forward."), 5);
-    actions_.refresh = addToolButton("ToolButton13", tr("Refresh"), tr("Refresh browser page."), 12);
-    actions_.stopLoading = addToolButton("ToolButton9", tr("Stop"), tr("Stop."), 7);
+                                     Picture::Info);
+    actions_.unknownOnly = addToolButton(names::kUnknownOnlyButton, tr("Unkn Only"),
+                                         tr("Show only  unknown senders and emails."), Picture::Unknown);
+    actions_.addFilter = addToolButton(names::kAddFilterButton, tr("Add"), tr("Add a spam filter"), Picture::AddFilter);
+    actions_.run = addToolButton(names::kRunButton, tr("Run"), tr("Delete spam from current web page."), Picture::Run);
+    actions_.back = addToolButton(names::kBackButton, tr("Back"), tr("Go back."), Picture::Back);
+    actions_.forward = addToolButton(names::kForwardButton, tr("Forward"), tr("Go forward."), Picture::Forward);
+    actions_.refresh = addToolButton(names::kRefreshButton, tr("Refresh"), tr("Refresh browser page."),
+                                     Picture::Refresh);
+    actions_.stopLoading = addToolButton(names::kStopLoadingButton, tr("Stop"), tr("Stop."), Picture::Stop);
     QAction* separator = toolbar->addSeparator();
     QWidget* separatorWidget = toolbar->widgetForAction(separator);
-    separatorWidget->setObjectName(QStringLiteral("ToolButton8"));
+    separatorWidget->setObjectName(QString::fromLatin1(names::kToolbarSeparator));
     separatorWidget->setFixedWidth(9);
-    actions_.startLoop = addToolButton("ToolButton10", tr("Start Chk"), tr("Start anti-spam loop."), 8);
+    actions_.startLoop = addToolButton(names::kStartLoopButton, tr("Start Chk"), tr("Start anti-spam loop."),
+                                       Picture::LoopStart);
     actions_.startLoop->setCheckable(true);
-    actions_.stopLoop = addToolButton("ToolButton12", tr("Stop Chk"), tr("Stop anti-spam loop"), 11);
+    actions_.stopLoop = addToolButton(names::kStopLoopButton, tr("Stop Chk"), tr("Stop anti-spam loop"),
+                                      Picture::LoopStop);
     actions_.stopLoop->setEnabled(false);
-    actions_.tools = addToolButton("ToolButton11", tr("Tools"), QString(), 10);
-    actions_.update =
-        addToolButton("ToolButton5", tr("Update"), tr("Visit the Quellix web site to check for a newer version."), 23);
+    actions_.tools = addToolButton(names::kToolsButton, tr("Tools"), QString(), Picture::Spanner);
+    actions_.update = addToolButton(names::kUpdateButton, tr("Update"),
+                                    tr("Visit the Quellix web site to check for a newer version."), Picture::Update);
 }
 
 void MainWindow::buildMenus()
 {
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar()->setObjectName(QString::fromLatin1(names::kMenuBar));
     // An '&' gives each menu its first letter for Alt; the captions show as they always have.
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    actions_.savePage = namedItem(file, "savePageForTesting", tr("Save page for testing…"), QIcon());
-    actions_.exit = namedItem(file, "Exit1", tr("E&xit"), exitMenuIcon());
+    actions_.savePage = namedItem(file, names::kSavePageItem, tr("Save page for testing…"), QIcon());
+    actions_.exit = namedItem(file, names::kExitItem, tr("E&xit"), exitMenuIcon());
     connect(actions_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    actions_.undo = namedItem(edit, "Undo1", tr("&Undo"), QIcon());
+    actions_.undo = namedItem(edit, names::kUndoItem, tr("&Undo"), QIcon());
     actions_.undo->setShortcut(QKeySequence::Undo);
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    actions_.logFile = namedItem(view, "Logfile1", tr("Log file"), imageListIcon(20));
-    actions_.statistics = namedItem(view, "Statistics1", tr("Statistics"), QIcon());
+    actions_.logFile = namedItem(view, names::kLogFileItem, tr("Log file"), pictureIcon(Picture::Log));
+    actions_.statistics = namedItem(view, names::kStatisticsItem, tr("Statistics"), QIcon());
     QMenu* options = menuBar()->addMenu(tr("&Options"));
-    actions_.startAtLogin = namedItem(options, "Startwithwindows1", tr("Start with windows"), QIcon());
+    actions_.startAtLogin = namedItem(options, names::kStartAtLoginItem, tr("Start with windows"), QIcon());
     actions_.startAtLogin->setCheckable(true);
-    actions_.mailAccounts = namedItem(options, "MailAccounts", tr("Mail accounts…"), QIcon());
-    actions_.webmailAddress = namedItem(options, "webmailAddress", tr("Webmail address…"), QIcon());
+    actions_.mailAccounts = namedItem(options, names::kMailAccountsItem, tr("Mail accounts…"), QIcon());
+    actions_.webmailAddress = namedItem(options, names::kWebmailAddressItem, tr("Webmail address…"), QIcon());
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    actions_.help = namedItem(help, "Help2", tr("Help"), imageListIcon(13));
-    actions_.about = namedItem(help, "About1", tr("About"), imageListIcon(15));
+    actions_.help = namedItem(help, names::kHelpItem, tr("Help"), pictureIcon(Picture::Help));
+    actions_.about = namedItem(help, names::kAboutItem, tr("About"), pictureIcon(Picture::Star));
 }
 
 void MainWindow::buildSenderPanePopup()
 {
     auto* popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("SenderPanePopup"));
+    popup->setObjectName(QString::fromLatin1(names::kSenderPanePopup));
     SenderPaneActions& items = actions_.senderPane;
-    items.addressToFriends = namedItem(popup, "AddressToFriends", tr("Add the sender's address to Friends list"));
-    items.addressToNotFriends = namedItem(popup, "AddressToNotFriends", tr("Add the sender's address to Not Friend list"));
+    items.addressToFriends = namedItem(popup, names::kAddressToFriendsItem,
+                                       tr("Add the sender's address to Friends list"));
+    items.addressToNotFriends = namedItem(popup, names::kAddressToNotFriendsItem,
+                                          tr("Add the sender's address to Not Friend list"));
     popup->addSeparator();
-    items.domainToFriends = namedItem(popup, "DomainToFriends", tr("Add the sender's domain to Friends list"));
-    items.domainToNotFriends = namedItem(popup, "DomainToNotFriends", tr("Add the sender's domain to Not Friend list"));
+    items.domainToFriends = namedItem(popup, names::kDomainToFriendsItem,
+                                      tr("Add the sender's domain to Friends list"));
+    items.domainToNotFriends = namedItem(popup, names::kDomainToNotFriendsItem,
+                                         tr("Add the sender's domain to Not Friend list"));
     updateSenderPaneActions();
     connect(sendersPane_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::updateSenderPaneActions);
     sendersPane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,9 +261,9 @@ void MainWindow::updateSenderPaneActions()
 void MainWindow::buildPanes()
 {
     // The two panes of unknown senders and titles across the top.
-    sendersPane_ = new HarvestPaneView(QStringLiteral("sender_lv"), HarvestPaneView::sendersCaption(), 10);
-    titlesPane_ = new HarvestPaneView(QStringLiteral("lv"), HarvestPaneView::titlesCaption(), 12);
-    panesSplit_ = splitter(Qt::Horizontal, "Splitter4", 4, nullptr);
+    sendersPane_ = new HarvestPaneView(QString::fromLatin1(names::kSendersPane), HarvestPaneView::sendersCaption(), 10);
+    titlesPane_ = new HarvestPaneView(QString::fromLatin1(names::kTitlesPane), HarvestPaneView::titlesCaption(), 12);
+    panesSplit_ = splitter(Qt::Horizontal, names::kPanesSplitter, 4, nullptr);
     panesSplit_->addWidget(sendersPane_);
     panesSplit_->addWidget(titlesPane_);
     panesSplit_->setStretchFactor(1, 1);
@@ -265,10 +277,26 @@ void MainWindow::buildPanes()
         const char* popup;
         std::array<const char*, 3> items;
     } lists[] = {
-        {RuleListId::Spam, "spam_lv", QT_TR_NOOP("Title"), "PopupMenu1", {"Addcustom1", "Edit1", "Delete1"}},
-        {RuleListId::NotSpam, "ListView1", QT_TR_NOOP("Title"), "PopupMenu2", {"Add1", "Edit2", "Delete2"}},
-        {RuleListId::Friends, "ListView2", QT_TR_NOOP("Sender name"), "PopupMenu3", {"Add2", "Edit3", "Delete3"}},
-        {RuleListId::NotFriends, "ListView3", QT_TR_NOOP("Sender name"), "PopupMenu4", {"Add3", "Edit4", "Delete4"}},
+        {RuleListId::Spam,
+         names::kSpamList,
+         QT_TR_NOOP("Title"),
+         names::kSpamPopup,
+         {names::kSpamAddItem, names::kSpamEditItem, names::kSpamDeleteItem}},
+        {RuleListId::NotSpam,
+         names::kNotSpamList,
+         QT_TR_NOOP("Title"),
+         names::kNotSpamPopup,
+         {names::kNotSpamAddItem, names::kNotSpamEditItem, names::kNotSpamDeleteItem}},
+        {RuleListId::Friends,
+         names::kFriendsList,
+         QT_TR_NOOP("Sender name"),
+         names::kFriendsPopup,
+         {names::kFriendsAddItem, names::kFriendsEditItem, names::kFriendsDeleteItem}},
+        {RuleListId::NotFriends,
+         names::kNotFriendsList,
+         QT_TR_NOOP("Sender name"),
+         names::kNotFriendsPopup,
+         {names::kNotFriendsAddItem, names::kNotFriendsEditItem, names::kNotFriendsDeleteItem}},
     };
     for (const auto& list : lists) {
         const auto slot = static_cast<std::size_t>(list.id);
@@ -286,29 +314,31 @@ void MainWindow::buildPanes()
                 [view, popup](const QPoint& at) { popup->exec(view->viewport()->mapToGlobal(at)); });
     }
 
-    senderListsSplit_ = splitter(Qt::Vertical, "Splitter2", 3, nullptr);
-    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::Friends), "GroupBox3", tr("Friends list  "), nullptr));
-    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotFriends), "GroupBox4", tr("Not Friend list  "), nullptr));
+    senderListsSplit_ = splitter(Qt::Vertical, names::kSenderListsSplitter, 3, nullptr);
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::Friends), names::kFriendsBox, tr("Friends list  "),
+                                       nullptr));
+    senderListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotFriends), names::kNotFriendsBox,
+                                       tr("Not Friend list  "), nullptr));
     senderListsSplit_->setStretchFactor(1, 1);
-    titleListsSplit_ = splitter(Qt::Vertical, "Splitter6", 3, nullptr);
-    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::Spam), "GroupBox1", tr("Spam"), nullptr));
-    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotSpam), "GroupBox2", tr("Not Spam"), nullptr));
+    titleListsSplit_ = splitter(Qt::Vertical, names::kTitleListsSplitter, 3, nullptr);
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::Spam), names::kSpamBox, tr("Spam"), nullptr));
+    titleListsSplit_->addWidget(boxed(&ruleList(RuleListId::NotSpam), names::kNotSpamBox, tr("Not Spam"), nullptr));
     titleListsSplit_->setStretchFactor(1, 1);
 
     browser_ = new browser::WebBrowser(gate_, setup_.browserProfile);
-    browser_->setObjectName(QStringLiteral("mWB"));
+    browser_->setObjectName(QString::fromLatin1(names::kBrowser));
 
-    browserAndTitleLists_ = splitter(Qt::Horizontal, "Splitter3", 3, nullptr);
+    browserAndTitleLists_ = splitter(Qt::Horizontal, names::kBrowserAndTitleListsSplitter, 3, nullptr);
     browserAndTitleLists_->addWidget(browser_);
-    browserAndTitleLists_->addWidget(panel(titleListsSplit_, "Panel1", nullptr));
+    browserAndTitleLists_->addWidget(panel(titleListsSplit_, names::kTitleListsPanel, nullptr));
     browserAndTitleLists_->setStretchFactor(0, 1);
-    senderListsAndRest_ = splitter(Qt::Horizontal, "Splitter5", 3, nullptr);
-    senderListsAndRest_->addWidget(panel(senderListsSplit_, "Panel2", nullptr));
+    senderListsAndRest_ = splitter(Qt::Horizontal, names::kSenderListsAndRestSplitter, 3, nullptr);
+    senderListsAndRest_->addWidget(panel(senderListsSplit_, names::kSenderListsPanel, nullptr));
     senderListsAndRest_->addWidget(browserAndTitleLists_);
     senderListsAndRest_->setStretchFactor(1, 1);
 
-    panesAndRest_ = splitter(Qt::Vertical, "Splitter1", 3, this);
-    panesAndRest_->addWidget(panel(panesSplit_, "Panel3", nullptr));
+    panesAndRest_ = splitter(Qt::Vertical, names::kPanesAndRestSplitter, 3, this);
+    panesAndRest_->addWidget(panel(panesSplit_, names::kPanesPanel, nullptr));
     panesAndRest_->addWidget(senderListsAndRest_);
     panesAndRest_->setStretchFactor(1, 1);
     setCentralWidget(panesAndRest_);
@@ -322,13 +352,13 @@ void MainWindow::buildPanes()
 
 void MainWindow::buildStatusBar()
 {
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setObjectName(QString::fromLatin1(names::kStatusBar));
     statusBar()->setSizeGripEnabled(true);
     const int widths[] = {250, 300, 50};
     const char* const texts[] = {QT_TR_NOOP("Yesterday: 0"), QT_TR_NOOP("Current day: 0"), ""};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(tr(texts[i]));
-        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        label->setObjectName((QString::fromLatin1(names::kStatusBar) + QStringLiteral("Panel%1")).arg(i));
         label->setMinimumWidth(widths[i]);
         if (i < 2)
             label->setFixedWidth(widths[i]);
@@ -341,19 +371,19 @@ void MainWindow::buildStatusBar()
 void MainWindow::buildTray()
 {
     auto* trayMenu = new QMenu(this);
-    trayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    actions_.showWindow = trayMenu->addAction(imageListIcon(18), tr("Show"));
-    actions_.showWindow->setObjectName(QStringLiteral("Show1"));
+    trayMenu->setObjectName(QString::fromLatin1(names::kTrayMenu));
+    actions_.showWindow = trayMenu->addAction(pictureIcon(Picture::Show), tr("Show"));
+    actions_.showWindow->setObjectName(QString::fromLatin1(names::kShowItem));
     connect(actions_.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
-    actions_.hideWindow = trayMenu->addAction(imageListIcon(19), tr("Hide"));
-    actions_.hideWindow->setObjectName(QStringLiteral("Hide1"));
+    actions_.hideWindow = trayMenu->addAction(pictureIcon(Picture::Hide), tr("Hide"));
+    actions_.hideWindow->setObjectName(QString::fromLatin1(names::kHideItem));
     connect(actions_.hideWindow, &QAction::triggered, this, &MainWindow::hideWindow);
-    actions_.trayExit = trayMenu->addAction(imageListIcon(9), tr("Exit"));
-    actions_.trayExit->setObjectName(QStringLiteral("Exit2"));
+    actions_.trayExit = trayMenu->addAction(pictureIcon(Picture::Power), tr("Exit"));
+    actions_.trayExit->setObjectName(QString::fromLatin1(names::kTrayExitItem));
     connect(actions_.trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
 
     trayIcon_ = new QSystemTrayIcon(applicationIcon(), this);
-    trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
+    trayIcon_->setObjectName(QString::fromLatin1(names::kTrayIcon));
     trayIcon_->setContextMenu(trayMenu);
     trayTooltip_ = std::make_unique<TrayTooltip>(*trayIcon_);
     // A single click too: trays of the StatusNotifier kind never report a double click.
@@ -388,12 +418,12 @@ void MainWindow::loadAtStart()
     }
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return statusPanels_.at(static_cast<std::size_t>(panel))->text();
 }
 
-void MainWindow::setStatusText(int panel, const QString& text)
+void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels_.at(static_cast<std::size_t>(panel))->setText(text);
 }
@@ -401,8 +431,8 @@ void MainWindow::setStatusText(int panel, const QString& text)
 void MainWindow::showDayCounts()
 {
     const auto texts = checking::DayCounters(*setup_.settings, setup_.clock).statusTexts();
-    statusPanels_[1]->setText(QString::fromStdString(texts.currentDay));
-    statusPanels_[0]->setText(QString::fromStdString(texts.yesterday));
+    setStatusText(StatusPanel::DayCount, QString::fromStdString(texts.currentDay));
+    setStatusText(StatusPanel::Yesterday, QString::fromStdString(texts.yesterday));
 }
 
 void MainWindow::writeRuleList(RuleListId id)
@@ -480,16 +510,24 @@ void MainWindow::sortRuleList(RuleListId id)
 std::vector<StoredSize> MainWindow::storedSizes() const
 {
     const auto widget = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    // A part's size is kept under its object name with what the size measures.
+    const auto width = [](const char* name) { return std::string(name) + "_Width"; };
+    const auto height = [](const char* name) { return std::string(name) + "_Height"; };
     // The panes that fill their space are kept too but need no setting back.
     return {
-        {"lv_Width", [this] { return titlesPane_->width(); }, {}},
-        {"sender_lv_Width", [this] { return sendersPane_->width(); }, [this](int w) { setFirstSize(*panesSplit_, w); }},
-        {"GroupBox3_Height", [widget] { return widget("GroupBox3")->height(); }, [this](int h) { setFirstSize(*senderListsSplit_, h); }},
-        {"GroupBox4_Height", [widget] { return widget("GroupBox4")->height(); }, {}},
-        {"Panel2_Width", [widget] { return widget("Panel2")->width(); }, [this](int w) { setFirstSize(*senderListsAndRest_, w); }},
-        {"GroupBox1_Height", [widget] { return widget("GroupBox1")->height(); }, [this](int h) { setFirstSize(*titleListsSplit_, h); }},
-        {"GroupBox2_Height", [widget] { return widget("GroupBox2")->height(); }, {}},
-        {"Panel1_Width", [widget] { return widget("Panel1")->width(); }, [this](int w) { setLastSize(*browserAndTitleLists_, w); }},
+        {width(names::kTitlesPane), [this] { return titlesPane_->width(); }, {}},
+        {width(names::kSendersPane), [this] { return sendersPane_->width(); },
+         [this](int w) { setFirstSize(*panesSplit_, w); }},
+        {height(names::kFriendsBox), [widget] { return widget(names::kFriendsBox)->height(); },
+         [this](int h) { setFirstSize(*senderListsSplit_, h); }},
+        {height(names::kNotFriendsBox), [widget] { return widget(names::kNotFriendsBox)->height(); }, {}},
+        {width(names::kSenderListsPanel), [widget] { return widget(names::kSenderListsPanel)->width(); },
+         [this](int w) { setFirstSize(*senderListsAndRest_, w); }},
+        {height(names::kSpamBox), [widget] { return widget(names::kSpamBox)->height(); },
+         [this](int h) { setFirstSize(*titleListsSplit_, h); }},
+        {height(names::kNotSpamBox), [widget] { return widget(names::kNotSpamBox)->height(); }, {}},
+        {width(names::kTitleListsPanel), [widget] { return widget(names::kTitleListsPanel)->width(); },
+         [this](int w) { setLastSize(*browserAndTitleLists_, w); }},
     };
 }
 

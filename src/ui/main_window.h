@@ -7,6 +7,7 @@
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "rules/rule_book.h"
+#include "ui/icon_set.h"
 #include "ui/main_window_actions.h"
 #include "ui/tray_tooltip.h"
 #include "ui/window_layout_storage.h"
@@ -35,6 +36,13 @@ class WebBrowser;
 }
 
 namespace quellix::ui {
+
+// The panels of the status bar, left to right.
+enum class StatusPanel {
+    Yesterday, // yesterday's count of deleted spam
+    DayCount,  // today's count of deleted spam
+    Countdown, // the time left till the loop's next check
+};
 
 class HarvestPaneView;
 class RuleFileWatch;
@@ -98,8 +106,8 @@ public:
     TrayTooltip& trayTooltip() { return *trayTooltip_; }
     // The commands of the toolbar, the menus and the tray, for the command classes to connect.
     const MainWindowActions& actions() const { return actions_; }
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
+    QString statusText(StatusPanel panel) const;
+    void setStatusText(StatusPanel panel, const QString& text);
 
     // Shows yesterday's and today's counts of deleted spam in the status bar.
     void showDayCounts();
@@ -168,7 +176,7 @@ private:
     void restoreLayout();
     void saveLayout();
     // Adds a button to the toolbar, its object name `name`, and gives its action.
-    QAction* addToolButton(const char* name, const QString& caption, const QString& hint, int image);
+    QAction* addToolButton(const char* name, const QString& caption, const QString& hint, Picture picture);
 
     MainWindowSetup setup_;
     MainWindowActions actions_;
@@ -192,7 +200,7 @@ private:
     QSplitter* panesSplit_ = nullptr;
     QSplitter* senderListsAndRest_ = nullptr;
     QSplitter* titleListsSplit_ = nullptr;
-    std::array<QLabel*, 3> statusPanels_{};
+    std::array<QLabel*, 3> statusPanels_{}; // by StatusPanel
     QSystemTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<TrayTooltip> trayTooltip_;
     QTimer* loopTimer_ = nullptr;

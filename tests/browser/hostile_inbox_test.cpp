@@ -127,7 +127,7 @@ protected:
             meanwhile();
         NoPanes panes;
         checking::CheckPassParts parts{browser, panes, log, counters, {}};
-        return checking::runCheckPass(text, kLists, true, parts);
+        return checking::runCheckPass(text, kLists, checking::PartialMatch::EndsStage, parts);
     }
 
     // The numbers of the rows the page's delete button took.

@@ -78,12 +78,12 @@ const RuleLists kLists{
 
 class CheckPassTest : public ::testing::Test {
 protected:
-    CheckPassOutcome run(const std::string& page, bool partialEndsStage = true)
+    CheckPassOutcome run(const std::string& page, PartialMatch partialMatch = PartialMatch::EndsStage)
     {
         CheckPassParts parts{browser, panes, log, counters, [this] {
                                  events.push_back("status " + std::to_string(counters.today()));
                              }};
-        return runCheckPass(page, kLists, partialEndsStage, parts);
+        return runCheckPass(page, kLists, partialMatch, parts);
     }
 
     std::string logText() const { return test::readFileBytes(log.filePath()); }
@@ -233,8 +233,8 @@ TEST_F(CheckPassTest, TicksOnlyBoxesInRowsThatNameTheMessageJudged)
 TEST_F(CheckPassTest, TheRunCommandLetsALaterPartialMatchNameTheRule)
 {
     const std::string page = inboxPage({{"Eve", "cheap pills"}});
-    run(page, true);
-    run(page, false);
+    run(page, PartialMatch::EndsStage);
+    run(page, PartialMatch::GivesWayToLater);
     EXPECT_EQ(logText(), "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
                          "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=pills partial match\r\n");
     EXPECT_EQ(counters.today(), 2U); // each press counts again
@@ -326,7 +326,7 @@ TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
         AnsweringPage answering;
         answering.answer = c.answer;
         CheckPassParts parts{answering, panes, log, counters, {}};
-        const CheckPassOutcome outcome = runCheckPass(page, kLists, true, parts);
+        const CheckPassOutcome outcome = runCheckPass(page, kLists, PartialMatch::EndsStage, parts);
         EXPECT_EQ(counters.today(), c.counted) << c.what;
         EXPECT_EQ(outcome.deletePressed, c.counted > 0) << c.what;
         EXPECT_EQ(outcome.problemReport(log.filePath()), c.report) << c.what;
@@ -390,7 +390,7 @@ TEST_F(CheckPassTest, AnUnwritableLogOrCounterDoesNotStopTheDeleting)
     SettingsStore unwritable(folder.file("blocker/settings.reg"));
     DayCounters blocked(unwritable, clock.clock());
     CheckPassParts parts{browser, panes, log, blocked, [this] { events.push_back("status"); }};
-    outcome = runCheckPass(page, kLists, true, parts);
+    outcome = runCheckPass(page, kLists, PartialMatch::EndsStage, parts);
     EXPECT_EQ(events, allClicks);
     EXPECT_EQ(outcome.tickedCount, 2U);
     EXPECT_EQ(logLines(), 3U);

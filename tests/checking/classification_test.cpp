@@ -219,8 +219,8 @@ TEST(ClassifyMessage, FollowsTheStagesAndNamesTheDecidingRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RuleLists lists = c.lists.toRuleLists();
-        const Classification onPageLoad = classifyMessage(lists, c.title, c.sender, true);
-        const Classification onRun = classifyMessage(lists, c.title, c.sender, false);
+        const Classification onPageLoad = classifyMessage(lists, c.title, c.sender, PartialMatch::EndsStage);
+        const Classification onRun = classifyMessage(lists, c.title, c.sender, PartialMatch::GivesWayToLater);
         EXPECT_EQ(describe(onPageLoad), describe(c.onPageLoad));
         EXPECT_EQ(describe(onRun), describe(c.onRun));
         EXPECT_EQ(matchesAnyRule(lists, c.title, c.sender), !c.onPageLoad.isUnknown());
@@ -233,9 +233,8 @@ constexpr std::array<std::string_view, 4> kPrefixes{
     " Rule: spam_list=", " Rule: not_spam_list=", " Rule: Friends_list=",
     " Rule: Not_Friend_list="};
 
-Classification referenceClassify(const RuleLists& lists, std::string_view title,
-                                 std::string_view sender, bool partialEndsStage,
-                                 std::string_view senderAddress = {})
+Classification referenceClassify(const RuleLists& lists, std::string_view title, std::string_view sender,
+                                 PartialMatch partialMatch, std::string_view senderAddress = {})
 {
     Classification result;
     for (std::size_t s = 0; s < kAllRuleLists.size(); ++s) {
@@ -253,7 +252,7 @@ Classification referenceClassify(const RuleLists& lists, std::string_view title,
             }
             const std::string name = onTitle ? text::lowerAscii(entry.text) : entry.text;
             result.ruleText = std::string(kPrefixes[s]) + name + " partial match";
-            if (partialEndsStage)
+            if (partialMatch == PartialMatch::EndsStage)
                 break;
         }
     }
@@ -346,7 +345,8 @@ TEST(SenderRules, MatchAddressesAndDomainsWhereTheAddressIsKnown)
               std::tuple{RuleListId::NotFriends, " Rule: Not_Friend_list="sv, true}}) {
             RuleLists lists;
             lists[id] = {contains("nobody at all"), entry};
-            const Classification got = RuleMatcher(lists).classify("A title", c.name, true, c.address);
+            const Classification got = RuleMatcher(lists).classify("A title", c.name, PartialMatch::EndsStage,
+                                                                   c.address);
             const Classification want = c.want == MatchKind::None ? Classification{}
                 : Classification{isSpam, std::string(prefix) + c.entry
                                        + (c.want == MatchKind::Perfect ? " perfect match" : " partial match")};
@@ -363,11 +363,11 @@ TEST(SenderRules, KeepTheStageOrderBetweenAFriendsAddressAndANotFriendsDomain)
     const RuleMatcher matcher(lists);
     // The not-friends stage comes last, so a not-friends domain rule decides for a friend at
     // that domain too, as a not-friends name rule always did for a friend's name.
-    EXPECT_EQ(describe(matcher.classify("Hi", "Ann", true, "ann@example.org")),
+    EXPECT_EQ(describe(matcher.classify("Hi", "Ann", PartialMatch::EndsStage, "ann@example.org")),
               describe(spam(" Rule: Not_Friend_list=@example.org partial match")));
-    EXPECT_EQ(describe(matcher.classify("Hi", "Anyone", true, "zed@mail.example.org")),
+    EXPECT_EQ(describe(matcher.classify("Hi", "Anyone", PartialMatch::EndsStage, "zed@mail.example.org")),
               describe(spam(" Rule: Not_Friend_list=@example.org partial match")));
-    EXPECT_TRUE(matcher.classify("Hi", "Anyone", true, "zed@example.net").isUnknown());
+    EXPECT_TRUE(matcher.classify("Hi", "Anyone", PartialMatch::EndsStage, "zed@example.net").isUnknown());
 }
 
 TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
@@ -403,20 +403,19 @@ TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
             const std::string title = message % 4 == 0 ? sampleTitle : random.text(16);
             const std::string sender = message % 4 == 1 ? sampleSender : random.text(16);
             const std::string address = message % 4 == 2 ? sampleAddress : random.address();
-            for (const bool partialEndsStage : {true, false}) {
-                const Classification got = matcher.classify(title, sender, partialEndsStage, address);
-                const Classification want =
-                    referenceClassify(lists, title, sender, partialEndsStage, address);
+            for (const PartialMatch partialMatch : {PartialMatch::EndsStage, PartialMatch::GivesWayToLater}) {
+                const Classification got = matcher.classify(title, sender, partialMatch, address);
+                const Classification want = referenceClassify(lists, title, sender, partialMatch, address);
                 ASSERT_EQ(describe(got), describe(want))
-                    << "title [" << title << "] sender [" << sender << "] address [" << address
-                    << "] list set " << listSet << (partialEndsStage ? " on page load" : " on run");
+                    << "title [" << title << "] sender [" << sender << "] address [" << address << "] list set "
+                    << listSet << (partialMatch == PartialMatch::EndsStage ? " on page load" : " on run");
                 ASSERT_EQ(matcher.matchesAny(title, sender, address), !want.isUnknown())
                     << "title [" << title << "] sender [" << sender << "] address [" << address << "]";
             }
-            (matcher.classify(title, sender, true, address).isUnknown() ? unknown : known) += 1;
-            addressDecided += !address.empty()
-                && describe(matcher.classify(title, sender, true, address))
-                    != describe(matcher.classify(title, sender, true));
+            (matcher.classify(title, sender, PartialMatch::EndsStage, address).isUnknown() ? unknown : known) += 1;
+            addressDecided += !address.empty() &&
+                              describe(matcher.classify(title, sender, PartialMatch::EndsStage, address)) !=
+                                  describe(matcher.classify(title, sender, PartialMatch::EndsStage));
         }
     }
     // The draw must reach both outcomes often enough to mean something.
@@ -497,13 +496,12 @@ TEST(RuleMatcher, AgreesWithTheEntriesOneByOneOnLongListsWithRepeatsAndOddBytes)
         for (int message = 0; message < 40; ++message) {
             const std::string title = random.message(lists[kAllRuleLists[random.pick(2)]]);
             const std::string sender = random.message(lists[kAllRuleLists[2 + random.pick(2)]]);
-            for (const bool partialEndsStage : {true, false}) {
-                const Classification got = matcher.classify(title, sender, partialEndsStage);
-                const Classification want =
-                    referenceClassify(lists, title, sender, partialEndsStage);
+            for (const PartialMatch partialMatch : {PartialMatch::EndsStage, PartialMatch::GivesWayToLater}) {
+                const Classification got = matcher.classify(title, sender, partialMatch);
+                const Classification want = referenceClassify(lists, title, sender, partialMatch);
                 ASSERT_EQ(describe(got), describe(want))
                     << "book " << book << ", message " << message
-                    << (partialEndsStage ? " on page load" : " on run");
+                    << (partialMatch == PartialMatch::EndsStage ? " on page load" : " on run");
                 ASSERT_EQ(matcher.matchesAny(title, sender), !want.isUnknown())
                     << "book " << book << ", message " << message;
                 for (std::size_t s = 0; s < kPrefixes.size(); ++s)

@@ -102,10 +102,11 @@ std::vector<std::string> identities(const std::vector<RowSelectRequest>& request
 
 class LayoutCheckPassTest : public ::testing::Test {
 protected:
-    LayoutPassOutcome run(const std::vector<mailpage::LayoutRow>& rows, bool partialEndsStage = true)
+    LayoutPassOutcome run(const std::vector<mailpage::LayoutRow>& rows,
+                          PartialMatch partialMatch = PartialMatch::EndsStage)
     {
         CheckPassParts parts{page, panes, log, counters, [this] { ++countsShown; }};
-        return runLayoutCheckPass(rows, layout, kLists, partialEndsStage, parts);
+        return runLayoutCheckPass(rows, layout, kLists, partialMatch, parts);
     }
     std::string logText() const { return test::readFileBytes(log.filePath()); }
 
@@ -171,7 +172,7 @@ TEST_F(LayoutCheckPassTest, AnAddressTheRowShowsIsJudgedByAddressRulesAndKeptFor
         {"MTg", "hello", "@bulk.example", ""}, // no address shown: the sender text, as before
         {"MTc", "report", "Carl", "carl@notbulk.example"},
     };
-    runLayoutCheckPass(rows, layout, lists, true, parts);
+    runLayoutCheckPass(rows, layout, lists, PartialMatch::EndsStage, parts);
     EXPECT_THAT(identities(page.asked), ElementsAre("MjA:hello/Any Name", "MTg:hello/@bulk.example"));
     EXPECT_EQ(test::readFileBytes(log.filePath()),
               "Spam[12/15/2026]: Any Name->hello ||| Rule: Not_Friend_list=@bulk.example perfect match\r\n"

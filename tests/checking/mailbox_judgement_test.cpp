@@ -32,7 +32,7 @@ TEST(MailboxJudgement, DecidesEachMessageInTheOrderGiven)
         {11, "news", "bulk sender"},
         {3, "", ""},
     };
-    const MailboxJudgement judgement = judgeMailboxMessages(messages, lists, true);
+    const MailboxJudgement judgement = judgeMailboxMessages(messages, lists, PartialMatch::EndsStage);
     EXPECT_EQ(rulesOf(judgement), (std::vector<std::string>{
                                       "spam Mailer/cheap pills: Rule: spam_list=pills partial match",
                                       "not-spam Shop/your invoice: Rule: not_spam_list=invoice partial match",
@@ -53,12 +53,12 @@ TEST(MailboxJudgement, PartialMatchesEndTheStageOnlyWhenAsked)
     const RuleLists lists{.spam = {{"cheap", false}, {"pills", false}}};
     const std::vector<MailboxMessage> messages = {{5, "cheap pills", "Mailer"}};
     struct Case {
-        bool partialEndsStage;
+        PartialMatch partialMatch;
         const char* rule;
     };
-    for (const Case c : {Case{true, " Rule: spam_list=cheap partial match"},
-                         Case{false, " Rule: spam_list=pills partial match"}}) {
-        const MailboxJudgement judgement = judgeMailboxMessages(messages, lists, c.partialEndsStage);
+    for (const Case c : {Case{PartialMatch::EndsStage, " Rule: spam_list=cheap partial match"},
+                         Case{PartialMatch::GivesWayToLater, " Rule: spam_list=pills partial match"}}) {
+        const MailboxJudgement judgement = judgeMailboxMessages(messages, lists, c.partialMatch);
         ASSERT_EQ(judgement.decisions.size(), 1u);
         EXPECT_EQ(judgement.decisions[0].ruleText, c.rule);
         EXPECT_TRUE(judgement.decisions[0].isSpam);
@@ -69,7 +69,7 @@ TEST(MailboxJudgement, PartialMatchesEndTheStageOnlyWhenAsked)
 TEST(MailboxJudgement, AnEmptyMailboxDecidesNothing)
 {
     const RuleLists lists{.spam = {{"pills", false}}};
-    const MailboxJudgement judgement = judgeMailboxMessages({}, lists, false);
+    const MailboxJudgement judgement = judgeMailboxMessages({}, lists, PartialMatch::GivesWayToLater);
     EXPECT_TRUE(judgement.decisions.empty());
     EXPECT_TRUE(judgement.spamUids.empty());
     EXPECT_TRUE(judgement.unknown.empty());

@@ -217,10 +217,11 @@ TEST(Mailbox, SuggestedRulesCatchAllSpamAndNoWantedMail)
     for (const auto& delivery : endlessDeliveries(100))
         messages.insert(messages.end(), delivery.begin(), delivery.end());
     const checking::RuleMatcher matcher(suggestedRules());
-    for (const bool partialEndsStage : {true, false}) {
+    for (const checking::PartialMatch partialMatch :
+         {checking::PartialMatch::EndsStage, checking::PartialMatch::GivesWayToLater}) {
         for (const Message& message : messages) {
             const std::string title = text::lowerAscii(message.mail.title);
-            const auto judged = matcher.classify(title, message.mail.sender, partialEndsStage);
+            const auto judged = matcher.classify(title, message.mail.sender, partialMatch);
             EXPECT_EQ(judged.isSpam, message.mail.kind == MailKind::Spam)
                 << message.mail.sender << " / " << message.mail.title << judged.ruleText;
             const bool madeUp = message.id > static_cast<int>(seeded.size());

@@ -32,6 +32,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/window_account_host.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using ::testing::Contains;
@@ -186,7 +189,7 @@ protected:
         return kept ? kept->lastJudgedUid : 0;
     }
 
-    void clickRun() { test::toolButton(*window, "ToolButton2").click(); }
+    void clickRun() { test::toolButton(*window, names::kRunButton).click(); }
     // Clicks "Start Chk" and answers the interval dialog with OK and `minutes`.
     void startLoop(int minutes)
     {
@@ -195,9 +198,9 @@ protected:
             shown.findChild<QSpinBox*>("SpinEdit1")->setValue(minutes);
             QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         });
-        test::toolButton(*window, "ToolButton10").click();
+        test::toolButton(*window, names::kStartLoopButton).click();
     }
-    void stopLoop() { test::toolButton(*window, "ToolButton12").click(); }
+    void stopLoop() { test::toolButton(*window, names::kStopLoopButton).click(); }
 
     bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
     // Runs the window until `done`, for at most a minute: the longest wait between two turns of
@@ -289,7 +292,7 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match",
                                         "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
                                         "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=pills partial match"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
     ASSERT_TRUE(progress());
     EXPECT_EQ(progress()->lastJudgedUid, 5U);
@@ -305,7 +308,7 @@ TEST_F(AccountChecksTest, RunMovesTheSpamToTheTrashLogsCountsAndShowsTheUnknown)
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("INBOX"), ElementsAre("Budget", "Holiday photos", "Lunch"));
     EXPECT_THAT(logLines(), SizeIs(4));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}, {"Carl", "holiday photos"}, {"Dana", "budget"}}));
 }
 
@@ -346,7 +349,7 @@ TEST_F(AccountChecksTest, AMailboxRemadeWhileABoxHoldsTheJudgingUpHasNothingMove
     EXPECT_THAT(subjects("Trash"), IsEmpty());
     // What was judged is logged; nothing is counted, and the next pass judges the mailbox again.
     EXPECT_THAT(logLines(), SizeIs(3));
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     EXPECT_FALSE(progress());
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("2 judged spam messages were not moved"));
@@ -410,7 +413,7 @@ TEST_F(AccountChecksTest, AnAccountWhoseMailboxIsTheTrashIsRefusedAndToldOnce)
     ASSERT_TRUE(passesEnded());
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills"));
     EXPECT_EQ(logText(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     ASSERT_THAT(notices, SizeIs(1));
     EXPECT_THAT(notices[0].toStdString(), HasSubstr("\"Trash\" is the Trash of tester"));
     EXPECT_THAT(boxTexts(), IsEmpty());
@@ -486,7 +489,7 @@ TEST_F(AccountChecksTest, WithoutAccountsRunAndStartAwayFromTheInboxOnlySayItIsN
     start(checking::kMillisecondsPerMinute, false);
     clickRun();
     test::DialogAnswers none{dialog.get()};
-    test::toolButton(*window, "ToolButton10").click();
+    test::toolButton(*window, names::kStartLoopButton).click();
     EXPECT_THAT(boxTexts(), ElementsAre(kNotInbox, kNotInbox));
     EXPECT_FALSE(window->loopTimer().isActive());
     EXPECT_FALSE(accounts->passesInHand());
@@ -514,7 +517,7 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
                                         "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match",
                                         "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match"));
     EXPECT_THAT(subjects("Trash"), ElementsAre("Cheap pills", "Free pills"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}}));
     EXPECT_THAT(page.clicks, IsEmpty());
     // The tray tells the loop's last check: the account's last pass, which found nothing new.
@@ -606,7 +609,7 @@ TEST_F(AccountChecksTest, AServerThatGoesAwayIsToldOnceAndTheLoopRecoversWithNot
     ASSERT_THAT(notices, SizeIs(2));
     EXPECT_THAT(notices[1].toStdString(), HasSubstr("checked again"));
     EXPECT_EQ(troublePanel(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
 }
 
 TEST_F(AccountChecksTest, AFailingAccountShowsInAnIconAndTheTrayTooltipNeverOverTheCountdown)

@@ -4,22 +4,23 @@
 #include "ui/check_commands.h"
 
 #include "browser/web_browser.h"
-#include "ui/desktop_notices.h"
 #include "checking/test_clock.h"
-#include "support/inbox_page_text.h"
-#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/inbox_page_text.h"
 #include "support/main_window_readers.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
+#include "ui/desktop_notices.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/icon_set.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,6 +49,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -139,8 +142,8 @@ protected:
     }
 
     QAction& action(const char* name) { return *test::toolButton(*window, QString::fromLatin1(name)).defaultAction(); }
-    QAction& startCheck() { return action("ToolButton10"); }
-    QAction& stopCheck() { return action("ToolButton12"); }
+    QAction& startCheck() { return action(names::kStartLoopButton); }
+    QAction& stopCheck() { return action(names::kStopLoopButton); }
     QTimer& loopTimer() { return window->loopTimer(); }
     QTimer& countdownTimer() { return window->countdownTimer(); }
     QString sendersCaption() { return window->sendersPane().headerItem()->text(0); }
@@ -155,7 +158,7 @@ protected:
     {
         test::DialogAnswers answers{dialog.get()};
         answers.then([&answer](QDialog& shown) { answer(static_cast<IntervalDialog&>(shown)); });
-        test::toolButton(*window, "ToolButton10").click();
+        test::toolButton(*window, names::kStartLoopButton).click();
         return answers.dropWaitingSteps() == 0;
     }
     static void clickOk(IntervalDialog& d)
@@ -182,7 +185,7 @@ protected:
         EXPECT_FALSE(stopCheck().isEnabled()) << what;
         EXPECT_FALSE(loopTimer().isActive()) << what;
         EXPECT_FALSE(countdownTimer().isActive()) << what;
-        EXPECT_EQ(window->statusText(2), "") << what;
+        EXPECT_EQ(window->statusText(StatusPanel::Countdown), "") << what;
     }
 
     test::TempFolder folder;
@@ -225,7 +228,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         window->sendersPane().appendCaption("from before");
         window->titlesPane().appendCaption("from before");
         startCheck().setChecked(c.loopOn);
-        startCheck().setIcon(imageListIcon(1));
+        startCheck().setIcon(pictureIcon(Picture::Run));
         loopTimer().start(60000);
 
         emit window->browser().documentComplete(QString::fromStdString(c.url));
@@ -239,15 +242,16 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
                       "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
                       "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n")
                 << c.what;
-            EXPECT_EQ(window->statusText(1), "Current day: 2") << c.what;
+            EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2") << c.what;
         } else {
             EXPECT_EQ(paneRows(), (Rows{{"from before", "from before"}})) << c.what;
             EXPECT_EQ(logText(), "") << c.what;
-            EXPECT_EQ(window->statusText(1), "Current day: 0") << c.what;
+            EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0") << c.what;
         }
         EXPECT_EQ(loopTimer().isActive(), c.loopLeftAlone) << c.what;
         EXPECT_EQ(startCheck().isChecked(), c.loopOn && c.loopLeftAlone) << c.what;
-        EXPECT_EQ(iconImage(startCheck().icon()) == iconImage(imageListIcon(8)), !c.loopLeftAlone) << c.what;
+        EXPECT_EQ(iconImage(startCheck().icon()) == iconImage(pictureIcon(Picture::LoopStart)), !c.loopLeftAlone)
+            << c.what;
         EXPECT_THAT(boxes, IsEmpty()) << c.what;
     }
 }
@@ -255,14 +259,14 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
 TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
 {
     window->sendersPane().headerItem()->setText(0, "Contacts");
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}}));
     // As "Run" judges, a later partial match names the rule.
     EXPECT_NE(logText().find("Eve->cheap pills ||| Rule: spam_list=pills partial match"), std::string::npos)
         << logText();
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(boxes, IsEmpty());
 
     // Another page: only the message; panes, caption and log stay as they are.
@@ -270,7 +274,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     page.url = "http://mail.example/ym/Addresses";
     page.clicks.clear();
     const std::string logBefore = logText();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.clicks, IsEmpty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, kNotInbox);
@@ -282,7 +286,7 @@ TEST_F(CheckCommandsTest, RunChecksTheInboxAndRefusesOtherPages)
     // No HTML document: the error box.
     boxes.clear();
     page.url.reset();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "It's not html document.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -295,7 +299,7 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
     EXPECT_THAT(page.clicks, ElementsAre("folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"));
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[0].text, "The page has no element \"folderviewmsg3checkbox\": that spam message was logged "
@@ -304,7 +308,7 @@ TEST_F(CheckCommandsTest, WhatACheckCouldNotDoIsShownOnceAfterIt)
     // The same from "Run", where the page is the inbox: no message about the page.
     boxes.clear();
     page.failing = {"folderviewmsg0checkbox"};
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(boxTexts(), ElementsAre("Ticking the spam failed (The browser did not answer in time): nothing "
                                         "was counted as deleted."));
 }
@@ -325,7 +329,7 @@ TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
 
     for (int press = 0; press < 2; ++press) {
         boxes.clear();
-        test::toolButton(*window, "ToolButton2").click();
+        test::toolButton(*window, names::kRunButton).click();
         EXPECT_THAT(boxTexts(), ElementsAre(refusal)) << "Run";
         boxes.clear();
         EXPECT_FALSE(clickStart(clickOk)) << "the interval dialog opened";
@@ -348,7 +352,7 @@ TEST_F(CheckCommandsTest, NoCheckRunsWhileAListFailedToLoadAtStart)
 
     EXPECT_THAT(page.clicks, IsEmpty());
     EXPECT_EQ(logText(), "");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     EXPECT_THAT(paneRows(), IsEmpty());
 }
 
@@ -377,14 +381,14 @@ TEST_F(CheckCommandsTest, StartRefusesOutsideTheInboxAndWithoutSpamTitles)
         book.remove(RuleListId::Spam, allRows);
         if (c.spamTitles)
             book.append(RuleListId::Spam, spamTitles);
-        startCheck().setIcon(imageListIcon(1));
+        startCheck().setIcon(pictureIcon(Picture::Run));
 
         EXPECT_FALSE(clickStart(clickOk)) << c.what;
 
         EXPECT_THAT(boxTexts(), ElementsAre(c.message)) << c.what;
         expectIdle(c.what);
         if (c.message == kNotInbox) {
-            EXPECT_TRUE(iconImage(startCheck().icon()) == iconImage(imageListIcon(8))) << c.what;
+            EXPECT_TRUE(iconImage(startCheck().icon()) == iconImage(pictureIcon(Picture::LoopStart))) << c.what;
         }
     }
 
@@ -415,11 +419,11 @@ TEST_F(CheckCommandsTest, OnlyOkInTheDialogStartsTheLoop)
     EXPECT_TRUE(loopTimer().isActive());
     EXPECT_EQ(loopTimer().interval(), 100);
     EXPECT_FALSE(countdownTimer().isActive());
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     EXPECT_EQ(sendersCaption(), kSendersCaption);
     EXPECT_THAT(boxes, IsEmpty());
 
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     expectIdle("Stop Chk");
 }
 
@@ -450,9 +454,9 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     EXPECT_TRUE(countdownTimer().isActive());
     EXPECT_EQ(countdownTimer().interval(), 1000);
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 14 minutes 59 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 14 minutes 59 seconds.");
     // The next press, once the inbox it brought (here without spam) has been checked, starts
     // the count again.
     page.text.clear();
@@ -460,17 +464,17 @@ TEST_F(CheckCommandsTest, TheLoopPressesCheckMailAndCountsDownToTheNextPress)
     settle();
     commands->onLoopTick();
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 15 minutes 0 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 15 minutes 0 seconds.");
     EXPECT_TRUE(startCheck().isChecked());
     EXPECT_FALSE(startCheck().isEnabled());
 
     // "Stop Chk" during the countdown empties the panel at once; pressed again with the loop
     // off it changes nothing.
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     expectIdle("stopped");
-    window->setStatusText(2, "unrelated");
+    window->setStatusText(StatusPanel::Countdown, "unrelated");
     commands->stopLoop();
-    EXPECT_EQ(window->statusText(2), "unrelated");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "unrelated");
     EXPECT_FALSE(startCheck().isChecked());
     EXPECT_THAT(boxes, IsEmpty());
 }
@@ -484,7 +488,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     // One minute of the loop lasts 600 ms here.
     commands.reset();
     commands = std::make_unique<CheckCommands>(*window, *dialog, 600, &page);
-    const QSystemTrayIcon& tray = *window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    const QSystemTrayIcon& tray = *window->findChild<QSystemTrayIcon*>(names::kTrayIcon);
     const auto troublePanel = [this] { return window->findChild<QLabel*>("LoopTroublePanel")->text(); };
     EXPECT_EQ(tray.toolTip(), "Quellix — loop off");
 
@@ -493,7 +497,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     ASSERT_TRUE(runUntil([&] { return page.clicks.size() >= 5; }));
     EXPECT_THAT(notices, ElementsAre(noButton));
     EXPECT_EQ(troublePanel(), noButton);
-    EXPECT_EQ(window->statusText(2), ""); // the countdown's panel is left to the countdown
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), ""); // the countdown's panel is left to the countdown
     EXPECT_EQ(tray.toolTip(), "Quellix — loop on");
 
     // Signed in again: the press works, and the inbox it brings is checked.
@@ -517,7 +521,7 @@ TEST_F(CheckCommandsTest, AStuckLoopIsToldOnceInTheTrayAndTheStatusBar)
     EXPECT_THAT(notices, ElementsAre(noButton, noButton));
     EXPECT_EQ(troublePanel(), noButton);
 
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     EXPECT_EQ(tray.toolTip(), "Quellix — loop off; last check 09:45: 0 spam deleted");
     EXPECT_EQ(troublePanel(), "");
     EXPECT_THAT(boxes, IsEmpty());
@@ -578,7 +582,7 @@ TEST_F(CheckCommandsTest, ThePressWaitsUntilTheLoadOfTheLastPressHasBeenChecked)
     emit window->browser().documentComplete(QString::fromStdString(kInbox));
     settle();
     page.clicks.clear();
-    test::toolButton(*window, "ToolButton13").click();
+    test::toolButton(*window, names::kRefreshButton).click();
     commands->onLoopTick();
     EXPECT_EQ(page.clicks, press);
     EXPECT_THAT(boxes, IsEmpty());
@@ -591,10 +595,10 @@ TEST_F(CheckCommandsTest, TheTickThatReachesZeroEmptiesThePanelAndStopsTheCount)
     EXPECT_EQ(loopTimer().interval(), 60000);
     for (int i = 0; i < 59; ++i)
         commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "Time left till next check: 0 hours 0 minutes 2 seconds.");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "Time left till next check: 0 hours 0 minutes 2 seconds.");
     EXPECT_TRUE(countdownTimer().isActive());
     commands->onCountdownTick();
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     EXPECT_FALSE(countdownTimer().isActive());
     EXPECT_TRUE(loopTimer().isActive()); // the loop goes on
 }
@@ -613,13 +617,13 @@ TEST_F(CheckCommandsTest, TicksWaitForTheWorkInHandAndAreNotDoubled)
     EXPECT_EQ(loopTimer().interval(), 15 * 60000);
 
     // A tick that waits while the loop is stopped is dropped.
-    test::toolButton(*window, "ToolButton12").click();
+    test::toolButton(*window, names::kStopLoopButton).click();
     ASSERT_TRUE(clickStart(clickOk));
     page.clicks.clear();
     {
         const browser::OperationGate::Hold hold(window->gate());
         runFor(250ms);
-        test::toolButton(*window, "ToolButton12").click();
+        test::toolButton(*window, names::kStopLoopButton).click();
     }
     runFor(200ms);
     EXPECT_THAT(page.clicks, IsEmpty());
@@ -637,7 +641,7 @@ TEST_F(CheckCommandsTest, RefreshPressesCheckMailOnceAndSaysNothing)
         if (std::string(refusal) == "failing")
             page.failing.insert("checkmailbutton");
         page.busy = true; // no busy test
-        test::toolButton(*window, "ToolButton13").click();
+        test::toolButton(*window, names::kRefreshButton).click();
         EXPECT_THAT(page.clicks, ElementsAre("checkmailbutton")) << refusal;
     }
     EXPECT_THAT(boxes, IsEmpty());
@@ -680,16 +684,18 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
                          "</script><div id=clicks></div><input type=button id=deletetop onclick=record(this)>"
                          "<table>" + rows + "</table><iframe src=inbox-frame.html></iframe>");
     const test::PageLoads pages(window.browser());
-    test::toolButton(window, "ToolButton10").defaultAction()->setChecked(true);
+    test::toolButton(window, names::kStartLoopButton).defaultAction()->setChecked(true);
     const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));
     window.browser().navigate(inbox.toString().toStdString());
 
-    ASSERT_TRUE(runUntil([&] { return pages.count() > 0 && window.statusText(1) == "Current day: 1"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return pages.count() > 0 && window.statusText(StatusPanel::DayCount) == "Current day: 1";
+    }));
     runFor(1s); // the frame loads too; any check it started would show by now
     EXPECT_EQ(pages.count(), 1U);
     EXPECT_EQ(test::readFileBytes(folder.file("log.txt")),
               "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n");
-    EXPECT_EQ(window.statusText(1), "Current day: 1");
+    EXPECT_EQ(window.statusText(StatusPanel::DayCount), "Current day: 1");
     EXPECT_THAT(window.titlesPane().captions(), ElementsAre("holiday photos"));
     EXPECT_NE(window.browser().documentText().find("folderviewmsg0checkbox deletetop "), std::string::npos);
     EXPECT_THAT(boxes, IsEmpty());

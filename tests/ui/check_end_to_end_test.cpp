@@ -73,7 +73,7 @@ TEST(CheckEndToEnd, TheLoopDeletesTheSpamOfTheDemoMailboxAndKeepsTheRest)
     for (const std::string& line : spamLines)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in:\n" << log;
     EXPECT_EQ(test::linesStartingWith(log, "Spam["), spamLines.size()) << log; // each logged once
-    EXPECT_EQ(window.statusText(1).toStdString(), "Current day: " + std::to_string(spamIds.size()));
+    EXPECT_EQ(window.statusText(StatusPanel::DayCount).toStdString(), "Current day: " + std::to_string(spamIds.size()));
     EXPECT_EQ(window.titlesPane().captions(), unknownTitles);
     EXPECT_EQ(window.sendersPane().captions(), unknownSenders);
     EXPECT_THAT(run.boxes(), IsEmpty());

@@ -181,7 +181,7 @@ TEST(CheckSoak, TheLoopKeepsDeletingArrivingSpamAndNeverTouchesWantedMail)
         << "spam left: " << idsOf(settled, demo::MailKind::Spam).size();
     const auto elapsed = std::chrono::steady_clock::now() - started;
     const std::string log = run.logText();
-    const std::string dayCount = window.statusText(1).toStdString();
+    const std::string dayCount = window.statusText(StatusPanel::DayCount).toStdString();
     const std::uint64_t countedToday = checking::DayCounters(run.settings(), run.clock()).today();
     const std::vector<std::string> titlesShown = window.titlesPane().captions();
     const std::vector<std::string> sendersShown = window.sendersPane().captions();

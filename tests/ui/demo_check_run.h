@@ -14,16 +14,17 @@
 #include "platform/settings_store.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
-#include "support/window_controls.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/check_commands.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 
 #include <QSpinBox>
 #include <QToolButton>
@@ -131,15 +132,15 @@ public:
                 child<QSpinBox>(shown, "SpinEdit1").setValue(minutes);
                 click(shown, "Button1");
             });
-            test::toolButton(window_, "ToolButton10").click();
+            test::toolButton(window_, ui::object_names::kStartLoopButton).click();
         }
-        if (!test::toolButton(window_, "ToolButton10").isChecked())
+        if (!test::toolButton(window_, ui::object_names::kStartLoopButton).isChecked())
             return ::testing::AssertionFailure() << "\"Start Chk\" did not stay down";
         return ::testing::AssertionSuccess();
     }
 
     // "Stop Chk".
-    void stopLoop() { test::toolButton(window_, "ToolButton12").click(); }
+    void stopLoop() { test::toolButton(window_, ui::object_names::kStopLoopButton).click(); }
 
 private:
     // The rule files and the start page, written before the window reads them.

@@ -11,28 +11,29 @@
 #include "checking/interval_value.h"
 #include "checking/test_clock.h"
 #include "rules/rule_file.h"
-#include "support/inbox_page_text.h"
-#include "support/window_controls.h"
 #include "support/browser_host_stub.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/file_capabilities.h"
 #include "support/file_size_limit.h"
+#include "support/inbox_page_text.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
 #include "ui/check_commands.h"
-#include "ui/edit_dialog.h"
 #include "ui/dragged_entries.h"
+#include "ui/edit_dialog.h"
 #include "ui/harvest_pane_view.h"
-#include "ui/rule_list_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/program_settings.h"
 #include "ui/rule_edit_commands.h"
+#include "ui/rule_list_view.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -61,6 +62,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using test::DialogAnswers;
 
@@ -216,10 +219,10 @@ protected:
             QTest::keyClicks(&test::child<QLineEdit>(dialog, "Edit1"), typed);
             QTest::keyClick(&test::child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
         });
-        test::menuItem(*window, "Addcustom1").trigger();
+        test::menuItem(*window, names::kSpamAddItem).trigger();
     }
 
-    void run() { test::toolButton(*window, "ToolButton2").click(); }
+    void run() { test::toolButton(*window, names::kRunButton).click(); }
 
     RuleList onDisk(RuleListId id) const
     {
@@ -412,7 +415,7 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
                                                         "\" could not be written (" + text +
                                                         "): it holds none of this check's decisions.\n" +
                                                         countFailure});
-        EXPECT_EQ(window->statusText(1), "Current day: 0");
+        EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     }
     auto expected = before;
     if (GetParam().logHasRoom)
@@ -430,7 +433,7 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
     const std::string log = test::readFileBytes(logFile());
     EXPECT_EQ(log.substr(0, kUsedLog.size()), kUsedLog);
     EXPECT_NE(log.find("Spam[12/15/2026]: Eve->cheap pills", kUsedLog.size()), std::string::npos) << log;
-    EXPECT_EQ(window->statusText(1), "Current day: 1");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -572,11 +575,11 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
             EXPECT_FALSE(settings->loadProblem());
         }
         // What the settings held, or the defaults.
-        EXPECT_EQ(window->statusText(0), c.damaged ? "Yesterday: 0" : "Yesterday: 3");
+        EXPECT_EQ(window->statusText(StatusPanel::Yesterday), c.damaged ? "Yesterday: 0" : "Yesterday: 3");
         EXPECT_EQ(webmailStartPage(*settings), c.damaged ? "https://mail.yahoo.com/" : "https://mail.example/start");
         ASSERT_TRUE(test::runUntil([&] {
-            return window->findChild<QWidget*>("Panel2")->width() == (c.damaged ? 169 : 230);
-        })) << window->findChild<QWidget*>("Panel2")->width();
+            return window->findChild<QWidget*>(names::kSenderListsPanel)->width() == (c.damaged ? 169 : 230);
+        })) << window->findChild<QWidget*>(names::kSenderListsPanel)->width();
         int minutesShown = 0;
         {
             DialogAnswers answers{intervalDialog.get()};
@@ -584,7 +587,7 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
                 minutesShown = test::child<QSpinBox>(dialog, "SpinEdit1").value();
                 QTest::mouseClick(&test::child<QPushButton>(dialog, "Button2"), Qt::LeftButton);
             });
-            test::toolButton(*window, "ToolButton10").click();
+            test::toolButton(*window, names::kStartLoopButton).click();
         }
         EXPECT_EQ(minutesShown, c.damaged ? checking::kDefaultIntervalMinutes : 40);
         EXPECT_TRUE(boxes.empty());

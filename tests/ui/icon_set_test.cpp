@@ -4,7 +4,9 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
@@ -38,16 +40,27 @@ TEST_P(ImageListImage, IsASixteenPixelPictureWithSomethingOnIt)
     EXPECT_LT(opaquePixels(image), kImageListSize * kImageListSize);
 }
 
-TEST_P(ImageListImage, IconCarriesTheListPictureAndADoubleSizeOne)
-{
-    const QIcon icon = imageListIcon(GetParam());
-    EXPECT_EQ(asArgb(icon.pixmap(QSize(16, 16))), asArgb(imageListPixmap(GetParam())));
-    const QPixmap large = icon.pixmap(QSize(32, 32));
-    ASSERT_EQ(large.size(), QSize(32, 32));
-    EXPECT_GE(opaquePixels(asArgb(large)), 4 * 20);
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryNumber, ImageListImage, ::testing::Range(0, kImageListCount));
+
+TEST(PictureIcon, EveryPictureIsAnImageOfTheListAndNoTwoShareOne)
+{
+    std::vector<QImage> list;
+    for (int number = 0; number < kImageListCount; ++number)
+        list.push_back(asArgb(imageListPixmap(number)));
+    std::vector<bool> taken(list.size(), false);
+    for (std::size_t index = 0; index < kEveryPicture.size(); ++index) {
+        const QIcon icon = pictureIcon(kEveryPicture[index]);
+        const QImage small = asArgb(icon.pixmap(QSize(16, 16)));
+        const auto found = std::find(list.begin(), list.end(), small);
+        ASSERT_NE(found, list.end()) << "picture " << index;
+        const auto number = static_cast<std::size_t>(found - list.begin());
+        EXPECT_FALSE(taken[number]) << "picture " << index << " shows image " << number << " again";
+        taken[number] = true;
+        const QPixmap large = icon.pixmap(QSize(32, 32));
+        ASSERT_EQ(large.size(), QSize(32, 32));
+        EXPECT_GE(opaquePixels(asArgb(large)), 4 * 20) << "picture " << index;
+    }
+}
 
 TEST(ImageList, NoTwoImagesAreAlike)
 {
@@ -63,7 +76,6 @@ TEST(ImageList, NumbersOutsideTheListThrow)
 {
     for (const int number : {-1, kImageListCount, kImageListCount + 1, INT_MIN, INT_MAX}) {
         EXPECT_THROW(imageListPixmap(number), std::out_of_range) << number;
-        EXPECT_THROW(imageListIcon(number), std::out_of_range) << number;
         EXPECT_THROW(imageListImage(number), std::out_of_range) << number;
     }
     EXPECT_THROW(imageListImage(0, 0), std::out_of_range);

@@ -18,6 +18,7 @@
 #include "ui/interval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,6 +37,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -179,12 +182,12 @@ protected:
     std::string logText() const { return test::readFileBytes(folder.file("log.txt")); }
     QString resultPanel() const { return window->findChild<QLabel*>("CheckResultPanel")->text(); }
     QString troublePanel() const { return window->findChild<QLabel*>("LoopTroublePanel")->text(); }
-    QAction& startCheck() { return *test::toolButton(*window, "ToolButton10").defaultAction(); }
+    QAction& startCheck() { return *test::toolButton(*window, names::kStartLoopButton).defaultAction(); }
     void startLoop()
     {
         test::DialogAnswers answers{dialog.get()};
         answers.then([](QDialog& shown) { QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
-        test::toolButton(*window, "ToolButton10").click();
+        test::toolButton(*window, names::kStartLoopButton).click();
         ASSERT_EQ(answers.dropWaitingSteps(), 0U) << "the interval dialog did not open";
         ASSERT_TRUE(startCheck().isChecked());
     }
@@ -202,23 +205,23 @@ protected:
 
 TEST_F(LayoutCheckCommandsTest, RunSelectsTheSpamRowsAndCountsWhatThePageRemoved)
 {
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "select a,d in webmail", "read 2"));
     // The log lines of a classic page's check.
     EXPECT_EQ(logText(), "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=pills partial match\r\n"
                          "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
                          "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n");
     EXPECT_EQ(test::paneRows(*window), (Rows{{"Carl", "holiday photos"}}));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(resultPanel(), "Read 4, deleted 2, unknown 1");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 
     // The rows gone, the page is read again: nothing more to delete.
     page.events.clear();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "read 2"));
     EXPECT_EQ(resultPanel(), "Read 2, deleted 0, unknown 1");
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
 
@@ -235,7 +238,7 @@ TEST_F(LayoutCheckCommandsTest, ABusyListIsLeftForTheCheckItsSettlingBrings)
 
     // "Run" leaves it too.
     page.events.clear();
-    test::toolButton(*window, "ToolButton2").click();
+    test::toolButton(*window, names::kRunButton).click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "read 2"));
     EXPECT_EQ(logText(), "");
 
@@ -244,7 +247,7 @@ TEST_F(LayoutCheckCommandsTest, ABusyListIsLeftForTheCheckItsSettlingBrings)
     emit window->browser().listSettled(QString::fromStdString(kWebmail));
     settle();
     EXPECT_THAT(page.events, ElementsAre("read 2", "select a,d in webmail"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_EQ(resultPanel(), "Read 4, deleted 2, unknown 1");
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
@@ -277,9 +280,9 @@ TEST_F(LayoutCheckCommandsTest, TheLoopPressesCheckMailBySelectorAndWaitsForTheL
     emit window->browser().listSettled(QString::fromStdString(kWebmail));
     settle();
     page.events.clear();
-    test::toolButton(*window, "ToolButton13").click();
+    test::toolButton(*window, names::kRefreshButton).click();
     EXPECT_THAT(page.events, ElementsAre("read 2", "click a.checkmail"));
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(notices, IsEmpty());
     EXPECT_THAT(test::boxTexts(boxes), IsEmpty());
 }
@@ -298,9 +301,9 @@ TEST_F(LayoutCheckCommandsTest, AfterADeleteWhoseOutcomeTheSiteToldTheLoopPresse
         page.events.clear();
         commands->onLoopTick();
         EXPECT_THAT(page.events, ElementsAre("read 2", "click a.checkmail"));
-        test::toolButton(*window, "ToolButton12").click(); // stop
+        test::toolButton(*window, names::kStopLoopButton).click(); // stop
     }
-    EXPECT_EQ(window->statusText(1), "Current day: 2");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2");
     EXPECT_THAT(test::boxTexts(boxes),
                 ElementsAre("The site did not confirm the delete (it told of an error): nothing was counted as "
                             "deleted."));
@@ -361,7 +364,7 @@ TEST_F(LayoutCheckCommandsTest, AnInboxNoOneCanReadIsToldInTheStatusBar)
     commands = std::make_unique<CheckCommands>(*window, *dialog, checking::kMillisecondsPerMinute, &classic);
     for (const Case& c : cases) {
         classic.classicText = c.text;
-        test::toolButton(*window, "ToolButton2").click();
+        test::toolButton(*window, names::kRunButton).click();
         EXPECT_EQ(resultPanel(), c.panel) << c.what;
     }
     EXPECT_EQ(CheckResultPanel::countsText(1, 1, 1), "Read 1, deleted 1, unknown 1");

@@ -13,6 +13,7 @@
 #include "ui/harvest_pane_view.h"
 #include "ui/interval_dialog.h"
 #include "ui/message_boxes.h"
+#include "ui/object_names.h"
 #include "ui/rule_list_model.h"
 #include "ui/rule_list_view.h"
 
@@ -44,6 +45,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -114,30 +117,30 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         EXPECT_EQ(button->toolTip(), b.hint) << b.name;
         EXPECT_EQ(button->size(), QSize(56, 36)) << b.name;
     }
-    EXPECT_TRUE(window->findChild<QToolButton*>("ToolButton10")->isCheckable());
-    EXPECT_FALSE(window->findChild<QToolButton*>("ToolButton10")->isChecked());
-    EXPECT_FALSE(window->findChild<QToolButton*>("ToolButton12")->isEnabled());
+    EXPECT_TRUE(window->findChild<QToolButton*>(names::kStartLoopButton)->isCheckable());
+    EXPECT_FALSE(window->findChild<QToolButton*>(names::kStartLoopButton)->isChecked());
+    EXPECT_FALSE(window->findChild<QToolButton*>(names::kStopLoopButton)->isEnabled());
 
-    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox3")->title(), "Friends list  ");
-    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox4")->title(), "Not Friend list  ");
-    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title(), "Spam");
-    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title(), "Not Spam");
+    EXPECT_EQ(window->findChild<QGroupBox*>(names::kFriendsBox)->title(), "Friends list  ");
+    EXPECT_EQ(window->findChild<QGroupBox*>(names::kNotFriendsBox)->title(), "Not Friend list  ");
+    EXPECT_EQ(window->findChild<QGroupBox*>(names::kSpamBox)->title(), "Spam");
+    EXPECT_EQ(window->findChild<QGroupBox*>(names::kNotSpamBox)->title(), "Not Spam");
     EXPECT_EQ(window->ruleList(RuleListId::Friends).model()->headerData(0, Qt::Horizontal), "Sender name");
     EXPECT_EQ(window->ruleList(RuleListId::Spam).model()->headerData(0, Qt::Horizontal), "Title");
-    EXPECT_EQ(window->findChild<QTreeWidget*>("lv")->headerItem()->text(0),
+    EXPECT_EQ(window->findChild<QTreeWidget*>(names::kTitlesPane)->headerItem()->text(0),
               "Titles - Double click or drag and drop to add to Spam section.");
-    EXPECT_EQ(window->findChild<QTreeWidget*>("sender_lv")->headerItem()->text(0),
+    EXPECT_EQ(window->findChild<QTreeWidget*>(names::kSendersPane)->headerItem()->text(0),
               "Senders - Double click or drag and drop to add to Friends section.");
 
-    EXPECT_EQ(window->statusText(0), "Yesterday: 0");
-    EXPECT_EQ(window->statusText(1), "Current day: 0");
-    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "Yesterday: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
+    EXPECT_EQ(window->statusText(StatusPanel::Countdown), "");
     QStringList trayItems;
-    for (const QAction* action : window->findChild<QMenu*>("TrayMenu")->actions())
+    for (const QAction* action : window->findChild<QMenu*>(names::kTrayMenu)->actions())
         trayItems << action->text();
     EXPECT_EQ(trayItems, QStringList({"Show", "Hide", "Exit"}));
     QStringList popupItems;
-    for (const QAction* action : window->findChild<QMenu*>("PopupMenu3")->actions())
+    for (const QAction* action : window->findChild<QMenu*>(names::kFriendsPopup)->actions())
         popupItems << action->objectName();
     EXPECT_EQ(popupItems, QStringList({"Add2", "Edit3", "Delete3"}));
     EXPECT_TRUE(boxes.empty());
@@ -147,7 +150,7 @@ TEST_F(MainWindowTest, TheToolbarKeepsItsDrawnGradientOnALightPaletteAndItsCapti
 {
     const auto window = makeWindow();
     showAndSettle(*window);
-    auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    auto* toolbar = window->findChild<QToolBar*>(names::kToolbar);
     ASSERT_NE(toolbar, nullptr);
     const QColor drawnTop(0xfd, 0xfd, 0xfd);
     const QColor drawnBottom(0xc9, 0xd6, 0xea);
@@ -242,7 +245,7 @@ TEST_F(MainWindowTest, ThePanesCaptionsShowWholeInANarrowAndAWideWindowAndAtALar
         window->setFont(c.font);
         window->resize(c.width, 755);
         // The two panes share the window's width, as a user may drag them.
-        auto* panes = window->findChild<QSplitter*>(QStringLiteral("Splitter4"));
+        auto* panes = window->findChild<QSplitter*>(names::kPanesSplitter);
         panes->setSizes({c.width / 2, c.width / 2});
         QTest::qWait(50);
         for (HarvestPaneView* pane : {&window->sendersPane(), &window->titlesPane()}) {
@@ -276,7 +279,7 @@ TEST_F(MainWindowTest, TheSendersPanesHeaderFollowsTheLinesOfACaptionThatChanges
     const auto window = makeWindow();
     showAndSettle(*window);
     window->resize(640, 755);
-    window->findChild<QSplitter*>(QStringLiteral("Splitter4"))->setSizes({320, 320});
+    window->findChild<QSplitter*>(names::kPanesSplitter)->setSizes({320, 320});
     QTest::qWait(50);
     HarvestPaneView& senders = window->sendersPane();
     const int oneLine = window->ruleList(RuleListId::Friends).header()->height();
@@ -393,10 +396,10 @@ TEST_F(MainWindowTest, EveryListIsNamedForAScreenReaderByItsCaption)
     const struct {
         RuleListId id;
         const char* box;
-    } lists[] = {{RuleListId::Spam, "GroupBox1"},
-                 {RuleListId::NotSpam, "GroupBox2"},
-                 {RuleListId::Friends, "GroupBox3"},
-                 {RuleListId::NotFriends, "GroupBox4"}};
+    } lists[] = {{RuleListId::Spam, names::kSpamBox},
+                 {RuleListId::NotSpam, names::kNotSpamBox},
+                 {RuleListId::Friends, names::kFriendsBox},
+                 {RuleListId::NotFriends, names::kNotFriendsBox}};
     for (const auto& list : lists) {
         const QString caption = window->findChild<QGroupBox*>(list.box)->title().trimmed();
         EXPECT_FALSE(caption.isEmpty()) << list.box;
@@ -477,7 +480,7 @@ TEST_F(MainWindowTest, AHeaderClickSortsOnceAndWritesARuleList)
     window->ruleBook().append(RuleListId::Spam, {{"a later one", false}}); // goes to the end, unsorted
     EXPECT_EQ(entries.back().text, "a later one");
 
-    auto* titles = window->findChild<HarvestPaneView*>("lv");
+    auto* titles = window->findChild<HarvestPaneView*>(names::kTitlesPane);
     titles->appendCaption("zebra");
     titles->appendCaption("apple");
     const auto namesBefore = test::fileNamesIn(folder.path());
@@ -539,9 +542,9 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
         window->showWindow();
         window->resize(900, 700);
         QTest::qWait(20);
-        auto* left = window->findChild<QSplitter*>("Splitter5");
+        auto* left = window->findChild<QSplitter*>(names::kSenderListsAndRestSplitter);
         left->setSizes({230, left->sizes().value(0) + left->sizes().value(1) - 230});
-        auto* right = window->findChild<QSplitter*>("Splitter6");
+        auto* right = window->findChild<QSplitter*>(names::kTitleListsSplitter);
         right->setSizes({200, right->sizes().value(0) + right->sizes().value(1) - 200});
         window->exitProgram();
     }
@@ -551,9 +554,9 @@ TEST_F(MainWindowTest, ClosingHidesOrMinimizesAndExitKeepsTheLayout)
 
     const auto again = makeWindow();
     showAndSettle(*again);
-    EXPECT_EQ(again->findChild<QWidget*>("Panel2")->width(), 230);
-    EXPECT_EQ(again->findChild<QWidget*>("GroupBox1")->height(), 200);
-    EXPECT_EQ(again->findChild<QWidget*>("Panel1")->width(), 169); // never changed
+    EXPECT_EQ(again->findChild<QWidget*>(names::kSenderListsPanel)->width(), 230);
+    EXPECT_EQ(again->findChild<QWidget*>(names::kSpamBox)->height(), 200);
+    EXPECT_EQ(again->findChild<QWidget*>(names::kTitleListsPanel)->width(), 169); // never changed
 }
 
 // The panes have their sizes before the window reaches the screen, so the page in the browser
@@ -587,16 +590,16 @@ TEST_F(MainWindowTest, ThePanesHaveTheirSizesBeforeTheWindowShows)
             settings.write("Software\\Quellix", name, value);
         const auto window = makeWindow();
         ResizeCount resizes;
-        window->findChild<QWidget*>("mWB")->installEventFilter(&resizes);
+        window->findChild<QWidget*>(names::kBrowser)->installEventFilter(&resizes);
         window->show();
         const int atShow = resizes.count;
         EXPECT_EQ(atShow, 1) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << c.name;
         QTest::qWait(50);
         EXPECT_EQ(resizes.count, atShow) << c.name;
-        EXPECT_EQ(window->findChild<QWidget*>("Panel2")->width(), c.panel2Width) << c.name;
-        EXPECT_EQ(window->findChild<QWidget*>("Panel1")->width(), c.panel1Width) << c.name;
-        EXPECT_EQ(window->findChild<QWidget*>("GroupBox3")->height(), c.groupBox3Height) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>(names::kSenderListsPanel)->width(), c.panel2Width) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>(names::kTitleListsPanel)->width(), c.panel1Width) << c.name;
+        EXPECT_EQ(window->findChild<QWidget*>(names::kFriendsBox)->height(), c.groupBox3Height) << c.name;
     }
 }
 
@@ -605,7 +608,7 @@ TEST_F(MainWindowTest, TheTrayIconShowsWithoutATrayAndAClickOnItShowsTheWindow)
     test::writeFileBytes(folder.file("index.html"), "<p>start</p>");
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // headless: no tray yet
     const auto window = makeWindow();
-    auto* icon = window->findChild<QSystemTrayIcon*>("JvTrayIcon1");
+    auto* icon = window->findChild<QSystemTrayIcon*>(names::kTrayIcon);
     ASSERT_NE(icon, nullptr);
     // A tray that comes later (the panel starting after Quellix) finds the icon shown.
     EXPECT_TRUE(icon->isVisible());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Get info" and "Unkn Only" on pages shown in the real browser: an inbox, a contacts page,
 // another page and a document that is no HTML.
+#include "ui/object_names.h"
 #include "ui/page_info_commands.h"
 
 #include "browser/web_browser.h"
@@ -25,6 +26,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
@@ -93,8 +96,8 @@ protected:
         ASSERT_TRUE(pages->navigate(address.toString().toStdString(), kPageLoadBound)) << name;
     }
 
-    void getInfo() { test::toolButton(*window, "ToolButton3").click(); }
-    void unknownOnly() { test::toolButton(*window, "ToolButton14").click(); }
+    void getInfo() { test::toolButton(*window, names::kGetInfoButton).click(); }
+    void unknownOnly() { test::toolButton(*window, names::kUnknownOnlyButton).click(); }
 
     Strings senders() { return window->sendersPane().captions(); }
     Strings titles() { return window->titlesPane().captions(); }
@@ -108,12 +111,13 @@ protected:
 
     void setStaleStatus()
     {
-        window->setStatusText(0, "stale");
-        window->setStatusText(1, "stale");
+        window->setStatusText(StatusPanel::Yesterday, "stale");
+        window->setStatusText(StatusPanel::DayCount, "stale");
     }
     bool statusIsFresh() const
     {
-        return window->statusText(0) == "Yesterday: 0" && window->statusText(1) == "Current day: 0";
+        return window->statusText(StatusPanel::Yesterday) == "Yesterday: 0" &&
+               window->statusText(StatusPanel::DayCount) == "Current day: 0";
     }
 
     test::TempFolder folder;
@@ -212,7 +216,7 @@ TEST_F(PageInfoCommandsTest, OnAnotherPageEachCommandSaysWhereToGoAndChangesNoPa
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "You need to be in ether the Yahoo classics inbox or the contacts page !");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
-    EXPECT_EQ(window->statusText(0), "stale"); // "Get info" leaves the counts alone
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "stale"); // "Get info" leaves the counts alone
 
     // "Unkn Only" shows the counts afresh before its message and again after it.
     bool freshAtTheMessage = false;
@@ -237,7 +241,7 @@ TEST_F(PageInfoCommandsTest, ADocumentThatIsNoHtmlEndsEachCommandWithAnErrorBox)
     fillPanes();
     setStaleStatus();
     getInfo();
-    EXPECT_EQ(window->statusText(0), "stale");
+    EXPECT_EQ(window->statusText(StatusPanel::Yesterday), "stale");
     unknownOnly();
     EXPECT_TRUE(statusIsFresh()); // the first refresh comes before the address is asked for
     ASSERT_EQ(boxes.size(), 2U);

@@ -13,6 +13,7 @@
 #include "support/window_controls.h"
 #include "text/ascii_case.h"
 #include "ui/demo_check_run.h"
+#include "ui/object_names.h"
 
 #include <QLabel>
 #include <QString>
@@ -139,7 +140,7 @@ public:
     }
 
     // "Run".
-    void pressRun() { toolButton(window(), QStringLiteral("ToolButton2")).click(); }
+    void pressRun() { toolButton(window(), ui::object_names::kRunButton).click(); }
 
     // What the status bar says of the last check of the page.
     QString checkResult()

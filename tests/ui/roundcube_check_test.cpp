@@ -89,9 +89,10 @@ Expected expectedOf(const std::vector<WebmailMail>& mails, const RuleLists& rule
     for (const WebmailMail& mail : mails) {
         const std::string title = test::judgedTitle(mail);
         const std::string sender = test::judgedSender(mail);
-        const checking::Classification judged = checking::classifyMessage(rules, title, sender, false);
+        const checking::Classification judged = checking::classifyMessage(rules, title, sender,
+                                                                          checking::PartialMatch::GivesWayToLater);
         // "Run" and a page load judge alike here: no message depends on which stage ends.
-        EXPECT_EQ(checking::classifyMessage(rules, title, sender, true), judged) << title;
+        EXPECT_EQ(checking::classifyMessage(rules, title, sender, checking::PartialMatch::EndsStage), judged) << title;
         (judged.isSpam ? expected.spam : expected.wanted).push_back(mail.subject);
         if (judged.isUnknown())
             ++expected.unknown;
@@ -185,7 +186,8 @@ TEST_P(RoundcubeRunTest, RunMovesExactlyTheSpamToTrash)
     EXPECT_THAT(check.subjectsIn("INBOX"), ElementsAreArray(expected.wanted));
     EXPECT_THAT(logLinesOf(check.run().logText()), UnorderedElementsAreArray(expected.logLines));
     MainWindow& window = check.window();
-    EXPECT_EQ(window.statusText(1).toStdString(), "Current day: " + std::to_string(expected.spam.size()));
+    EXPECT_EQ(window.statusText(StatusPanel::DayCount).toStdString(),
+              "Current day: " + std::to_string(expected.spam.size()));
     EXPECT_EQ(check.checkResult(), CheckResultPanel::countsText(mails.size(), expected.spam.size(), expected.unknown));
     EXPECT_EQ(window.titlesPane().captions().size(), expected.unknown);
     EXPECT_THAT(check.run().boxes(), IsEmpty());
@@ -253,7 +255,8 @@ TEST_P(RoundcubeSkinCheckTest, TheLoopMovesNewSpamAfterItsCheckMailPressAndKeeps
     EXPECT_THAT(check.subjectsIn("INBOX"), ElementsAreArray(after.wanted));
     // Each message is logged once, however many passes saw it.
     EXPECT_EQ(test::linesStartingWith(check.run().logText(), "Spam["), after.spam.size()) << check.run().logText();
-    EXPECT_EQ(check.window().statusText(1).toStdString(), "Current day: " + std::to_string(after.spam.size()));
+    EXPECT_EQ(check.window().statusText(StatusPanel::DayCount).toStdString(),
+              "Current day: " + std::to_string(after.spam.size()));
     EXPECT_THAT(check.run().boxes(), IsEmpty());
 }
 
@@ -276,7 +279,8 @@ TEST_P(RoundcubeSkinCheckTest, ARowTheUserSelectedBeforeRunIsNotDeleted)
 
     EXPECT_THAT(check.subjectsIn("Trash"), ElementsAreArray(expected.spam));
     EXPECT_THAT(check.subjectsIn("INBOX"), ElementsAreArray(expected.wanted));
-    EXPECT_EQ(check.window().statusText(1).toStdString(), "Current day: " + std::to_string(expected.spam.size()));
+    EXPECT_EQ(check.window().statusText(StatusPanel::DayCount).toStdString(),
+              "Current day: " + std::to_string(expected.spam.size()));
 }
 
 TEST_P(RoundcubeSkinCheckTest, AnEndedSessionIsToldAndNothingIsDeleted)
@@ -302,7 +306,7 @@ TEST_P(RoundcubeSkinCheckTest, AnEndedSessionIsToldAndNothingIsDeleted)
     // The page hid the rows at the press, but its server refused the move: nothing counts.
     // (Whether the page told its error once more for the delete, or only went to its sign-in
     // page, depends on which of the loop's requests met the ended session first.)
-    EXPECT_EQ(check.window().statusText(1).toStdString(), "Current day: 0");
+    EXPECT_EQ(check.window().statusText(StatusPanel::DayCount).toStdString(), "Current day: 0");
     const auto told = std::count_if(check.run().boxes().begin(), check.run().boxes().end(), [](const ShownBox& box) {
         return box.text.startsWith(QStringLiteral("The site did not confirm the delete (")) &&
                box.text.endsWith(QStringLiteral("): nothing was counted as deleted."));

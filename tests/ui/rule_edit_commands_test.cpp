@@ -2,6 +2,7 @@
 // Editing the rule lists on the main window as the user does it: the popup commands with
 // their dialogs, the keys, drops, double clicks and the toolbar "Add", and the files they
 // leave on disk.
+#include "ui/object_names.h"
 #include "ui/rule_edit_commands.h"
 
 #include "rules/rule_file.h"
@@ -51,6 +52,8 @@
 
 namespace quellix::ui {
 namespace {
+
+namespace names = object_names;
 
 using test::child;
 using test::click;
@@ -170,10 +173,10 @@ TEST_F(RuleEditCommandsTest, PopupAddOfEachListRefusesADuplicateThenAppendsLower
         const char* caption;
         const char* duplicate;
     } cases[] = {
-        {RuleListId::Spam, "Addcustom1", "Add spam title.", "Title known already exist !"},
-        {RuleListId::NotSpam, "Add1", "Add not spam title.", "Title known already exist !"},
-        {RuleListId::Friends, "Add2", "Add friend name.", "Name known already exist !"},
-        {RuleListId::NotFriends, "Add3", "Add not friend name.", "Name known already exist !"},
+        {RuleListId::Spam, names::kSpamAddItem, "Add spam title.", "Title known already exist !"},
+        {RuleListId::NotSpam, names::kNotSpamAddItem, "Add not spam title.", "Title known already exist !"},
+        {RuleListId::Friends, names::kFriendsAddItem, "Add friend name.", "Name known already exist !"},
+        {RuleListId::NotFriends, names::kNotFriendsAddItem, "Add not friend name.", "Name known already exist !"},
     };
     RuleLists lists;
     for (const RuleListId id : kAllRuleLists)
@@ -211,7 +214,7 @@ TEST_F(RuleEditCommandsTest, PopupAddComparesBytesSoAnEntryInOtherCaseIsNoDuplic
         type(dialog, "hello");
         enter(dialog);
     });
-    test::menuItem(*window, "Addcustom1").trigger();
+    test::menuItem(*window, names::kSpamAddItem).trigger();
     EXPECT_TRUE(boxes.empty());
     const RuleList expected{{"Hello", false}, {"hello", false}};
     EXPECT_EQ(entriesOf(RuleListId::Spam), expected);
@@ -233,7 +236,7 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
             enter(dialog);
         });
         answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
-        test::menuItem(*window, "Add2").trigger();
+        test::menuItem(*window, names::kFriendsAddItem).trigger();
     }
     EXPECT_FALSE(addDialog.repeat()); // "Cancel" unticks it
     {
@@ -244,7 +247,7 @@ TEST_F(RuleEditCommandsTest, RepeatBringsTheAddDialogBackUntilCancelOrTheCloseBo
             enter(dialog);
         });
         answers.then([](QDialog& dialog) { dialog.close(); });
-        test::menuItem(*window, "Add3").trigger();
+        test::menuItem(*window, names::kNotFriendsAddItem).trigger();
     }
     EXPECT_TRUE(addDialog.repeat()); // the close box leaves it ticked
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"one", true}, {"two", true}}));
@@ -275,7 +278,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  enter(dialog);
              });
          },
-         [this] { test::menuItem(*window, "Addcustom1").trigger(); },
+         [this] { test::menuItem(*window, names::kSpamAddItem).trigger(); },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost", true}}},
         {"toolbar Add, Repeat ticked",
          [&](DialogAnswers& answers) {
@@ -286,7 +289,7 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  enter(dialog);
              });
          },
-         [this] { test::toolButton(*window, "ToolButton4").click(); },
+         [this] { test::toolButton(*window, names::kAddFilterButton).click(); },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"lost too", true}}},
         {"Edit of two entries",
          [](DialogAnswers& answers) {
@@ -297,16 +300,24 @@ TEST_F(RuleEditCommandsTest, AFailedSaveIsToldInOneBoxAndEndsTheCommand)
                  });
              }
          },
-         [this] { test::menuItem(*window, "Edit1").trigger(); },
+         [this] { test::menuItem(*window, names::kSpamEditItem).trigger(); },
          {{"cheap", true}, {"pills", true}, {"offer", true}}},
-        {"Delete", [](DialogAnswers&) {}, [this] { test::menuItem(*window, "Delete1").trigger(); },
+        {"Delete",
+         [](DialogAnswers&) {},
+         [this] { test::menuItem(*window, names::kSpamDeleteItem).trigger(); },
          {{"pills", true}}},
-        {"the Delete key", [](DialogAnswers&) {},
-         [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); }, {{"pills", true}}},
-        {"a drop of three entries", [](DialogAnswers&) {},
-         [this] { drop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}}); },
+        {"the Delete key",
+         [](DialogAnswers&) {},
+         [this] { QTest::keyClick(&list(RuleListId::Spam), Qt::Key_Delete); },
+         {{"pills", true}}},
+        {"a drop of three entries",
+         [](DialogAnswers&) {},
+         [this] {
+             drop(RuleListId::Spam, {{"a", true}, {"b", false}, {"c", true}});
+         },
          {{"cheap", false}, {"pills", true}, {"offer", false}, {"a", true}, {"b", false}, {"c", true}}},
-        {"a double click on a title", [](DialogAnswers&) {},
+        {"a double click on a title",
+         [](DialogAnswers&) {},
          [this] {
              window->titlesPane().clear();
              window->titlesPane().appendCaption("Lottery");
@@ -352,7 +363,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
             click(dialog, "Button1");
         });
         // "ann" differs from "Ann" byte for byte, so it is taken.
-        test::toolButton(*window, "ToolButton4").click();
+        test::toolButton(*window, names::kAddFilterButton).click();
     }
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"Ann", true}, {"ann", false}}));
     boxes.clear();
@@ -371,7 +382,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddNeedsAListAndRemembersItsChoices)
             type(dialog, "Cheap");
             enter(dialog);
         });
-        test::toolButton(*window, "ToolButton4").click();
+        test::toolButton(*window, names::kAddFilterButton).click();
     }
     EXPECT_EQ(boxes, std::vector<QString>{"Name ann already exist !"});
     EXPECT_EQ(entriesOf(RuleListId::Spam), (RuleList{{"cheap", false}}));
@@ -395,7 +406,7 @@ TEST_F(RuleEditCommandsTest, ToolbarAddRepeatsUntilCancelWhichLeavesRepeatTicked
         enter(dialog);
     });
     answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
-    test::toolButton(*window, "ToolButton4").click();
+    test::toolButton(*window, names::kAddFilterButton).click();
     EXPECT_TRUE(addFilterDialog.repeat());
     EXPECT_EQ(onDisk(RuleListId::NotSpam), (RuleList{{"invoice", true}, {"meeting", true}}));
 }
@@ -423,7 +434,7 @@ TEST_F(RuleEditCommandsTest, TheEditWalkGoesOnAfterCancelAndStopsAtTheCloseBox)
         type(dialog, "changed");
         dialog.close();
     });
-    test::menuItem(*window, "Edit2").trigger(); // "d" never comes
+    test::menuItem(*window, names::kNotSpamEditItem).trigger(); // "d" never comes
 
     EXPECT_EQ(entriesOf(RuleListId::NotSpam), entries);
     EXPECT_TRUE(list(RuleListId::NotSpam).selectedRows().empty());
@@ -452,7 +463,7 @@ TEST_F(RuleEditCommandsTest, EditOkTakesTheTextAsTypedAndTheFlag)
         click(dialog, "CheckBox1");
         click(dialog, "Button1");
     });
-    test::menuItem(*window, "Edit3").trigger();
+    test::menuItem(*window, names::kFriendsEditItem).trigger();
 
     const RuleList expected{{"Ann LEE", true}, {windows1252, true}, {"bob", true}};
     EXPECT_EQ(entriesOf(RuleListId::Friends), expected);
@@ -484,7 +495,7 @@ TEST_F(RuleEditCommandsTest, DeleteRemovesTheSelectedEntriesAndWrites)
 {
     start({.notFriends = {{"a", false}, {"b", true}, {"c", false}, {"d", true}}});
     select(list(RuleListId::NotFriends), {1, 3});
-    test::menuItem(*window, "Delete4").trigger();
+    test::menuItem(*window, names::kNotFriendsDeleteItem).trigger();
     const RuleList expected{{"a", false}, {"c", false}};
     EXPECT_EQ(entriesOf(RuleListId::NotFriends), expected);
     EXPECT_EQ(onDisk(RuleListId::NotFriends), expected);
@@ -695,18 +706,23 @@ TEST_F(RuleEditCommandsTest, AnEditAfterAFileChangedOnDiskKeepsBothTheImportAndT
                  enter(dialog);
              });
          },
-         [this] { test::menuItem(*window, "Addcustom1").trigger(); },
+         [this] { test::menuItem(*window, names::kSpamAddItem).trigger(); },
          {{"lottery", true}, {"casino", false}, {"bingo", true}, {"pills", true}}},
         {"Delete of the second",
          [](DialogAnswers&) {},
          [this] {
              select(list(RuleListId::Spam), {1});
-             test::menuItem(*window, "Delete1").trigger();
+             test::menuItem(*window, names::kSpamDeleteItem).trigger();
          },
          {{"lottery", true}, {"bingo", true}}},
-        {"a drop", [](DialogAnswers&) {}, [this] { drop(RuleListId::Spam, {{"dropped", false}}); },
+        {"a drop",
+         [](DialogAnswers&) {},
+         [this] {
+             drop(RuleListId::Spam, {{"dropped", false}});
+         },
          {{"lottery", true}, {"casino", false}, {"bingo", true}, {"dropped", false}}},
-        {"a sort", [](DialogAnswers&) {},
+        {"a sort",
+         [](DialogAnswers&) {},
          [this] { emit list(RuleListId::Spam).header()->sectionClicked(0); },
          {{"bingo", true}, {"casino", false}, {"lottery", true}}},
     };
@@ -736,7 +752,7 @@ TEST_F(RuleEditCommandsTest, TheWindowsOwnWritesAreNoChangeOnDisk)
     start({.friends = {{"ann", true}, {"bob", true}}});
     QSignalSpy resets(&list(RuleListId::Friends).ruleModel(), &QAbstractItemModel::modelReset);
     select(list(RuleListId::Friends), {0});
-    test::menuItem(*window, "Delete3").trigger();
+    test::menuItem(*window, names::kFriendsDeleteItem).trigger();
     drop(RuleListId::Friends, {{"carl", false}});
     select(list(RuleListId::Friends), {1});
     test::runFor(std::chrono::milliseconds(800));
@@ -774,7 +790,7 @@ TEST_F(RuleEditCommandsTest, AnEditThatMeetsAnImportOnItsWayIsRefusedRatherThanW
          },
          [this] {
              select(list(RuleListId::NotSpam), {0});
-             test::menuItem(*window, "Edit2").trigger();
+             test::menuItem(*window, names::kNotSpamEditItem).trigger();
          }},
     };
     for (const auto& c : cases) {
@@ -841,7 +857,7 @@ TEST_F(RuleEditCommandsTest, UndoTakesBackEachKindOfChangeInTurnAndWritesTheFile
         {"Delete", [](DialogAnswers&) {},
          [this] {
              select(list(RuleListId::Spam), {0, 2});
-             test::menuItem(*window, "Delete1").trigger();
+             test::menuItem(*window, names::kSpamDeleteItem).trigger();
          }},
         {"Edit",
          [](DialogAnswers& answers) {
@@ -853,7 +869,7 @@ TEST_F(RuleEditCommandsTest, UndoTakesBackEachKindOfChangeInTurnAndWritesTheFile
          },
          [this] {
              select(list(RuleListId::Spam), {0});
-             test::menuItem(*window, "Edit1").trigger();
+             test::menuItem(*window, names::kSpamEditItem).trigger();
          }},
         {"Add with Repeat, two entries",
          [](DialogAnswers& answers) {
@@ -868,13 +884,16 @@ TEST_F(RuleEditCommandsTest, UndoTakesBackEachKindOfChangeInTurnAndWritesTheFile
              });
              answers.then([](QDialog& dialog) { click(dialog, "Button2"); });
          },
-         [this] { test::menuItem(*window, "Addcustom1").trigger(); }},
-        {"a drop", [](DialogAnswers&) {}, [this] { drop(RuleListId::Spam, {{"Dropped", false}}); }},
+         [this] { test::menuItem(*window, names::kSpamAddItem).trigger(); }},
+        {"a drop", [](DialogAnswers&) {},
+         [this] {
+             drop(RuleListId::Spam, {{"Dropped", false}});
+         }},
         {"a sort", [](DialogAnswers&) {}, [this] { emit list(RuleListId::Spam).header()->sectionClicked(0); }},
     };
     start({.spam = {{"cheap", false}, {"pills", true}, {"offer", false}, {"lottery", true}},
            .friends = {{"ann", true}}});
-    QAction& undo = test::menuItem(*window, "Undo1");
+    QAction& undo = test::menuItem(*window, names::kUndoItem);
     EXPECT_EQ(undo.text(), "&Undo");
     EXPECT_EQ(undo.shortcut(), QKeySequence(QKeySequence::Undo));
     EXPECT_FALSE(undo.isEnabled());
@@ -915,7 +934,7 @@ TEST_F(RuleEditCommandsTest, UndoNeverTakesBackPastAReloadOfTheList)
     importOnDisk(ruleFile(RuleListId::Spam), imported);
     ASSERT_TRUE(test::runUntil([&] { return entriesOf(RuleListId::Spam) == imported; }));
 
-    QAction& undo = test::menuItem(*window, "Undo1");
+    QAction& undo = test::menuItem(*window, names::kUndoItem);
     ASSERT_TRUE(undo.isEnabled());
     undo.trigger();
     EXPECT_EQ(onDisk(RuleListId::Friends), (RuleList{{"ann", true}}));
@@ -1152,10 +1171,10 @@ TEST_F(SenderPanePopupTest, TheSenderListsAddDialogsOfferTheSelectedSendersAddre
             click(dialog, "Label4"); // "Friends list"
             click(dialog, "SenderDomainButton");
         });
-        test::menuItem(*window, "Add2").trigger();
-        test::menuItem(*window, "Add3").trigger();
-        test::menuItem(*window, "Addcustom1").trigger();
-        test::toolButton(*window, "ToolButton4").click();
+        test::menuItem(*window, names::kFriendsAddItem).trigger();
+        test::menuItem(*window, names::kNotFriendsAddItem).trigger();
+        test::menuItem(*window, names::kSpamAddItem).trigger();
+        test::toolButton(*window, names::kAddFilterButton).click();
     }
     EXPECT_EQ(boxes, std::vector<QString>{"Please select filter list !"});
     EXPECT_EQ(entriesOf(RuleListId::Friends), (RuleList{{"ann@example.org", true}, {"@example.org", true}}));
@@ -1174,9 +1193,9 @@ TEST_F(SenderPanePopupTest, TheSenderListsAddDialogsOfferTheSelectedSendersAddre
             click(shown, "Button2");
         });
         if (dialog == &addDialog)
-            test::menuItem(*window, "Add3").trigger();
+            test::menuItem(*window, names::kNotFriendsAddItem).trigger();
         else
-            test::toolButton(*window, "ToolButton4").click();
+            test::toolButton(*window, names::kAddFilterButton).click();
     }
     EXPECT_EQ(entriesOf(RuleListId::NotFriends), (RuleList{{"eve", true}, {"@example.org", true}}));
 }

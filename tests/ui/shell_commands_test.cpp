@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/object_names.h"
 #include "ui/shell_commands.h"
 
 #include "browser/web_browser.h"
@@ -42,6 +43,8 @@
 namespace quellix::ui {
 namespace {
 
+namespace names = object_names;
+
 class ShellCommandsTest : public ::testing::Test {
 protected:
     ShellCommandsTest()
@@ -67,7 +70,7 @@ protected:
         return *window_;
     }
 
-    QAction& startAtLogin() { return test::menuItem(window(), QStringLiteral("Startwithwindows1")); }
+    QAction& startAtLogin() { return test::menuItem(window(), names::kStartAtLoginItem); }
 
     void setProgramValue(const char* name, const std::string& value)
     {
@@ -90,7 +93,7 @@ private:
 
 TEST_F(ShellCommandsTest, ToolsShowsTheProgramFolderWithItsSeparatorInAPlainNotice)
 {
-    test::toolButton(window(), QStringLiteral("ToolButton11")).click();
+    test::toolButton(window(), names::kToolsButton).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
     EXPECT_TRUE(boxes[0].text.endsWith(u'/'));
@@ -136,7 +139,7 @@ TEST_F(ShellCommandsTest, StartWithWindowsRefusedWhereTheFolderCannotBeMade)
 
 TEST_F(ShellCommandsTest, BackForwardAndStopOnTheFirstPageShowNothing)
 {
-    for (const char* name : {"ToolButton6", "ToolButton7", "ToolButton9"})
+    for (const char* name : {names::kBackButton, names::kForwardButton, names::kStopLoadingButton})
         test::toolButton(window(), QString::fromLatin1(name)).click();
     EXPECT_TRUE(boxes.empty());
 }
@@ -147,7 +150,7 @@ TEST_F(ShellCommandsTest, YahooGoesToTheWebmailStartPageOfTheSettings)
     const QUrl signIn = QUrl::fromLocalFile(QString::fromStdString(folder.file("signin.html")));
     setProgramValue("WebmailStartPage", signIn.toString().toStdString());
 
-    test::toolButton(window(), QStringLiteral("ToolButton1")).click();
+    test::toolButton(window(), names::kWebmailButton).click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window().browser().url() == signIn; }, 20000))
         << window().browser().url().toString().toStdString();
     EXPECT_TRUE(boxes.empty());
@@ -156,7 +159,7 @@ TEST_F(ShellCommandsTest, YahooGoesToTheWebmailStartPageOfTheSettings)
 TEST_F(ShellCommandsTest, YahooShowsWhyAnAddressCannotBeOpened)
 {
     setProgramValue("WebmailStartPage", "not an address");
-    test::toolButton(window(), QStringLiteral("ToolButton1")).click();
+    test::toolButton(window(), names::kWebmailButton).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, "Invalid address.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -183,7 +186,7 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
             setProgramValue("MakerWebSite", *c.setting);
         desktop.urls.clear();
 
-        test::toolButton(window(), QStringLiteral("ToolButton5")).click();
+        test::toolButton(window(), names::kUpdateButton).click();
         auto* link = aboutBox.findChild<QLabel*>(QStringLiteral("TntLabel1"));
         ASSERT_NE(link, nullptr);
         // The box shows the address of the moment it is opened.
@@ -191,7 +194,7 @@ TEST_F(ShellCommandsTest, UpdateAndTheAboutLinkOpenTheMakersWebSite)
             QTest::mouseClick(link, Qt::LeftButton);
             aboutBox.accept();
         });
-        test::menuItem(window(), QStringLiteral("About1")).trigger();
+        test::menuItem(window(), names::kAboutItem).trigger();
         EXPECT_EQ(link->text(), c.linkText);
 
         EXPECT_EQ(desktop.urls, (std::vector<QUrl>{c.opened, c.opened}));
@@ -213,7 +216,7 @@ TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
     test::writeFileBytes(elsewhere.file("log.txt"), "not this one");
-    test::menuItem(window(), QStringLiteral("Logfile1")).trigger();
+    test::menuItem(window(), names::kLogFileItem).trigger();
     QDir::setCurrent(before);
 
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("log.txt")}));
@@ -223,7 +226,7 @@ TEST_F(ShellCommandsTest, LogFileOpensTheProgramFoldersLogFromAnyWorkingFolder)
 
 TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
 {
-    test::menuItem(window(), QStringLiteral("Logfile1")).trigger();
+    test::menuItem(window(), names::kLogFileItem).trigger();
     EXPECT_TRUE(desktop.files.empty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
@@ -246,7 +249,7 @@ TEST_F(ShellCommandsTest, StatisticsOpensFromTheViewMenuWithTheHistoryAndTheTopR
                          "NoSp[12/15/2026]: boss->hi ||| Rule: Friends_list=boss perfect match\r\n"
                          "Spam[12/15/2026]: b->pills now ||| Rule: spam_list=pills partial match\r\n");
 
-    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+    test::menuItem(window(), names::kStatisticsItem).trigger();
 
     auto* statistics = window().findChild<StatisticsWindow*>(QStringLiteral("StatisticsWindow"));
     ASSERT_NE(statistics, nullptr);
@@ -278,7 +281,7 @@ TEST_F(ShellCommandsTest, StatisticsOpensFromTheViewMenuWithTheHistoryAndTheTopR
     // Shown again, the same window has the numbers of now.
     statistics->close();
     test::writeFileBytes(folder.file("log.txt"), "");
-    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+    test::menuItem(window(), names::kStatisticsItem).trigger();
     EXPECT_EQ(window().findChildren<StatisticsWindow*>().size(), 1);
     EXPECT_TRUE(statistics->isVisible());
     EXPECT_EQ(rules->topLevelItemCount(), 0);
@@ -287,7 +290,7 @@ TEST_F(ShellCommandsTest, StatisticsOpensFromTheViewMenuWithTheHistoryAndTheTopR
 TEST_F(ShellCommandsTest, StatisticsWithAnUnreadableLogSaysWhyInAnErrorBox)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("log.txt"))));
-    test::menuItem(window(), QStringLiteral("Statistics1")).trigger();
+    test::menuItem(window(), names::kStatisticsItem).trigger();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(window().findChild<StatisticsWindow*>(), nullptr);
@@ -295,12 +298,12 @@ TEST_F(ShellCommandsTest, StatisticsWithAnUnreadableLogSaysWhyInAnErrorBox)
 
 TEST_F(ShellCommandsTest, HelpOpensTheDocumentBesideTheProgramAndIsSilentWithoutIt)
 {
-    test::menuItem(window(), QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), names::kHelpItem).trigger();
     EXPECT_TRUE(desktop.files.empty());
     EXPECT_TRUE(boxes.empty());
 
     test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Help</h1>");
-    test::menuItem(window(), QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), names::kHelpItem).trigger();
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("quellix-help.html")}));
     EXPECT_TRUE(boxes.empty());
 }
@@ -313,9 +316,9 @@ TEST_F(ShellCommandsTest, AnInstalledTreeOpensItsOwnHelpWhileToolsShowsTheUsersF
     test::writeFileBytes(folder.file("quellix-help.html"), "<h1>Not this one</h1>");
     shippedFolder = folder.file("share/");
 
-    test::menuItem(window(), QStringLiteral("Help2")).trigger();
+    test::menuItem(window(), names::kHelpItem).trigger();
     EXPECT_EQ(desktop.files, (std::vector<std::string>{folder.file("share/quellix-help.html")}));
-    test::toolButton(window(), QStringLiteral("ToolButton11")).click();
+    test::toolButton(window(), names::kToolsButton).click();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), folder.path());
 }
@@ -360,7 +363,7 @@ TEST_F(ShellCommandsTest, AboutIsModalAndReturnsWhenClosed)
         if (!closedByOk)
             aboutBox.reject(); // so that a failure does not hold the test in the box
     });
-    test::menuItem(window(), QStringLiteral("About1")).trigger();
+    test::menuItem(window(), names::kAboutItem).trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(closedByOk);
     EXPECT_TRUE(boxes.empty());

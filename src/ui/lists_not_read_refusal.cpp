@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/unread_list_refusal.h"
+#include "ui/lists_not_read_refusal.h"
 
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -11,21 +11,23 @@
 
 namespace quellix::ui {
 
-UnreadListRefusal::UnreadListRefusal(MainWindow& window) : window_(window) {}
+ListsNotReadRefusal::ListsNotReadRefusal(MainWindow& window) : window_(window) {}
 
-std::optional<QString> UnreadListRefusal::refusalText() const
+std::optional<QString> ListsNotReadRefusal::refusalText() const
 {
     const std::optional<RuleListId> unread = window_.listNotReadAtStart();
     if (!unread)
         return std::nullopt;
     const std::string path = window_.programFolder() + std::string(ruleFileName(*unread));
-    return QCoreApplication::translate("quellix::ui::UnreadListRefusal", "No check was made, because the rule file \"%1\" could not be read at start: checking "
-                          "without that list could delete wanted mail. Make the file readable and start Quellix "
-                          "again.")
+    return QCoreApplication::translate(
+               "quellix::ui::ListsNotReadRefusal",
+               "No check was made, because the rule file \"%1\" could not be read at start: checking "
+               "without that list could delete wanted mail. Make the file readable and start Quellix "
+               "again.")
         .arg(QFile::decodeName(path.c_str()));
 }
 
-bool UnreadListRefusal::refusesCommand()
+bool ListsNotReadRefusal::refusesCommand()
 {
     const std::optional<QString> text = refusalText();
     if (!text)
@@ -34,7 +36,7 @@ bool UnreadListRefusal::refusesCommand()
     return true;
 }
 
-bool UnreadListRefusal::refusesPageLoadCheck()
+bool ListsNotReadRefusal::refusesPageLoadCheck()
 {
     const std::optional<QString> text = refusalText();
     if (!text)

@@ -12,9 +12,9 @@ class MainWindow;
 // No check runs while a rule list could not be read at start: without the friends list or the
 // not-spam list a check would delete wanted mail. "Run", "Start Chk" and the check of a loaded
 // inbox ask here first; a refusal names the list's file in the error box.
-class UnreadListRefusal {
+class ListsNotReadRefusal {
 public:
-    explicit UnreadListRefusal(MainWindow& window);
+    explicit ListsNotReadRefusal(MainWindow& window);
 
     // For "Run" and "Start Chk": true, after the box, while a list is unread. Each press is
     // told.
