@@ -69,7 +69,8 @@ void readHostileRoundcubePage(benchmark::State& state)
     const test::RoundcubePageFrame frame = test::roundcubePageFrame(test::RoundcubeSkin::Elastic);
     std::string page = frame.before;
     while (page.size() < 50'000'000)
-        page += "<TR id=rcmrowMjA class=message><TD class=subject><SPAN class=subject><A href=\"?_uid=1\"><SPAN>x &amp; y";
+        page +=
+            "<TR id=rcmrowMjA class=message><TD class=subject><SPAN class=subject><A href=\"?_uid=1\"><SPAN>x &amp; y";
     const std::vector<mailpage::SiteLayout> layouts = {test::roundcubeLayout(test::RoundcubeSkin::Elastic)};
     for (auto _ : state) {
         const mailpage::PageTree tree(page);
@@ -135,8 +136,7 @@ constexpr BadPage kBadPages[] = {
      [](std::size_t size) { return "<A>" + repeatedTo(size, "id=folderviewmsg") + "</A>"; }},
     {"message rows with a cell, never closed",
      [](std::size_t size) { return repeatedTo(size, "<TR class=msgnew><TD>x</TD>"); }},
-    {"contact spans, never closed",
-     [](std::size_t size) { return repeatedTo(size, "<SPAN class=contactname>"); }},
+    {"contact spans, never closed", [](std::size_t size) { return repeatedTo(size, "<SPAN class=contactname>"); }},
     {"rows, cells, anchors and spans, never closed",
      [](std::size_t size) {
          return repeatedTo(size, "<TR class=msgnew><TD>x</TD><A id=folderviewmsg0><SPAN class=contactname>y");
@@ -281,8 +281,8 @@ public:
                     " ||| Rule: spam_list=old partial match\r\n";
         fullLog_ = full;
         for (const auto& message : generateMessages(500))
-            entries_.push_back({message.sender, text::lowerAscii(message.title),
-                                " Rule: spam_list=cheap partial match", true});
+            entries_.push_back({message.sender, text::lowerAscii(message.title), " Rule: spam_list=cheap partial match",
+                                true});
     }
     ~LogFixture() { std::filesystem::remove_all(folder_); }
     void resetLog() const { std::ofstream(folder_ + "log.txt", std::ios::binary) << fullLog_; }
@@ -328,12 +328,13 @@ void logUnderItsCap(benchmark::State& state)
     }
     const std::string folder = std::string(made) + "/";
     const checking::SpamLog log(folder, checking::systemClock());
-    log.writeAll(std::vector<checking::LogEntry>(
-        1000, {"Some Sender", "an old title", " Rule: spam_list=old partial match", true}));
+    log.writeAll(std::vector<checking::LogEntry>(1000, {"Some Sender", "an old title",
+                                                        " Rule: spam_list=old partial match", true}));
     const auto filled = std::filesystem::file_size(log.filePath());
     std::vector<checking::LogEntry> entries;
     for (const auto& message : generateMessages(200))
-        entries.push_back({message.sender, text::lowerAscii(message.title), " Rule: spam_list=cheap partial match", true});
+        entries.push_back({message.sender, text::lowerAscii(message.title), " Rule: spam_list=cheap partial match",
+                           true});
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::resize_file(log.filePath(), filled);

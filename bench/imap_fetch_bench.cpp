@@ -56,7 +56,8 @@ std::string generatedMessage(int n)
     std::string text;
     text += "Return-Path: <bounce" + number + "@example.org>\r\n";
     text += "Received: from mx.example.org (mx.example.org [192.0.2.25])\r\n\tby mail.example.net with ESMTPS "
-            "id " + number + "\r\n\tfor <tester@example.net>; Tue, 15 Dec 2026 10:00:00 +0000\r\n";
+            "id " +
+            number + "\r\n\tfor <tester@example.net>; Tue, 15 Dec 2026 10:00:00 +0000\r\n";
     text += "Date: Tue, 15 Dec 2026 10:00:00 +0000\r\n";
     text += "From: " + from + "\r\n";
     text += "To: Tester <tester@example.net>\r\n";
@@ -94,8 +95,11 @@ quellix::imap::SessionOptions sessionOptionsFor(const DovecotServer& server)
 // The lines of a Python script that open imaplib's session on the server's INBOX.
 std::string pythonLogin(const DovecotServer& server)
 {
-    return "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) + ")\n"
-           "imap.login('" + server.options().user + "', '" + server.options().password + "')\n"
+    return "imap = imaplib.IMAP4('127.0.0.1', " + std::to_string(server.port()) +
+           ")\n"
+           "imap.login('" +
+           server.options().user + "', '" + server.options().password +
+           "')\n"
            "imap.select('INBOX')\n";
 }
 
@@ -175,8 +179,8 @@ int measureMemory(int count)
         std::fprintf(stderr, "our pass read %zu of %d messages\n", kept.size(), count);
         return 1;
     }
-    std::printf("%d messages: resident before the pass %.1f MB, peak during it %.1f MB (%.1f MB for the pass)\n",
-                count, static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024,
+    std::printf("%d messages: resident before the pass %.1f MB, peak during it %.1f MB (%.1f MB for the pass)\n", count,
+                static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024,
                 static_cast<double>(peak - before) / 1024);
     return 0;
 }
@@ -238,8 +242,10 @@ MoveRun ourMove(const DovecotServer& server, std::span<const std::uint32_t> uids
     }
     const std::vector<std::string> commands = loggedCommands(server.clientCommands());
     run.commands = commands.size();
-    run.moveCommands = static_cast<std::size_t>(std::count_if(
-        commands.begin(), commands.end(), [](const std::string& command) { return command.starts_with("UID MOVE"); }));
+    run.moveCommands = static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(),
+                                                              [](const std::string& command) {
+                                                                  return command.starts_with("UID MOVE");
+                                                              }));
     return run;
 }
 
@@ -254,7 +260,9 @@ MoveRun pythonMove(const DovecotServer& server, std::span<const std::uint32_t> u
                                "imap.uid('FETCH', '1:*', '(UID ENVELOPE)')\n"
                                "limit = 8000 - len('A0001 UID MOVE  Trash\\r\\n')\n"
                                "sets, current = [], ''\n"
-                               "for uid in [" + list + "]:\n"
+                               "for uid in [" +
+                               list +
+                               "]:\n"
                                "    longer = current + ',' + str(uid) if current else str(uid)\n"
                                "    if len(longer) > limit:\n"
                                "        sets.append(current)\n"
@@ -326,8 +334,9 @@ int measureMove(int repetitions)
     const double a = median(ours);
     const double b = median(python);
     std::printf("2,000 scattered of 4,000 messages moved to the Trash, medians of %d runs\n", repetitions);
-    std::printf("ours %7.1f ms, %zu UID MOVE (%zu commands in the session)   imaplib %7.1f ms, %zu UID MOVE   ours/imaplib %.2f\n",
-                a * 1000, lastOurs.moveCommands, lastOurs.commands, b * 1000, lastPython.moveCommands, a / b);
+    std::printf(
+        "ours %7.1f ms, %zu UID MOVE (%zu commands in the session)   imaplib %7.1f ms, %zu UID MOVE   ours/imaplib %.2f\n",
+        a * 1000, lastOurs.moveCommands, lastOurs.commands, b * 1000, lastPython.moveCommands, a / b);
     return 0;
 }
 

@@ -12,17 +12,15 @@ namespace quellix::bench {
 namespace {
 
 constexpr std::array<std::string_view, 40> kWords{
-    "cheap",   "offer",   "meeting", "invoice", "your",    "account", "winner",  "lunch",
-    "report",  "free",    "pills",   "weekly",  "update",  "project", "urgent",  "prize",
-    "friday",  "minutes", "loan",    "approved", "photos", "holiday", "team",    "deal",
-    "limited", "time",    "review",  "budget",  "crypto",  "bonus",   "click",   "here",
-    "dinner",  "plans",   "order",   "shipped", "verify",  "password", "agenda", "notes"};
-constexpr std::array<std::string_view, 16> kFirstNames{
-    "Ann", "Bob", "Carl", "Dana", "Eve", "Frank", "Gina", "Hugo",
-    "Ines", "Jon", "Kay", "Lars", "Mia", "Nils", "Olga", "Piet"};
-constexpr std::array<std::string_view, 16> kLastNames{
-    "Lee", "Smith", "Ode", "Berg", "Stone", "Moss", "Park", "Vance",
-    "Roth", "Kale", "Dunn", "Frey", "Hart", "Lund", "Marsh", "Quist"};
+    "cheap",  "offer",   "meeting", "invoice", "your",    "account", "winner", "lunch",    "report", "free",
+    "pills",  "weekly",  "update",  "project", "urgent",  "prize",   "friday", "minutes",  "loan",   "approved",
+    "photos", "holiday", "team",    "deal",    "limited", "time",    "review", "budget",   "crypto", "bonus",
+    "click",  "here",    "dinner",  "plans",   "order",   "shipped", "verify", "password", "agenda", "notes"};
+constexpr std::array<std::string_view, 16> kFirstNames{"Ann",  "Bob", "Carl", "Dana", "Eve", "Frank", "Gina", "Hugo",
+                                                       "Ines", "Jon", "Kay",  "Lars", "Mia", "Nils",  "Olga", "Piet"};
+constexpr std::array<std::string_view, 16> kLastNames{"Lee",  "Smith", "Ode",   "Berg", "Stone", "Moss",
+                                                      "Park", "Vance", "Roth",  "Kale", "Dunn",  "Frey",
+                                                      "Hart", "Lund",  "Marsh", "Quist"};
 
 template <typename Array>
 std::string_view pick(const Array& items, std::mt19937& random)
@@ -98,16 +96,23 @@ std::string generateRoundcubeElasticPage(const std::vector<GeneratedMessage>& me
         std::string address = messages[index].sender;
         for (char& ch : address)
             ch = ch == ' ' ? '.' : static_cast<char>(ch | 0x20);
-        page += "<tr id=\"" + test::roundcubeRowId(static_cast<unsigned>(index + 1)) + "\" class=\"message" +
-                (n % 3 ? "" : " unread") + "\"><td class=\"selection\"><input type=\"checkbox\" tabindex=\"-1\"></td>"
-                "<td class=\"subject\"><span class=\"fromto skip-on-drag\"><span class=\"adr\"><span title=\"" +
-                address + "@example.org\" class=\"rcmContactAddress\">" + sender + "</span></span></span>"
-                "<span class=\"date skip-on-drag\">2026-12-" + std::to_string(1 + n % 28) + " 09:30</span>"
-                "<span class=\"size skip-on-drag\">" + std::to_string(2 + n % 90) + " KB</span>"
-                "<span class=\"subject\"><span class=\"msgicon status\"></span><a href=\"./?_task=mail&amp;_mbox=INBOX&amp;_uid=" +
-                uid + "&amp;_action=show\" tabindex=\"-1\"><span>" + text::escapeHtml(messages[index].title) +
-                "</span></a></span></td><td class=\"flags\"><span class=\"flag\"><span class=\"unflagged\" "
-                "title=\"Not Flagged\"></span></span><span class=\"attachment\">&nbsp;</span></td></tr>\n";
+        page +=
+            "<tr id=\"" + test::roundcubeRowId(static_cast<unsigned>(index + 1)) + "\" class=\"message" +
+            (n % 3 ? "" : " unread") +
+            "\"><td class=\"selection\"><input type=\"checkbox\" tabindex=\"-1\"></td>"
+            "<td class=\"subject\"><span class=\"fromto skip-on-drag\"><span class=\"adr\"><span title=\"" +
+            address + "@example.org\" class=\"rcmContactAddress\">" + sender +
+            "</span></span></span>"
+            "<span class=\"date skip-on-drag\">2026-12-" +
+            std::to_string(1 + n % 28) +
+            " 09:30</span>"
+            "<span class=\"size skip-on-drag\">" +
+            std::to_string(2 + n % 90) +
+            " KB</span>"
+            "<span class=\"subject\"><span class=\"msgicon status\"></span><a href=\"./?_task=mail&amp;_mbox=INBOX&amp;_uid=" +
+            uid + "&amp;_action=show\" tabindex=\"-1\"><span>" + text::escapeHtml(messages[index].title) +
+            "</span></a></span></td><td class=\"flags\"><span class=\"flag\"><span class=\"unflagged\" "
+            "title=\"Not Flagged\"></span></span><span class=\"attachment\">&nbsp;</span></td></tr>\n";
     }
     page += "</tbody></table>\n";
     page += kElasticListScript;
@@ -134,27 +139,29 @@ std::vector<GeneratedMessage> generateMessages(std::size_t count, unsigned seed)
 
 std::string generateInboxPage(const std::vector<GeneratedMessage>& messages)
 {
-    std::string page =
-        "<HEAD><TITLE>Inbox</TITLE><STYLE>td { padding: 2px; }</STYLE></HEAD>\r\n"
-        "<BODY><DIV id=toolbar><INPUT id=checkmailbutton type=button value=\"Check Mail\">"
-        "<INPUT id=deletetop type=submit value=Delete></DIV>\r\n"
-        "<FORM id=messageform method=post action=/delete><TABLE id=datatable><TBODY>\r\n";
+    std::string page = "<HEAD><TITLE>Inbox</TITLE><STYLE>td { padding: 2px; }</STYLE></HEAD>\r\n"
+                       "<BODY><DIV id=toolbar><INPUT id=checkmailbutton type=button value=\"Check Mail\">"
+                       "<INPUT id=deletetop type=submit value=Delete></DIV>\r\n"
+                       "<FORM id=messageform method=post action=/delete><TABLE id=datatable><TBODY>\r\n";
     for (std::size_t n = 0; n < messages.size(); ++n) {
         const std::string id = "folderviewmsg" + std::to_string(n);
         const std::string number = std::to_string(n);
         // Rows as a classic webmail serves them: every cell but the sender's carries
         // attributes, and the title link carries the message's long address.
         page += n % 3 ? "<TR class=msgold>" : "<TR class=msgnew>";
-        page += "<TD class=checkcell width=\"1%\"><INPUT id=" + id + "checkbox type=checkbox "
-                "name=mid value=\"1_" + number + "_AKLmZ0sAAAm" + number + "Q2fEgQjGsNU\" "
+        page += "<TD class=checkcell width=\"1%\"><INPUT id=" + id +
+                "checkbox type=checkbox "
+                "name=mid value=\"1_" +
+                number + "_AKLmZ0sAAAm" + number +
+                "Q2fEgQjGsNU\" "
                 "title=\"Select message\"></TD>";
         page += "<TD class=flagcell><SPAN class=\"icon flag\" title=\"Flag this message\"></SPAN></TD>";
         page += "<TD>" + messages[n].sender + "</TD>";
         page += "<TD class=subject nowrap><A id=" + id + " title=\"" + messages[n].title +
-                "\" href=\"/ym/ShowLetter?box=Inbox&amp;MsgId=1_" + number +
-                "_AKLmZ0sAAAm" + number + "Q2fEgQjGsNU&amp;bodyPart=&amp;sort=date&amp;order=down"
-                "&amp;startMid=0&amp;.rand=" + std::to_string(1000000 + n * 7919) + "\">" +
-                messages[n].title + " </A></TD>";
+                "\" href=\"/ym/ShowLetter?box=Inbox&amp;MsgId=1_" + number + "_AKLmZ0sAAAm" + number +
+                "Q2fEgQjGsNU&amp;bodyPart=&amp;sort=date&amp;order=down"
+                "&amp;startMid=0&amp;.rand=" +
+                std::to_string(1000000 + n * 7919) + "\">" + messages[n].title + " </A></TD>";
         page += "<TD class=date nowrap>Mon, Dec " + std::to_string(1 + n % 28) + ", 2026</TD>";
         page += "<TD class=size align=right>" + std::to_string(2 + n % 90) + "k</TD></TR>\r\n";
     }

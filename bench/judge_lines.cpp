@@ -12,9 +12,9 @@
 
 #include <array>
 #include <cstdio>
-#include <stdexcept>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -22,8 +22,8 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QTimer>
+#include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -144,8 +144,8 @@ public:
     void reload()
     {
         bool loaded = false;
-        const QMetaObject::Connection waiting =
-            QObject::connect(&browser_, &browser::WebBrowser::documentComplete, [&loaded] { loaded = true; });
+        const QMetaObject::Connection waiting = QObject::connect(&browser_, &browser::WebBrowser::documentComplete,
+                                                                 [&loaded] { loaded = true; });
         browser_.loadDocumentFromFile(folder_ + "inbox.html");
         test::runUntil([&loaded] { return loaded; }, kEngineAnswerBound);
         QObject::disconnect(waiting);
@@ -170,8 +170,8 @@ public:
     // Gives the log `lines` lines, flushed to the disk, and remembers its size.
     void fillLog(std::size_t lines)
     {
-        std::vector<checking::LogEntry> entries(
-            lines, {"An Old Sender", "an old title", " Rule: spam_list=old partial match", true});
+        std::vector<checking::LogEntry> entries(lines, {"An Old Sender", "an old title",
+                                                        " Rule: spam_list=old partial match", true});
         std::filesystem::remove(log_.filePath());
         log_.writeAll(entries);
         filledLogSize_ = std::filesystem::file_size(log_.filePath());
@@ -449,10 +449,7 @@ void readAgainstOuterHtml(benchmark::State& state, bool freshPage)
     state.counters["outerHTML_kB"] = static_cast<double>(anchorBytes) / 1000;
 }
 BENCHMARK_CAPTURE(readAgainstOuterHtml, samePage, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(readAgainstOuterHtml, freshPage, true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40);
+BENCHMARK_CAPTURE(readAgainstOuterHtml, freshPage, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same two inside the page alone, timed by the page's clock: what the walk over the
 // elements costs, without the way the text travels to our side.
@@ -542,8 +539,8 @@ void tickTheSpam(benchmark::State& state)
     setting->pass(recorded, setting->pageText());
     const mailpage::InboxLayout& layout = mailpage::classicLayout();
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            setting->browser().tickAndPress(recorded.asked, layout.deleteControlId, layout.messageIdPrefix));
+        benchmark::DoNotOptimize(setting->browser().tickAndPress(recorded.asked, layout.deleteControlId,
+                                                                 layout.messageIdPrefix));
     state.counters["boxes"] = static_cast<double>(recorded.asked.size());
 }
 BENCHMARK(tickTheSpam)->Unit(benchmark::kMillisecond)->UseRealTime();

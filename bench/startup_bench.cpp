@@ -20,8 +20,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -231,8 +231,8 @@ int main(int argc, char** argv)
                 const Timing t = isQuellix ? bench.startQuellix() : bench.startBare();
                 (isQuellix ? quellixPaint : barePaint).push_back(t.firstPaintMs);
                 (isQuellix ? quellixShown : bareShown).push_back(t.shownMs);
-                std::printf("%-5d %-8s %9.1f ms %9.1f ms\n", pair + 1, isQuellix ? "quellix" : "bare",
-                            t.firstPaintMs, t.shownMs);
+                std::printf("%-5d %-8s %9.1f ms %9.1f ms\n", pair + 1, isQuellix ? "quellix" : "bare", t.firstPaintMs,
+                            t.shownMs);
                 std::fflush(stdout);
             }
         }

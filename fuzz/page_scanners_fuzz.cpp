@@ -38,8 +38,7 @@ void checkTextAfterLastTag(std::string_view fragment)
             "the text runs to the fragment's end, less one trailing blank");
     // No ">" in it, except the fragment's own final character.
     const std::size_t tag = text.find('>');
-    require(tag == std::string_view::npos
-                || (text.data() + tag == fragmentEnd - 1 && tag + 1 == text.size()),
+    require(tag == std::string_view::npos || (text.data() + tag == fragmentEnd - 1 && tag + 1 == text.size()),
             "the text holds no '>' before the fragment's final character");
     require(text.data() == fragment.data() || *(text.data() - 1) == '>',
             "the text starts right after a '>' or at the fragment's start");

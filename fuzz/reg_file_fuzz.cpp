@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const quellix::RegKey& key : parsed.keys)
-        require(quellix::isWritableRegKeyPath(key.path)
-                    && quellix::normalizeRegKeyPath(key.path) == key.path,
+        require(quellix::isWritableRegKeyPath(key.path) && quellix::normalizeRegKeyPath(key.path) == key.path,
                 "every key read can be written");
 
     const std::string written = quellix::formatRegFile(parsed.keys);

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quellix::appendRuleRecords(loaded, bytes);
     require(loaded.size() == size / quellix::kRuleRecordSize, "one entry per whole record");
     for (std::size_t i = 0; i < loaded.size(); ++i) {
-        const std::string_view record = bytes.substr(i * quellix::kRuleRecordSize,
-                                                     quellix::kRuleRecordSize);
+        const std::string_view record = bytes.substr(i * quellix::kRuleRecordSize, quellix::kRuleRecordSize);
         const auto length = static_cast<unsigned char>(record[0]);
         require(loaded[i].text == record.substr(1, length), "the text is the record's first L bytes");
         require(loaded[i].exact == ((static_cast<unsigned char>(record[256]) & 1U) != 0),
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < typed.size(); ++i) {
         require(typedBack[i].exact == typed[i].exact, "the exact flag survives");
         require(typedBack[i].text.size() <= quellix::kRuleTextMax, "a text holds at most 255 bytes");
-        require(typedBack[i].text == quellix::text::cutWithoutSplittingUtf8(typed[i].text,
-                                                                            quellix::kRuleTextMax),
+        require(typedBack[i].text == quellix::text::cutWithoutSplittingUtf8(typed[i].text, quellix::kRuleTextMax),
                 "a long text is cut, never inside a UTF-8 character");
     }
     return 0;

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const quellix::signin::Provider provider = quellix::signin::parseProviderFile(input);
-        require(connectable(provider.security, provider.host, provider.port), "a provider's server may be connected to");
+        require(connectable(provider.security, provider.host, provider.port),
+                "a provider's server may be connected to");
         require(!provider.id.empty() && !provider.name.empty() && !provider.domains.empty(),
                 "a provider has an id, a name and a domain");
         require(!provider.oauth2 || !provider.oauth2->scopes.empty(), "a provider's sign-in asks for a scope");

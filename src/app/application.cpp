@@ -9,8 +9,8 @@
 #include "mail/account_passwords.h"
 #include "mail/account_store.h"
 #include "mailpage/layout_file.h"
-#include "platform/desktop_services.h"
 #include "platform/data_folders.h"
+#include "platform/desktop_services.h"
 #include "platform/program_folders.h"
 #include "platform/running_copy_mark.h"
 #include "platform/runtime_folder.h"
@@ -122,9 +122,10 @@ int runQuellix(int argc, char** argv)
     setup.instance = &instance;
     ui::MainWindow window(std::move(setup));
     // The dialogs are made when a command first opens them, not before the window shows.
-    const ui::RuleEditCommands ruleEditCommands(window, ui::DialogOnFirstUse<ui::AddDialog>(makeDialog<ui::AddDialog>),
-                                                ui::DialogOnFirstUse<ui::EditDialog>(makeDialog<ui::EditDialog>),
-                                                ui::DialogOnFirstUse<ui::AddFilterDialog>(makeDialog<ui::AddFilterDialog>));
+    const ui::RuleEditCommands ruleEditCommands(
+        window, ui::DialogOnFirstUse<ui::AddDialog>(makeDialog<ui::AddDialog>),
+        ui::DialogOnFirstUse<ui::EditDialog>(makeDialog<ui::EditDialog>),
+        ui::DialogOnFirstUse<ui::AddFilterDialog>(makeDialog<ui::AddFilterDialog>));
     const ui::PageInfoCommands pageInfoCommands(window);
     const ui::PageSiteCommands pageSiteCommands(window);
     // The mail accounts: nothing is read from the secret service before an account needs it.
@@ -134,10 +135,12 @@ int runQuellix(int argc, char** argv)
     SystemDesktopServices desktop;
     ui::WindowAccountHost accountHost(window, desktop);
     mail::AccountChecks accountChecks(accountHost, accountHost, accountPasswords);
-    const ui::CheckCommands checkCommands(
-        window, ui::DialogOnFirstUse<ui::IntervalDialog>([&settings] { return std::make_unique<ui::IntervalDialog>(settings); }),
-        checking::kMillisecondsPerMinute, nullptr, &accountChecks);
-    const ui::ShellCommands shellCommands(window, ui::DialogOnFirstUse<ui::AboutBox>(makeDialog<ui::AboutBox>), desktop);
+    const ui::CheckCommands checkCommands(window, ui::DialogOnFirstUse<ui::IntervalDialog>([&settings] {
+                                              return std::make_unique<ui::IntervalDialog>(settings);
+                                          }),
+                                          checking::kMillisecondsPerMinute, nullptr, &accountChecks);
+    const ui::ShellCommands shellCommands(window, ui::DialogOnFirstUse<ui::AboutBox>(makeDialog<ui::AboutBox>),
+                                          desktop);
     mail::AccountStore accountStore(settings);
     // "Add" looks an address up in the shipped and the user's provider files, then at its domain.
     ui::AccountsDialog accountsDialog(accountStore, accountPasswords, desktop,

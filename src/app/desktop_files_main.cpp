@@ -49,8 +49,7 @@ void writePng(const QImage& image, const QString& path, const std::string& what)
     if (!image.save(&buffer, "PNG"))
         throw std::runtime_error("cannot draw " + what);
     quellix::replaceFileAtomically(QFile::encodeName(path).toStdString(),
-                                   std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
-                                   kShared);
+                                   std::string_view(png.constData(), static_cast<std::size_t>(png.size())), kShared);
 }
 
 void writeIcons(const QString& dataFolder)
@@ -87,8 +86,7 @@ QImage imageSheet()
         painter.fillRect(x, y, kImageListSize * zoom, kImageListSize * zoom, Qt::white);
         painter.drawImage(QRect(x, y, kImageListSize * zoom, kImageListSize * zoom), image);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(x, y + kImageListSize * zoom, kImageListSize * zoom, label),
-                         Qt::AlignCenter, caption);
+        painter.drawText(QRect(x, y + kImageListSize * zoom, kImageListSize * zoom, label), Qt::AlignCenter, caption);
     };
     for (int number = 0; number < kImageListCount; ++number)
         place(number, quellix::ui::imageListImage(number), QString::number(number));
@@ -114,8 +112,12 @@ void writeLauncher(const QString& dataFolder, const std::string& program)
                               "GenericName=Spam Remover\n"
                               "Comment=Remove spam from your webmail inbox\n"
                               "Keywords=spam;junk;mail;email;webmail;inbox;filter;rules;\n"
-                              "Exec=" + (onPath ? program : quellix::desktopExecValue(program)) + "\n"
-                              "TryExec=" + quellix::text::escapeText(program) + "\n"
+                              "Exec=" +
+                              (onPath ? program : quellix::desktopExecValue(program)) +
+                              "\n"
+                              "TryExec=" +
+                              quellix::text::escapeText(program) +
+                              "\n"
                               "Icon=" QUELLIX_APP_ID "\n"
                               "Terminal=false\n"
                               "Categories=Network;Email;\n"

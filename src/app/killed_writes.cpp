@@ -10,8 +10,7 @@
 
 namespace quellix::app {
 
-void removeTemporaryFilesOfKilledWrites(const std::string& programFolder,
-                                        const std::string& settingsFile)
+void removeTemporaryFilesOfKilledWrites(const std::string& programFolder, const std::string& settingsFile)
 {
     // The program folder is looked through once for all five files.
     std::vector<std::string> names;

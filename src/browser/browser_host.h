@@ -45,10 +45,10 @@ struct LayoutPageRead {
         SignedOut,    // `layout`'s site asks the user to sign in
     };
     State state = State::Unrecognised;
-    std::size_t layout = 0;    // index into the layouts asked, when recognised
-    bool listBusy = false;     // the inbox's list is still being loaded
+    std::size_t layout = 0;                // index into the layouts asked, when recognised
+    bool listBusy = false;                 // the inbox's list is still being loaded
     std::vector<mailpage::LayoutRow> rows; // the shown rows, in page order
-    std::optional<std::string> url; // none when no HTML document is loaded
+    std::optional<std::string> url;        // none when no HTML document is loaded
 
     // The layout of `layouts` (the ones asked) that recognised the page; none when none did,
     // or when the page script named an index that is not there.

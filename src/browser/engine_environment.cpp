@@ -20,9 +20,13 @@ constexpr const char* kChromiumFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
 // The engine's switches that leave its pages' processes, or its drawing process, without the
 // sandbox: switched off outright or in part, or pages run inside the main process or started
 // without the helper process that puts them into the sandbox.
-constexpr std::array<std::string_view, 7> kSandboxOffSwitches = {
-    "no-sandbox", "disable-seccomp-filter-sandbox", "disable-namespace-sandbox",
-    "disable-gpu-sandbox", "no-zygote", "no-zygote-sandbox", "single-process"};
+constexpr std::array<std::string_view, 7> kSandboxOffSwitches = {"no-sandbox",
+                                                                 "disable-seccomp-filter-sandbox",
+                                                                 "disable-namespace-sandbox",
+                                                                 "disable-gpu-sandbox",
+                                                                 "no-zygote",
+                                                                 "no-zygote-sandbox",
+                                                                 "single-process"};
 
 // The switches as the engine reads them from the variable: split at blanks, a stretch in
 // double quotes keeping its blanks and losing its quotes.
@@ -58,8 +62,7 @@ bool turnsTheSandboxOff(std::string_view word)
     else
         return false;
     const std::string name = text::lowerAscii(word.substr(0, word.find('=')));
-    return std::find(kSandboxOffSwitches.begin(), kSandboxOffSwitches.end(), name)
-           != kSandboxOffSwitches.end();
+    return std::find(kSandboxOffSwitches.begin(), kSandboxOffSwitches.end(), name) != kSandboxOffSwitches.end();
 }
 
 std::string withoutSandboxOffSwitches(const std::string& flags)
@@ -104,8 +107,8 @@ EngineEnvironment engineEnvironmentFor(uid_t effectiveUser, const EngineEnvironm
 
 void prepareEngineEnvironment()
 {
-    const EngineEnvironment prepared = engineEnvironmentFor(
-        ::geteuid(), {variable(kDisableSandboxVariable), variable(kChromiumFlagsVariable)});
+    const EngineEnvironment prepared = engineEnvironmentFor(::geteuid(), {variable(kDisableSandboxVariable),
+                                                                          variable(kChromiumFlagsVariable)});
     setVariable(kDisableSandboxVariable, prepared.disableSandbox);
     setVariable(kChromiumFlagsVariable, prepared.chromiumFlags);
 }

@@ -336,13 +336,12 @@ QVariant WebBrowser::runInOwnWorld(const QString& script)
     OperationGate::Hold hold(gate_);
     QEventLoop loop;
     answer->loop = &loop;
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [answer](const QVariant& value) {
-                              answer->arrived = true;
-                              answer->value = value;
-                              if (answer->loop)
-                                  answer->loop->quit();
-                          });
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->arrived = true;
+        answer->value = value;
+        if (answer->loop)
+            answer->loop->quit();
+    });
     if (!answer->arrived) {
         QTimer bound;
         bound.setSingleShot(true);
@@ -393,9 +392,8 @@ QVariant WebBrowser::callPage(const QJsonObject& request)
 {
     const QString argument = jsonArgument(request);
     const QVariant answer = runInOwnWorld(QStringLiteral("typeof ") + kPageScriptName +
-                                          QStringLiteral(" === 'function' ? ") + kPageScriptName +
-                                          QLatin1Char('(') + argument + QStringLiteral(") : '") + kNoPageScript +
-                                          QLatin1Char('\''));
+                                          QStringLiteral(" === 'function' ? ") + kPageScriptName + QLatin1Char('(') +
+                                          argument + QStringLiteral(") : '") + kNoPageScript + QLatin1Char('\''));
     if (answer.toString() != kNoPageScript)
         return answer;
     // A document the engine gave no scripts to (one it made itself): the whole script.
@@ -418,8 +416,8 @@ bool WebBrowser::clickElementById(std::string_view id)
     return callPage({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("id"), fromUtf8(id)}}).toBool();
 }
 
-checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequest> requests,
-                                              std::string_view button, std::string_view messageIdPrefix)
+checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequest> requests, std::string_view button,
+                                              std::string_view messageIdPrefix)
 {
     OperationGate::Hold hold(gate_);
     waitForFileDocument();
@@ -427,12 +425,11 @@ checking::TickReport WebBrowser::tickAndPress(std::span<const checking::TickRequ
     for (const checking::TickRequest& request : requests)
         ticks.append(QJsonObject{{QStringLiteral("id"), fromUtf8(request.checkboxId)},
                                  {QStringLiteral("row"), fromUtf8(request.row)}});
-    const QVariantMap answer =
-        callPage({{QStringLiteral("op"), QStringLiteral("tick")},
-                  {QStringLiteral("ticks"), ticks},
-                  {QStringLiteral("press"), fromUtf8(button)},
-                  {QStringLiteral("messageIdPrefix"), fromUtf8(messageIdPrefix)}})
-            .toMap();
+    const QVariantMap answer = callPage({{QStringLiteral("op"), QStringLiteral("tick")},
+                                         {QStringLiteral("ticks"), ticks},
+                                         {QStringLiteral("press"), fromUtf8(button)},
+                                         {QStringLiteral("messageIdPrefix"), fromUtf8(messageIdPrefix)}})
+                                   .toMap();
     const QVariantList states = answer.value(QStringLiteral("states")).toList();
     // No answer at all: the document went away, and what it had ticked went with it.
     if (states.size() != static_cast<qsizetype>(requests.size()))
@@ -617,8 +614,8 @@ void WebBrowser::loadDocumentFromFile(const std::string& path)
     const QString type = QStringLiteral("text/html;charset=UTF-8");
     // The engine takes content as one data address and shows nothing when that address
     // passes its length limit; refuse such a file here, while the page before it stays.
-    const qsizetype addressLength =
-        static_cast<qsizetype>(sizeof "data:" - 1) + type.size() + 1 + bytes.toPercentEncoding().size();
+    const qsizetype addressLength = static_cast<qsizetype>(sizeof "data:" - 1) + type.size() + 1 +
+                                    bytes.toPercentEncoding().size();
     if (addressLength > kContentAddressLimit)
         throw BrowserError("The page is too large to show");
 

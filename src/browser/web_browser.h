@@ -41,8 +41,7 @@ class WebBrowser : public QWebEngineView, public BrowserHost {
 public:
     // With a `profile`, pages keep what it keeps (the webmail's sign-in between runs);
     // without, the engine's default profile, which keeps nothing on disk.
-    explicit WebBrowser(OperationGate& gate, QWebEngineProfile* profile = nullptr,
-                        QWidget* parent = nullptr);
+    explicit WebBrowser(OperationGate& gate, QWebEngineProfile* profile = nullptr, QWidget* parent = nullptr);
 
     std::string documentText() override;
     std::string documentUrl() override;

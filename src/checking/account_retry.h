@@ -13,8 +13,8 @@ namespace quellix::checking {
 class AccountRetry {
 public:
     struct Failure {
-        bool tellNow = false;             // the account began failing with this pass
-        std::chrono::minutes retryIn{0};  // how long the loop waits before trying it again
+        bool tellNow = false;            // the account began failing with this pass
+        std::chrono::minutes retryIn{0}; // how long the loop waits before trying it again
     };
 
     // A pass over the account failed; `loopInterval` is the loop's interval.

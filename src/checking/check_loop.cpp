@@ -8,8 +8,8 @@ std::string countdownText(std::int32_t seconds)
     const std::int32_t hours = seconds / 3600;
     const std::int32_t minutes = (seconds - 3600 * hours) / 60;
     const std::int32_t rest = seconds - 3600 * hours - 60 * minutes;
-    return "Time left till next check: " + std::to_string(hours) + " hours " + std::to_string(minutes) +
-           " minutes " + std::to_string(rest) + " seconds.";
+    return "Time left till next check: " + std::to_string(hours) + " hours " + std::to_string(minutes) + " minutes " +
+           std::to_string(rest) + " seconds.";
 }
 
 Countdown::Step Countdown::tick()

@@ -21,7 +21,7 @@ std::string countdownText(std::int32_t seconds);
 class Countdown {
 public:
     struct Step {
-        std::string text; // what the panel shows: the time left before this tick
+        std::string text;      // what the panel shows: the time left before this tick
         bool finished = false; // the count reached zero: the panel empties, the ticks stop
     };
 

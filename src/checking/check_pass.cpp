@@ -75,8 +75,8 @@ SpamBoxes spamBoxes(std::string_view pageText, const std::vector<std::string>& t
     for (const std::size_t n : spam) {
         const std::string sender(n < senders.size() ? senders[n].sender : std::string_view());
         const std::string_view row = n < senders.size() ? senders[n].row : std::string_view();
-        const std::size_t rowStart =
-            row.empty() ? pageText.size() : static_cast<std::size_t>(row.data() - pageText.data());
+        const std::size_t rowStart = row.empty() ? pageText.size()
+                                                 : static_cast<std::size_t>(row.data() - pageText.data());
         const bool rowOfItsOwn = !row.empty() && rowStart >= rowsLookedAtTo;
         if (rowOfItsOwn)
             rowsLookedAtTo = rowStart + row.size();
@@ -141,8 +141,7 @@ CheckPassOutcome runCheckPass(std::string_view pageText, const RuleLists& lists,
     outcome.readCount = titles.size();
     outcome.unknownCount = judgement.unknown.size();
     const SpamBoxes boxes = spamBoxes(pageText, titles, senders, judgement.spam, parts.layout, outcome.leftAlone);
-    AppliedJudgement applied =
-        applyJudgement(judgement, parts, [&] { return tickSpam(boxes, parts, outcome); });
+    AppliedJudgement applied = applyJudgement(judgement, parts, [&] { return tickSpam(boxes, parts, outcome); });
     outcome.logFailure = std::move(applied.logFailure);
     outcome.countFailure = std::move(applied.countFailure);
     return outcome;
@@ -160,7 +159,7 @@ std::string CheckPassOutcome::problemReport(std::string_view logPath) const
     }
     addUnpressedLine(lines, "The page kept boxes ticked that the check did not tick", strayTicked);
     addUnpressedLine(lines, "The page's delete form holds fields that select messages the check did not tick",
-                  straySelections);
+                     straySelections);
     addUnpressedLine(lines, "The page's delete form holds frames or controls the check cannot look into", unseenParts);
     addRecordLines(lines, logPath, logFailure, countFailure);
     return joinedLines(lines);

@@ -206,9 +206,8 @@ struct FoldedMessage {
     std::string address;
 
     FoldedMessage(std::string_view givenTitle, std::string_view givenSender, std::string_view givenAddress)
-        : title(text::lowerAscii(givenTitle))
-        , sender(text::lowerAscii(givenSender))
-        , address(text::lowerAscii(givenAddress))
+        : title(text::lowerAscii(givenTitle)), sender(text::lowerAscii(givenSender)),
+          address(text::lowerAscii(givenAddress))
     {
     }
 };
@@ -301,8 +300,7 @@ Classification RuleMatcher::classify(std::string_view title, std::string_view se
     return result;
 }
 
-bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender,
-                             std::string_view senderAddress) const
+bool RuleMatcher::matchesAny(std::string_view title, std::string_view sender, std::string_view senderAddress) const
 {
     const FoldedMessage folded(title, sender, senderAddress);
     // When partial matches end a stage, every entry that matches is looked for: any match

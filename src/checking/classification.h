@@ -50,8 +50,7 @@ public:
 
     // True when any entry of any list matches: titles against the two title lists, the
     // sender against the two sender lists.
-    bool matchesAny(std::string_view title, std::string_view sender,
-                    std::string_view senderAddress = {}) const;
+    bool matchesAny(std::string_view title, std::string_view sender, std::string_view senderAddress = {}) const;
 
 private:
     struct Prepared;

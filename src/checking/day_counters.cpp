@@ -5,14 +5,12 @@
 #include "checking/day_history.h"
 #include "checking/day_stamp.h"
 
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace quellix::checking {
 
-DayCounters::DayCounters(SettingsStore& store, Clock clock) : store_(store), clock_(std::move(clock))
-{
-}
+DayCounters::DayCounters(SettingsStore& store, Clock clock) : store_(store), clock_(std::move(clock)) {}
 
 std::uint64_t DayCounters::countOn(std::chrono::year_month_day day) const
 {

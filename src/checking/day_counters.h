@@ -28,8 +28,8 @@ public:
     std::uint64_t yesterday() const;
 
     // Adds `count` to today's counter and drops the counter of the day before yesterday, and
-    // keeps today's new total in the day history, in one rewrite of the settings. Throws IoError when the settings cannot be written; the
-    // counters are then as they were.
+    // keeps today's new total in the day history, in one rewrite of the settings. Throws IoError when the settings
+    // cannot be written; the counters are then as they were.
     void countDeletedSpam(std::uint64_t count = 1);
 
     StatusTexts statusTexts() const;

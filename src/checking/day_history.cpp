@@ -8,9 +8,7 @@ namespace quellix::checking {
 
 using namespace std::chrono;
 
-DayHistory::DayHistory(const SettingsStore& store) : store_(store)
-{
-}
+DayHistory::DayHistory(const SettingsStore& store) : store_(store) {}
 
 DayHistoryCounts DayHistory::lastDays(year_month_day today) const
 {

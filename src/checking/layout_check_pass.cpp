@@ -134,8 +134,9 @@ std::vector<std::string> rowNames(const std::vector<LeftAloneRow>& rows, RowLeft
     for (const LeftAloneRow& row : rows) {
         if (row.reason != reason)
             continue;
-        names.push_back(row.identity.empty() ? "row " + std::to_string(row.position + 1)
-                                             : std::string(text::cutWithoutSplittingUtf8(row.identity, kIdentityShown)));
+        names.push_back(row.identity.empty()
+                            ? "row " + std::to_string(row.position + 1)
+                            : std::string(text::cutWithoutSplittingUtf8(row.identity, kIdentityShown)));
     }
     return names;
 }
@@ -189,8 +190,8 @@ LayoutPassOutcome runLayoutCheckPass(std::span<const mailpage::LayoutRow> rows, 
     outcome.readCount = rows.size();
     outcome.unknownCount = judgement.unknown.size();
     const SpamRows asked = spamRows(rows, judgement.spam, outcome.leftAlone);
-    AppliedJudgement applied =
-        applyJudgement(judgement, parts, [&] { return selectSpam(asked, layout, parts.page, outcome); });
+    AppliedJudgement applied = applyJudgement(judgement, parts,
+                                              [&] { return selectSpam(asked, layout, parts.page, outcome); });
     outcome.logFailure = std::move(applied.logFailure);
     outcome.countFailure = std::move(applied.countFailure);
     return outcome;

@@ -24,9 +24,9 @@ struct MailboxMessage {
 
 // What judging a mailbox's messages decided, each list in the order the messages were given.
 struct MailboxJudgement {
-    std::vector<LogEntry> decisions;      // every message a rule knows, for the log
-    std::vector<std::uint32_t> spamUids;  // the spam, to move to the Trash
-    std::vector<UnknownMessage> unknown;  // for the panes
+    std::vector<LogEntry> decisions;     // every message a rule knows, for the log
+    std::vector<std::uint32_t> spamUids; // the spam, to move to the Trash
+    std::vector<UnknownMessage> unknown; // for the panes
 };
 
 // Judges the messages against the lists as the check of a page does (newest first, as

@@ -53,8 +53,7 @@ std::string_view domainOfAddress(std::string_view address) noexcept
     return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
 }
 
-MatchKind matchSenderEntry(std::string_view name, std::string_view address,
-                           const RuleEntry& entry) noexcept
+MatchKind matchSenderEntry(std::string_view name, std::string_view address, const RuleEntry& entry) noexcept
 {
     if (address.empty())
         return matchEntry(name, entry);
@@ -68,10 +67,9 @@ MatchKind matchSenderEntry(std::string_view name, std::string_view address,
     }
     const std::string_view wanted = std::string_view(entry.text).substr(1);
     const std::string_view domain = domainOfAddress(address);
-    const bool sameOrSub =
-        domain.size() >= wanted.size()
-        && text::equalsIgnoringAsciiCase(domain.substr(domain.size() - wanted.size()), wanted)
-        && (domain.size() == wanted.size() || domain[domain.size() - wanted.size() - 1] == '.');
+    const bool sameOrSub = domain.size() >= wanted.size() &&
+                           text::equalsIgnoringAsciiCase(domain.substr(domain.size() - wanted.size()), wanted) &&
+                           (domain.size() == wanted.size() || domain[domain.size() - wanted.size() - 1] == '.');
     if (!sameOrSub)
         return MatchKind::None;
     return entry.exact ? MatchKind::Perfect : MatchKind::Partial;

@@ -25,8 +25,7 @@ SenderRuleKind senderRuleKindOf(std::string_view entryText) noexcept;
 // One sender-list entry against a sender. With no address known (the classic page shows
 // none) every entry matches the sender's text as matchEntry does, so nothing changes there;
 // with one, name rules read the display name and address rules the address.
-MatchKind matchSenderEntry(std::string_view name, std::string_view address,
-                           const RuleEntry& entry) noexcept;
+MatchKind matchSenderEntry(std::string_view name, std::string_view address, const RuleEntry& entry) noexcept;
 
 // The domain of an address, after its last '@'; empty when it has none.
 std::string_view domainOfAddress(std::string_view address) noexcept;

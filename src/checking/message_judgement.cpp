@@ -20,9 +20,9 @@ MessageJudgement judgeMessages(std::span<const MessageToJudge> messages, const R
         }
         if (decision.isSpam)
             judgement.spam.push_back(n);
-        judgement.decisions.push_back(
-            {std::string(message.sender), std::string(message.title), std::move(decision.ruleText), decision.isSpam,
-             std::string(message.senderAddress)});
+        judgement.decisions.push_back({std::string(message.sender), std::string(message.title),
+                                       std::move(decision.ruleText), decision.isSpam,
+                                       std::string(message.senderAddress)});
     }
     return judgement;
 }

@@ -31,8 +31,8 @@ struct UnknownMessage {
 
 // What judging a list of messages decided, each list in the order the messages were given.
 struct MessageJudgement {
-    std::vector<LogEntry> decisions;   // every message a rule knows, for the log
-    std::vector<std::size_t> spam;     // the positions of the spam among the messages given
+    std::vector<LogEntry> decisions;     // every message a rule knows, for the log
+    std::vector<std::size_t> spam;       // the positions of the spam among the messages given
     std::vector<UnknownMessage> unknown; // for the panes
 };
 

@@ -23,8 +23,7 @@ MultiPatternSearch::MultiPatternSearch(std::span<const std::string_view> pattern
     // from the runs alone, one state at a time, without a tree of nodes to renumber.
     std::vector<std::uint32_t> order(patterns.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return patterns[a] < patterns[b]; });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return patterns[a] < patterns[b]; });
     const auto patternAt = [&](std::uint32_t pos) { return patterns[order[pos]]; };
 
     // Each pattern adds a state for each byte past what it shares with the one before it in

@@ -20,8 +20,9 @@ void appendOnOneLine(std::string& line, std::string_view text)
 {
     const std::size_t from = line.size();
     line += text;
-    std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
-                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), [](char c) { return c == '\r' || c == '\n'; },
+        ' ');
 }
 
 } // namespace

@@ -42,8 +42,7 @@ std::vector<RuleTally> topRules(std::string_view logText, std::size_t limit)
     return tallies;
 }
 
-SpamStatistics gatherSpamStatistics(const SettingsStore& store, const SpamLog& log,
-                                    std::chrono::year_month_day today)
+SpamStatistics gatherSpamStatistics(const SettingsStore& store, const SpamLog& log, std::chrono::year_month_day today)
 {
     return SpamStatistics{today, DayHistory(store).lastDays(today), topRules(log.read())};
 }

@@ -18,8 +18,8 @@ namespace quellix::checking {
 inline constexpr std::size_t kTopRuleCount = 20;
 
 struct RuleTally {
-    std::string rule;           // as the log names it, such as "spam_list=cheap partial match"
-    std::size_t decisions = 0;  // log lines it decided
+    std::string rule;          // as the log names it, such as "spam_list=cheap partial match"
+    std::size_t decisions = 0; // log lines it decided
 
     friend bool operator==(const RuleTally&, const RuleTally&) = default;
 };
@@ -34,14 +34,13 @@ std::optional<std::string_view> decidingRule(std::string_view line);
 std::vector<RuleTally> topRules(std::string_view logText, std::size_t limit = kTopRuleCount);
 
 struct SpamStatistics {
-    std::chrono::year_month_day lastDay;  // the last day of `dailySpam`: today
-    DayHistoryCounts dailySpam{};          // spam deleted per day, the oldest first
+    std::chrono::year_month_day lastDay; // the last day of `dailySpam`: today
+    DayHistoryCounts dailySpam{};        // spam deleted per day, the oldest first
     std::vector<RuleTally> topRules;
 };
 
 // The numbers of the statistics window, read afresh from the day history and the log. Throws
 // IoError when the log cannot be read.
-SpamStatistics gatherSpamStatistics(const SettingsStore& store, const SpamLog& log,
-                                    std::chrono::year_month_day today);
+SpamStatistics gatherSpamStatistics(const SettingsStore& store, const SpamLog& log, std::chrono::year_month_day today);
 
 } // namespace quellix::checking

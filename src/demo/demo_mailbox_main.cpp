@@ -48,8 +48,7 @@ std::optional<long> parseNumber(std::string_view text, long least, long most)
 {
     long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
-        value > most)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least || value > most)
         return std::nullopt;
     return value;
 }
@@ -80,8 +79,8 @@ Options parseArguments(int argc, char** argv)
                 throw UsageError("--seconds needs a number of seconds");
             const auto seconds = parseNumber(argv[++i], 1, kMostSeconds);
             if (!seconds)
-                throw UsageError(quoted(argv[i]) + " is not a number of seconds (1 to " +
-                                 std::to_string(kMostSeconds) + ")");
+                throw UsageError(quoted(argv[i]) + " is not a number of seconds (1 to " + std::to_string(kMostSeconds) +
+                                 ")");
             options.seconds = *seconds;
             secondsGiven = true;
         } else if (option == "--endless") {

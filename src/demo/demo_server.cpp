@@ -15,8 +15,8 @@
 
 #include <functional>
 #include <mutex>
-#include <sys/socket.h>
 #include <string_view>
+#include <sys/socket.h>
 #include <utility>
 
 namespace quellix::demo {
@@ -49,8 +49,7 @@ constexpr std::chrono::milliseconds kLinger{1000};
 class Connection : public QObject {
 public:
     Connection(QTcpSocket* socket, Responder responder, std::chrono::milliseconds readBound)
-        : QObject(socket), socket_(socket), responder_(std::move(responder)),
-          readBound_(readBound)
+        : QObject(socket), socket_(socket), responder_(std::move(responder)), readBound_(readBound)
     {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { onTimeout(); });

@@ -32,12 +32,12 @@ public:
     bool listen(quint16 port);
     QString errorString() const;
 
-    quint16 port() const;            // 0 until listening
-    QUrl address() const;            // "http://127.0.0.1:PORT/"
-    QUrl inboxUrl() const;           // address() + "inbox"
-    QUrl contactsUrl() const;        // address() + "addressbook"
+    quint16 port() const;     // 0 until listening
+    QUrl address() const;     // "http://127.0.0.1:PORT/"
+    QUrl inboxUrl() const;    // address() + "inbox"
+    QUrl contactsUrl() const; // address() + "addressbook"
 
-    Mailbox mailbox() const;         // a copy of what the mailbox holds now
+    Mailbox mailbox() const; // a copy of what the mailbox holds now
     void setMailbox(Mailbox mailbox);
 
     // How long a connection may take to deliver its request (10 s unless set); applies to

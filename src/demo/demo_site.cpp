@@ -125,8 +125,7 @@ HttpResponse respond(const HttpRequest& request, Mailbox& mailbox, std::uint16_t
     if (!get && !comesFromOwnPages(request, port))
         return refusedChange();
 
-    if (path == "/" || path == "/inbox" || path == "/addressbook" || path == "/read" ||
-        path == "/mailbox.txt") {
+    if (path == "/" || path == "/inbox" || path == "/addressbook" || path == "/read" || path == "/mailbox.txt") {
         if (!get)
             return wrongMethod("GET");
         if (path == "/")

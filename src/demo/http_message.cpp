@@ -13,19 +13,32 @@ namespace {
 std::string_view reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Content Too Large";
-    case 415: return "Unsupported Media Type";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Error";
     }
 }
 
@@ -168,8 +181,8 @@ RequestReader::State RequestReader::parseHead(std::string_view head)
     // The request line: method, target, version, one blank between them.
     const std::string_view requestLine = lines.front();
     const std::size_t firstBlank = requestLine.find(' ');
-    const std::size_t secondBlank =
-        firstBlank == std::string_view::npos ? firstBlank : requestLine.find(' ', firstBlank + 1);
+    const std::size_t secondBlank = firstBlank == std::string_view::npos ? firstBlank
+                                                                         : requestLine.find(' ', firstBlank + 1);
     if (secondBlank == std::string_view::npos)
         return fail(400);
     const std::string_view method = requestLine.substr(0, firstBlank);
@@ -199,8 +212,7 @@ RequestReader::State RequestReader::parseHead(std::string_view head)
         const std::string_view value = trimBlanks(line.substr(colon + 1));
         if (text::equalsIgnoringAsciiCase(name, "content-length")) {
             if (value.empty() || value.size() > 9 ||
-                !std::all_of(value.begin(), value.end(),
-                             [](char c) { return c >= '0' && c <= '9'; }))
+                !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return fail(value.size() > 9 ? 413 : 400);
             const std::size_t length = std::stoul(std::string(value));
             if (contentLength && *contentLength != length)
@@ -210,8 +222,7 @@ RequestReader::State RequestReader::parseHead(std::string_view head)
             return fail(501);
         } else if (text::equalsIgnoringAsciiCase(name, "content-type")) {
             request_.contentType = text::lowerAscii(trimBlanks(value.substr(0, value.find(';'))));
-        } else if (text::equalsIgnoringAsciiCase(name, "host") ||
-                   text::equalsIgnoringAsciiCase(name, "origin")) {
+        } else if (text::equalsIgnoringAsciiCase(name, "host") || text::equalsIgnoringAsciiCase(name, "origin")) {
             // The site judges where a request comes from by these; with two of either, it
             // could not tell which one counts.
             auto& field = text::equalsIgnoringAsciiCase(name, "host") ? request_.host : request_.origin;
@@ -237,8 +248,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> parseForm(std::s
             continue;
         const std::size_t equals = field.find('=');
         auto name = decodeFormText(field.substr(0, equals));
-        auto value = decodeFormText(
-            equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1));
+        auto value = decodeFormText(equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1));
         if (!name || !value)
             return std::nullopt;
         fields.emplace_back(std::move(*name), std::move(*value));

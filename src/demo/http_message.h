@@ -14,9 +14,9 @@ namespace quellix::demo {
 
 struct HttpRequest {
     std::string method;
-    std::string path;        // the target up to "?"
-    std::string query;       // the target after "?", without it
-    std::string contentType; // the media type, lower case, without parameters
+    std::string path;                  // the target up to "?"
+    std::string query;                 // the target after "?", without it
+    std::string contentType;           // the media type, lower case, without parameters
     std::optional<std::string> host;   // the Host header's value, when there is one
     std::optional<std::string> origin; // the Origin header's value, when there is one
     std::string body;
@@ -26,8 +26,8 @@ struct HttpResponse {
     int status = 200;
     std::string contentType; // none when empty
     std::string body;
-    std::string location;    // the Location header of a redirect, none when empty
-    std::string allow;       // the Allow header of a 405, none when empty
+    std::string location; // the Location header of a redirect, none when empty
+    std::string allow;    // the Allow header of a 405, none when empty
 };
 
 // The response's bytes: status line, headers (Content-Length, Connection: close, and

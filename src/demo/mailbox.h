@@ -48,8 +48,8 @@ public:
     // `inbox` in page order (newest first), `waiting` in the order it arrives. Ids are given
     // from 1 up: the inbox first, then the waiting mail, then, with endless arrivals, the
     // made-up mail as it comes.
-    Mailbox(std::vector<Mail> inbox, std::vector<Mail> waiting,
-            std::vector<std::string> contacts, Arrivals arrivals = Arrivals::Listed);
+    Mailbox(std::vector<Mail> inbox, std::vector<Mail> waiting, std::vector<std::string> contacts,
+            Arrivals arrivals = Arrivals::Listed);
 
     // Twelve messages (six spam, six wanted), twelve more waiting (six and six, mixed in
     // every delivery) and a few contacts; the same every time.

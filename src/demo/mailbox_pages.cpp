@@ -62,15 +62,14 @@ std::string shownSender(const Mail& mail)
 
 std::string indexPage()
 {
-    return page("Demo Mail",
-                "<div class=\"content\">\n"
-                "<p>A small webmail kept in memory, for trying Quellix.</p>\n"
-                "<ul>\n"
-                "<li><a href=\"/inbox\">Inbox</a>: tick messages and press Delete, or press "
-                "Check Mail to receive the mail still on its way.</li>\n"
-                "<li><a href=\"/addressbook\">Contacts</a></li>\n"
-                "<li><a href=\"/mailbox.txt\">What the mailbox holds now</a>, as plain text</li>\n"
-                "</ul>\n</div>\n");
+    return page("Demo Mail", "<div class=\"content\">\n"
+                             "<p>A small webmail kept in memory, for trying Quellix.</p>\n"
+                             "<ul>\n"
+                             "<li><a href=\"/inbox\">Inbox</a>: tick messages and press Delete, or press "
+                             "Check Mail to receive the mail still on its way.</li>\n"
+                             "<li><a href=\"/addressbook\">Contacts</a></li>\n"
+                             "<li><a href=\"/mailbox.txt\">What the mailbox holds now</a>, as plain text</li>\n"
+                             "</ul>\n</div>\n");
 }
 
 std::string inboxPage(const Mailbox& mailbox)
@@ -84,8 +83,8 @@ std::string inboxPage(const Mailbox& mailbox)
             "<form method=\"post\" action=\"/checkmail\">"
             "<input type=\"submit\" id=\"checkmailbutton\" value=\"Check Mail\"></form>"
             "<span class=\"note\">";
-    body += std::to_string(messages.size()) + " messages, " + std::to_string(unread) +
-            " unread, " + std::to_string(mailbox.waitingCount()) + " on the way";
+    body += std::to_string(messages.size()) + " messages, " + std::to_string(unread) + " unread, " +
+            std::to_string(mailbox.waitingCount()) + " on the way";
     body += "</span></div>\n"
             "<form id=\"messageform\" method=\"post\" action=\"/delete\">\n"
             "<div class=\"toolbar\"><input type=\"submit\" id=\"deletetop\" value=\"Delete\"></div>\n"
@@ -100,8 +99,8 @@ std::string inboxPage(const Mailbox& mailbox)
         body += "<td class=\"check\"><input type=\"checkbox\" id=\"folderviewmsg" + n +
                 "checkbox\" name=\"mid\" value=\"" + id + "\"></td>";
         body += "<td>" + shownSender(message.mail) + "</td>";
-        body += "<td class=\"subject\"><a id=\"folderviewmsg" + n + "\" href=\"/read?mid=" + id +
-                "\">" + escapeHtml(message.mail.title) + " </a></td>";
+        body += "<td class=\"subject\"><a id=\"folderviewmsg" + n + "\" href=\"/read?mid=" + id + "\">" +
+                escapeHtml(message.mail.title) + " </a></td>";
         body += "<td class=\"date\">" + escapeHtml(message.mail.date) + "</td></tr>\n";
     }
     if (messages.empty())
@@ -114,8 +113,7 @@ std::string contactsPage(const Mailbox& mailbox)
 {
     std::string body = "<div class=\"content\">\n<h3>Contacts</h3>\n";
     for (const std::string& name : mailbox.contacts())
-        body += "<div class=\"contact\"><span class=\"contactname\">" + escapeHtml(name) +
-                "<br></span></div>\n";
+        body += "<div class=\"contact\"><span class=\"contactname\">" + escapeHtml(name) + "<br></span></div>\n";
     body += "</div>\n";
     return page("Demo Mail - Contacts", body);
 }
@@ -124,12 +122,9 @@ std::string messagePage(const Message& message)
 {
     const Mail& mail = message.mail;
     std::string body = "<div class=\"content\">\n<table class=\"header\">\n";
-    body += "<tr><td class=\"label\">From:</td><td class=\"value\">" + escapeHtml(mail.sender) +
-            "</td></tr>\n";
-    body += "<tr><td class=\"label\">Subject:</td><td class=\"value\">" + escapeHtml(mail.title) +
-            "</td></tr>\n";
-    body += "<tr><td class=\"label\">Date:</td><td class=\"value\">" + escapeHtml(mail.date) +
-            "</td></tr>\n</table>\n";
+    body += "<tr><td class=\"label\">From:</td><td class=\"value\">" + escapeHtml(mail.sender) + "</td></tr>\n";
+    body += "<tr><td class=\"label\">Subject:</td><td class=\"value\">" + escapeHtml(mail.title) + "</td></tr>\n";
+    body += "<tr><td class=\"label\">Date:</td><td class=\"value\">" + escapeHtml(mail.date) + "</td></tr>\n</table>\n";
     body += "<p>" + escapeHtml(mail.body) + "</p>\n";
     body += "<p><a href=\"/inbox\">Back to the inbox</a></p>\n</div>\n";
     return page("Demo Mail - " + mail.title, body);

@@ -114,8 +114,8 @@ bool readHostAndPort(std::string_view hostPort, AccountAddress& address)
 bool isHostName(std::string_view host) noexcept
 {
     for (const char c : host) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '-' || c == '.' || c == '_';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                             c == '.' || c == '_';
         if (!allowed)
             return false;
     }
@@ -154,7 +154,8 @@ void requireUsable(const AccountAddress& address)
     // The password would cross the network in the clear.
     if (address.security == Security::Plain && !isLoopbackHost(address.host)) {
         throw AddressError("a connection without TLS is made only to this machine (127.0.0.1, ::1 or "
-                           "localhost), not to " + address.host);
+                           "localhost), not to " +
+                           address.host);
     }
 }
 

@@ -66,7 +66,8 @@ bool AnswerFraming::take(std::string_view bytes)
         return refuse("its answer to one command passed " + mebibytes(kMaxCommandAnswerBytes));
     for (std::size_t at = 0; at < bytes.size();) {
         if (literalLeft_ > 0) {
-            const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(literalLeft_, bytes.size() - at));
+            const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(literalLeft_,
+                                                                                         bytes.size() - at));
             literalLeft_ -= skipped;
             at += skipped;
             continue;
@@ -97,8 +98,8 @@ bool AnswerFraming::take(std::string_view bytes)
         if (c == '{') {
             announcement_ = Announcement::Open;
             announced_ = 0;
-        } else if (c >= '0' && c <= '9'
-                   && (announcement_ == Announcement::Open || announcement_ == Announcement::Digits)) {
+        } else if (c >= '0' && c <= '9' &&
+                   (announcement_ == Announcement::Open || announcement_ == Announcement::Digits)) {
             announcement_ = Announcement::Digits;
             // Any count past the bound is refused alike; it need not be kept exactly.
             announced_ = std::min(announced_, kSaturated) * 10 + static_cast<std::uint64_t>(c - '0');

@@ -17,15 +17,16 @@ bool bearerToken(std::string_view token)
     const std::size_t padding = token.size() - std::min(token.size(), token.find_last_not_of('='));
     const std::string_view body = token.substr(0, token.size() - padding);
     const auto allowed = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-               || std::strchr("-._~+/", c) != nullptr;
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::strchr("-._~+/", c) != nullptr;
     };
     return !body.empty() && std::all_of(body.begin(), body.end(), allowed);
 }
 
 bool hasControl(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 void append(text::SecretText& secret, std::string_view text)
@@ -39,8 +40,8 @@ void append(text::SecretText& secret, std::string_view text)
 std::optional<text::SecretText> bearerResponse(Authentication mechanism, const BearerAccount& account,
                                                const text::SecretText& token)
 {
-    if (mechanism == Authentication::Password || !bearerToken(token.view()) || hasControl(account.user)
-        || hasControl(account.host))
+    if (mechanism == Authentication::Password || !bearerToken(token.view()) || hasControl(account.user) ||
+        hasControl(account.host))
         return std::nullopt;
     text::SecretText message;
     if (mechanism == Authentication::XOAuth2) {
@@ -54,7 +55,8 @@ std::optional<text::SecretText> bearerResponse(Authentication mechanism, const B
         append(message, account.host);
         append(message, "\x01port=" + std::to_string(account.port));
     }
-    append(message, "\x01" "auth=Bearer ");
+    append(message, "\x01"
+                    "auth=Bearer ");
     append(message, token.view());
     append(message, "\x01\x01");
     text::SecretText encoded;

@@ -107,8 +107,7 @@ CertificateVerdict checkCertificateChain(std::span<const std::string> chain, std
     hostName.data = reinterpret_cast<unsigned char*>(const_cast<char*>(name.c_str()));
     unsigned status = 0;
     if (gnutls_x509_trust_list_verify_crt2(list.get(), certificates.data(), static_cast<unsigned>(certificates.size()),
-                                           &hostName, 1, 0, &status, nullptr)
-        != 0) {
+                                           &hostName, 1, 0, &status, nullptr) != 0) {
         verdict.reason = "its certificate could not be checked";
         return verdict;
     }

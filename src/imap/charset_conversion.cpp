@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iconv.h>
 #include <memory>
 #include <vector>
-#include <iconv.h>
 
 namespace quellix::imap {
 namespace {

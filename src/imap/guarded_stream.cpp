@@ -136,10 +136,18 @@ carray* guardedCertificates(mailstream_low* s)
 }
 
 mailstream_low_driver guardedDriver = {
-    guardedRead,   guardedWrite,    guardedClose, guardedFd, guardedFree, guardedCancel, guardedCancelOf,
+    guardedRead,
+    guardedWrite,
+    guardedClose,
+    guardedFd,
+    guardedFree,
+    guardedCancel,
+    guardedCancelOf,
     guardedCertificates,
     // The session waits for IDLE on the socket itself.
-    nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 } // namespace

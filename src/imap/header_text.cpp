@@ -48,10 +48,17 @@ std::string asPageText(std::string_view text)
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -82,7 +89,8 @@ std::string firstSender(const mailimf_address_list& list)
             return mailboxText(*address->ad_data.ad_mailbox);
         const mailimf_group& group = *address->ad_data.ad_group;
         if (group.grp_mb_list != nullptr && clist_begin(group.grp_mb_list->mb_list) != nullptr)
-            return mailboxText(*static_cast<const mailimf_mailbox*>(clist_content(clist_begin(group.grp_mb_list->mb_list))));
+            return mailboxText(
+                *static_cast<const mailimf_mailbox*>(clist_content(clist_begin(group.grp_mb_list->mb_list))));
         if (group.grp_display_name != nullptr)
             return decodeEncodedWords(group.grp_display_name);
     }
@@ -91,8 +99,8 @@ std::string firstSender(const mailimf_address_list& list)
 
 bool isAtomText(char c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
 }
 
 // libetpan reads much that is no address as one ("<<<@@@>>>" as "<<@@@"): only a local part

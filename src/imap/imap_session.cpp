@@ -20,8 +20,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace quellix::imap {
 
@@ -68,9 +68,9 @@ clistiter* firstItem(clist* list)
 // out, the server said BYE, or its answer could not be read.
 bool breaksConnection(int code)
 {
-    return code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_FATAL || code == MAILIMAP_ERROR_PARSE
-           || code == MAILIMAP_ERROR_BAD_STATE || code == MAILIMAP_ERROR_CONNECTION_REFUSED
-           || code == MAILIMAP_ERROR_MEMORY;
+    return code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_FATAL || code == MAILIMAP_ERROR_PARSE ||
+           code == MAILIMAP_ERROR_BAD_STATE || code == MAILIMAP_ERROR_CONNECTION_REFUSED ||
+           code == MAILIMAP_ERROR_MEMORY;
 }
 
 // What a command line holds besides its set of UIDs: libetpan's tag (a number) and a space,
@@ -123,9 +123,7 @@ bool isBlank(char c) noexcept
 // else a quoted string; nothing for a name only a literal could carry.
 std::optional<std::string> astring(std::string_view name)
 {
-    const auto atomChar = [](char c) {
-        return c > 0x20 && c < 0x7F && std::strchr("(){%*\"\\", c) == nullptr;
-    };
+    const auto atomChar = [](char c) { return c > 0x20 && c < 0x7F && std::strchr("(){%*\"\\", c) == nullptr; };
     if (!name.empty() && std::all_of(name.begin(), name.end(), atomChar))
         return std::string(name);
     std::string quoted = "\"";
@@ -175,8 +173,8 @@ void readHeaderFields(std::string_view block, FetchedHeader& header)
 // Whether two answers for a message are the same message as far as judging and moving go.
 bool sameMessage(const FetchedHeader& a, const FetchedHeader& b)
 {
-    return a.uid == b.uid && a.size == b.size && a.subject == b.subject && a.from == b.from
-           && a.messageId == b.messageId;
+    return a.uid == b.uid && a.size == b.size && a.subject == b.subject && a.from == b.from &&
+           a.messageId == b.messageId;
 }
 
 // "1 spam message", "3 spam messages".
@@ -191,8 +189,8 @@ bool hasFlag(const mailimap_mailbox_list& mailbox, const char* flag)
         return false;
     for (clistiter* item = clist_begin(mailbox.mb_flag->mbf_oflags); item != nullptr; item = clist_next(item)) {
         const auto* oflag = static_cast<mailimap_mbx_list_oflag*>(clist_content(item));
-        if (oflag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT && oflag->of_flag_ext != nullptr
-            && text::equalsIgnoringAsciiCase(oflag->of_flag_ext, flag))
+        if (oflag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT && oflag->of_flag_ext != nullptr &&
+            text::equalsIgnoringAsciiCase(oflag->of_flag_ext, flag))
             return true;
     }
     return false;
@@ -216,12 +214,10 @@ std::string sentence(std::string text)
 
 struct ImapSession::Connection {
     explicit Connection(const SessionOptions& options)
-        : address(options.address),
-          server(address.host + ":" + std::to_string(address.port)),
+        : address(options.address), server(address.host + ":" + std::to_string(address.port)),
           tlsName(bareHost(address.host)),
           timeout(std::max<std::chrono::milliseconds>(options.timeout, std::chrono::milliseconds(1))),
-          streamGuard(timeout),
-          imap(mailimap_new(0, nullptr))
+          streamGuard(timeout), imap(mailimap_new(0, nullptr))
     {
         if (imap == nullptr)
             throw ImapError(ImapFailure::Connect, "No memory for a connection to " + server + ".");
@@ -251,8 +247,8 @@ struct ImapSession::Connection {
     // `refused` with the server's own words.
     void check(int code, ImapFailure refused, const std::string& what)
     {
-        if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED
-            || code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
+        if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED ||
+            code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
             return;
         if (breaksConnection(code) || streamGuard.refused()) {
             lost = true;
@@ -289,7 +285,8 @@ struct ImapSession::Connection {
         const BrokenPipeGuard guard;
         const TcpConnect tcp = connectTcp(address.host, address.port, timeout);
         if (tcp.socket < 0)
-            throw ImapError(ImapFailure::Connect, "Could not reach the mail server " + server + ": " + tcp.failure + ".");
+            throw ImapError(ImapFailure::Connect,
+                            "Could not reach the mail server " + server + ": " + tcp.failure + ".");
         if (options.socketOpened)
             options.socketOpened(tcp.socket);
 
@@ -370,17 +367,17 @@ struct ImapSession::Connection {
         if (mailimap_has_authentication(imap, name.c_str()) == 0)
             throw ImapError(ImapFailure::Login, server + " does not offer sign-in with an access token (" + name +
                                                     "), so the account's token was not sent.");
-        const std::optional<text::SecretText> response =
-            bearerResponse(mechanism, {address.user, tlsName, address.port}, token);
+        const std::optional<text::SecretText> response = bearerResponse(mechanism,
+                                                                        {address.user, tlsName, address.port}, token);
         if (!response)
-            throw ImapError(ImapFailure::Login, "The access token or the user name of " + address.user +
-                                                    " holds characters a sign-in cannot carry, so nothing was sent to " +
-                                                    server + ".");
+            throw ImapError(ImapFailure::Login,
+                            "The access token or the user name of " + address.user +
+                                " holds characters a sign-in cannot carry, so nothing was sent to " + server + ".");
         const int code = authenticate(name, *response, mailimap_has_extension(imap, const_cast<char*>("SASL-IR")) != 0);
         wipeWriteBuffer();
         // A server that repeats what it was sent does not get it into a message.
-        if (char* words = imap->imap_response; words != nullptr
-            && (std::strstr(words, token.c_str()) != nullptr || std::strstr(words, response->c_str()) != nullptr))
+        if (char* words = imap->imap_response; words != nullptr && (std::strstr(words, token.c_str()) != nullptr ||
+                                                                    std::strstr(words, response->c_str()) != nullptr))
             *words = '\0';
         check(code, ImapFailure::Login, signIn);
     }
@@ -398,8 +395,8 @@ struct ImapSession::Connection {
         const std::string verb = "AUTHENTICATE " + mechanism + (initialResponse ? " " : "");
         // Kept out of libetpan's log of the connection, as it keeps a password.
         mailstream_set_privacy(imap->imap_stream, 0);
-        const bool written = mailstream_write(imap->imap_stream, verb.data(), verb.size()) >= 0
-                             && sendLine(initialResponse ? response.view() : std::string_view());
+        const bool written = mailstream_write(imap->imap_stream, verb.data(), verb.size()) >= 0 &&
+                             sendLine(initialResponse ? response.view() : std::string_view());
         mailstream_set_privacy(imap->imap_stream, 1);
         if (!written)
             return MAILIMAP_ERROR_STREAM;
@@ -412,8 +409,9 @@ struct ImapSession::Connection {
                 break;
             if (acknowledged) {
                 lost = true;
-                throw ImapError(ImapFailure::Protocol, server + " kept asking for more during " +
-                                                           "the sign-in of " + address.user + " after its refusal "
+                throw ImapError(ImapFailure::Protocol, server + " kept asking for more during " + "the sign-in of " +
+                                                           address.user +
+                                                           " after its refusal "
                                                            "was answered; Quellix gave the connection up.");
             }
             mailstream_set_privacy(imap->imap_stream, 0);
@@ -441,8 +439,8 @@ struct ImapSession::Connection {
     // `text` and CRLF, flushed to the server.
     bool sendLine(std::string_view text)
     {
-        return mailstream_write(imap->imap_stream, text.data(), text.size()) >= 0
-               && mailstream_write(imap->imap_stream, "\r\n", 2) >= 0 && mailstream_flush(imap->imap_stream) != -1;
+        return mailstream_write(imap->imap_stream, text.data(), text.size()) >= 0 &&
+               mailstream_write(imap->imap_stream, "\r\n", 2) >= 0 && mailstream_flush(imap->imap_stream) != -1;
     }
 
     void startTls(const std::string& acceptedFingerprint)
@@ -504,8 +502,7 @@ struct ImapSession::Connection {
         if (tls.tooOld)
             return ImapError(ImapFailure::Tls, server + " offers only TLS 1.0 or 1.1, whose encryption is broken; "
                                                         "Quellix needs TLS 1.2 or later and does not log in there.");
-        return ImapError(ImapFailure::Tls,
-                         "TLS could not be set up with " + server + where + ": " + tls.failure + ".");
+        return ImapError(ImapFailure::Tls, "TLS could not be set up with " + server + where + ": " + tls.failure + ".");
     }
 
     void checkCertificate(mailstream* stream, const std::string& acceptedFingerprint)
@@ -547,7 +544,8 @@ struct ImapSession::Connection {
         const std::optional<std::string> name = mailboxNameToImap(address.mailbox);
         if (!name)
             throw ImapError(ImapFailure::Mailbox, "The mailbox name \"" + address.mailbox +
-                                                      "\" is not valid UTF-8, so it cannot be asked of " + server + ".");
+                                                      "\" is not valid UTF-8, so it cannot be asked of " + server +
+                                                      ".");
         imapName = *name;
         trash = findTrash(listRefused);
         if (trash)
@@ -571,8 +569,9 @@ struct ImapSession::Connection {
         if (same)
             throw ImapError(ImapFailure::Mailbox,
                             "The mailbox \"" + address.mailbox + "\" is the Trash of " + address.user + " on " +
-                                server + ", where the spam goes; Quellix does not check the Trash. Choose the "
-                                         "mailbox the mail arrives in, such as INBOX.");
+                                server +
+                                ", where the spam goes; Quellix does not check the Trash. Choose the "
+                                "mailbox the mail arrives in, such as INBOX.");
     }
 
     // Sends `text` as one command and reads its whole answer, watching every untagged answer
@@ -585,8 +584,8 @@ struct ImapSession::Connection {
         int code = mailimap_send_current_tag(imap);
         if (code != MAILIMAP_NO_ERROR)
             return code;
-        if (mailstream_write(imap->imap_stream, text.data(), text.size()) < 0
-            || mailstream_write(imap->imap_stream, "\r\n", 2) < 0 || mailstream_flush(imap->imap_stream) == -1)
+        if (mailstream_write(imap->imap_stream, text.data(), text.size()) < 0 ||
+            mailstream_write(imap->imap_stream, "\r\n", 2) < 0 || mailstream_flush(imap->imap_stream) == -1)
             return MAILIMAP_ERROR_STREAM;
         if (mailimap_read_line(imap) == nullptr)
             return MAILIMAP_ERROR_STREAM;
@@ -617,16 +616,15 @@ struct ImapSession::Connection {
                 continue;
             const mailimap_response_data* data = part->rsp_data.rsp_resp_data;
             const mailimap_resp_text* said = nullptr;
-            if (data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_STATE
-                && data->rsp_data.rsp_cond_state->rsp_type != MAILIMAP_RESP_COND_STATE_OK)
+            if (data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_STATE &&
+                data->rsp_data.rsp_cond_state->rsp_type != MAILIMAP_RESP_COND_STATE_OK)
                 said = data->rsp_data.rsp_cond_state->rsp_text;
             else if (data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_BYE)
                 said = data->rsp_data.rsp_bye->rsp_text;
             else
                 continue;
             const std::string words = said != nullptr && said->rsp_text != nullptr ? said->rsp_text : "";
-            noteChange(data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_BYE ? "BYE" : "an untagged NO",
-                       words);
+            noteChange(data->rsp_type == MAILIMAP_RESP_DATA_TYPE_COND_BYE ? "BYE" : "an untagged NO", words);
         }
         watchSelection(ownExpunges);
     }
@@ -634,15 +632,13 @@ struct ImapSession::Connection {
     // Notes a message expunged by someone else, or a new UIDVALIDITY, since the last command.
     void watchSelection(std::size_t ownExpunges)
     {
-        const clist* expunged =
-            imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
+        const clist* expunged = imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
         if (expunged != nullptr && static_cast<std::size_t>(clist_count(expunged)) > ownExpunges)
             noteChange("EXPUNGE", "a message was removed by another client");
         const mailimap_selection_info* selected = imap->imap_selection_info;
         if (selected != nullptr && state.uidValidity != 0 && selected->sel_uidvalidity != state.uidValidity)
-            noteChange("UIDVALIDITY", "the mailbox's UIDVALIDITY is now " +
-                                          std::to_string(selected->sel_uidvalidity) + ", not " +
-                                          std::to_string(state.uidValidity));
+            noteChange("UIDVALIDITY", "the mailbox's UIDVALIDITY is now " + std::to_string(selected->sel_uidvalidity) +
+                                          ", not " + std::to_string(state.uidValidity));
     }
 
     // Notes mail the server told of in the answer to the last command, which began with
@@ -653,8 +649,7 @@ struct ImapSession::Connection {
         const mailimap_selection_info* selected = imap->imap_selection_info;
         if (selected == nullptr)
             return;
-        const clist* expunged =
-            imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
+        const clist* expunged = imap->imap_response_info != nullptr ? imap->imap_response_info->rsp_expunged : nullptr;
         const std::uint64_t gone = expunged != nullptr ? static_cast<std::uint64_t>(clist_count(expunged)) : 0;
         if (std::uint64_t{selected->sel_exists} + gone > countBefore)
             newMail = true;
@@ -709,8 +704,8 @@ struct ImapSession::Connection {
                     header.uid = value->att_data.att_uid;
                 } else if (value->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) {
                     header.size = value->att_data.att_rfc822_size;
-                } else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION
-                           && value->att_data.att_body_section->sec_body_part != nullptr) {
+                } else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION &&
+                           value->att_data.att_body_section->sec_body_part != nullptr) {
                     hasFields = true;
                     readHeaderFields({value->att_data.att_body_section->sec_body_part,
                                       value->att_data.att_body_section->sec_length},
@@ -754,8 +749,8 @@ struct ImapSession::Connection {
         std::unordered_map<std::uint32_t, bool> seen;
         for (const FetchedHeader& answer : fetchFields(batch, "to read the spam's headers again before moving it")) {
             const auto found = judged.find(answer.uid);
-            if (!std::binary_search(batch.uids.begin(), batch.uids.end(), answer.uid) || found == judged.end()
-                || !sameMessage(answer, *found->second) || !seen.emplace(answer.uid, true).second)
+            if (!std::binary_search(batch.uids.begin(), batch.uids.end(), answer.uid) || found == judged.end() ||
+                !sameMessage(answer, *found->second) || !seen.emplace(answer.uid, true).second)
                 return false;
         }
         return changed.empty() && seen.size() == batch.uids.size();
@@ -882,8 +877,11 @@ std::vector<FetchedHeader> ImapSession::fetchHeaders(std::uint32_t aboveUid)
         c.answerTrouble += c.server + " sent the headers of " + countOf(unasked, "message") +
                            " not asked for; they were not judged.";
     if (twice > 0)
-        c.answerTrouble += std::string(c.answerTrouble.empty() ? "" : " ") + c.server + " answered twice, with other "
-                           "headers, for " + countOf(twice, "message") + "; each is judged as first answered and "
+        c.answerTrouble += std::string(c.answerTrouble.empty() ? "" : " ") + c.server +
+                           " answered twice, with other "
+                           "headers, for " +
+                           countOf(twice, "message") +
+                           "; each is judged as first answered and "
                            "never moved.";
     std::sort(headers.begin(), headers.end(),
               [](const FetchedHeader& a, const FetchedHeader& b) { return a.uid > b.uid; });
@@ -974,8 +972,8 @@ TrashMove ImapSession::moveToTrash(std::span<const FetchedHeader> judged)
     const std::string mailbox = "the mailbox \"" + c.address.mailbox + "\"";
     std::vector<std::string> reasons;
     if (!afterChange.empty())
-        reasons.push_back(c.server + " told of a change of " + mailbox + " after its messages were read (" +
-                          c.changed + "), so " + countOf(afterChange.size(), "judged spam message") +
+        reasons.push_back(c.server + " told of a change of " + mailbox + " after its messages were read (" + c.changed +
+                          "), so " + countOf(afterChange.size(), "judged spam message") +
                           (afterChange.size() == 1 ? " was" : " were") +
                           " not moved; the next check reads them again.");
     if (!notAsJudged.empty())
@@ -1043,12 +1041,11 @@ bool ImapSession::stopIdle()
         selected->sel_has_recent = 0;
         c.check(mailimap_noop(c.imap), ImapFailure::Protocol, "NOOP");
     }
-    const clist* expunged =
-        c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
+    const clist* expunged = c.imap->imap_response_info != nullptr ? c.imap->imap_response_info->rsp_expunged : nullptr;
     c.watchSelection(0);
-    const bool changed = c.newMail || selected->sel_has_exists || selected->sel_has_recent
-                         || selected->sel_exists != c.state.messageCount
-                         || (expunged != nullptr && clist_count(expunged) > 0);
+    const bool changed = c.newMail || selected->sel_has_exists || selected->sel_has_recent ||
+                         selected->sel_exists != c.state.messageCount ||
+                         (expunged != nullptr && clist_count(expunged) > 0);
     c.newMail = false;
     c.state.messageCount = selected->sel_exists;
     if (selected->sel_uidnext != 0)

@@ -114,8 +114,8 @@ struct FetchedHeader {
 };
 
 struct TrashMove {
-    std::string trashMailbox;     // where the messages went
-    bool usedMove = false;        // UID MOVE; otherwise UID COPY, \Deleted and UID EXPUNGE
+    std::string trashMailbox;         // where the messages went
+    bool usedMove = false;            // UID MOVE; otherwise UID COPY, \Deleted and UID EXPUNGE
     std::vector<std::uint32_t> moved; // the UIDs that went to the Trash, lowest first
     std::vector<std::uint32_t> kept;  // judged messages left in the mailbox, lowest first
     // Why those were kept, in sentences for the user; empty when every one moved.

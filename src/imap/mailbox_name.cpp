@@ -36,8 +36,8 @@ std::optional<std::string> mailboxNameToImap(std::string_view name)
     std::size_t inLeft = name.size();
     char* outPos = out.data();
     std::size_t outLeft = out.size();
-    const bool converted = ::iconv(converter, &in, &inLeft, &outPos, &outLeft) != static_cast<std::size_t>(-1)
-                           && ::iconv(converter, nullptr, nullptr, &outPos, &outLeft) != static_cast<std::size_t>(-1);
+    const bool converted = ::iconv(converter, &in, &inLeft, &outPos, &outLeft) != static_cast<std::size_t>(-1) &&
+                           ::iconv(converter, nullptr, nullptr, &outPos, &outLeft) != static_cast<std::size_t>(-1);
     ::iconv_close(converter);
     if (!converted)
         return std::nullopt;

@@ -42,9 +42,21 @@ std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_vi
 
 } // namespace
 
-std::string_view securityName(Security security) noexcept { return nameOf(kSecurityNames, security); }
-std::optional<Security> securityNamed(std::string_view name) noexcept { return valueNamed(kSecurityNames, name); }
-std::string_view saslName(Authentication sasl) noexcept { return nameOf(kSaslNames, sasl); }
-std::optional<Authentication> saslNamed(std::string_view name) noexcept { return valueNamed(kSaslNames, name); }
+std::string_view securityName(Security security) noexcept
+{
+    return nameOf(kSecurityNames, security);
+}
+std::optional<Security> securityNamed(std::string_view name) noexcept
+{
+    return valueNamed(kSecurityNames, name);
+}
+std::string_view saslName(Authentication sasl) noexcept
+{
+    return nameOf(kSaslNames, sasl);
+}
+std::optional<Authentication> saslNamed(std::string_view name) noexcept
+{
+    return valueNamed(kSaslNames, name);
+}
 
 } // namespace quellix::imap

@@ -47,8 +47,7 @@ Tls& tlsOf(mailstream_low* s)
 // it did not within `milliseconds`.
 bool waitFor(const Tls& tls, int milliseconds)
 {
-    pollfd waiting{tls.socket, static_cast<short>(gnutls_record_get_direction(tls.session) == 0 ? POLLIN : POLLOUT),
-                   0};
+    pollfd waiting{tls.socket, static_cast<short>(gnutls_record_get_direction(tls.session) == 0 ? POLLIN : POLLOUT), 0};
     int ready = 0;
     do
         ready = ::poll(&waiting, 1, milliseconds);
@@ -144,11 +143,19 @@ carray* tlsCertificates(mailstream_low* s)
 }
 
 mailstream_low_driver tlsDriver = {
-    tlsRead, tlsWrite, tlsClose, tlsFd, tlsFree,
+    tlsRead,
+    tlsWrite,
+    tlsClose,
+    tlsFd,
+    tlsFree,
     // Another thread breaks a session off by shutting its socket down, not through libetpan.
-    nullptr, tlsNoCancel, tlsCertificates,
+    nullptr,
+    tlsNoCancel,
+    tlsCertificates,
     // The session waits for IDLE on the socket itself.
-    nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 bool isAddress(const std::string& host)
@@ -162,8 +169,8 @@ bool refusedAsTooOld(int code, gnutls_session_t session)
 {
     if (code == GNUTLS_E_UNSUPPORTED_VERSION_PACKET)
         return true;
-    return (code == GNUTLS_E_FATAL_ALERT_RECEIVED || code == GNUTLS_E_WARNING_ALERT_RECEIVED)
-           && gnutls_alert_get(session) == GNUTLS_A_PROTOCOL_VERSION;
+    return (code == GNUTLS_E_FATAL_ALERT_RECEIVED || code == GNUTLS_E_WARNING_ALERT_RECEIVED) &&
+           gnutls_alert_get(session) == GNUTLS_A_PROTOCOL_VERSION;
 }
 
 } // namespace
@@ -173,10 +180,10 @@ TlsOpen openTls(int socket, const std::string& host, std::chrono::milliseconds t
     auto tls = std::unique_ptr<Tls>(new (std::nothrow) Tls);
     if (!tls)
         return {nullptr, "there was no memory for it"};
-    if (gnutls_certificate_allocate_credentials(&tls->credentials) != GNUTLS_E_SUCCESS
-        || gnutls_init(&tls->session, GNUTLS_CLIENT | GNUTLS_NONBLOCK) != GNUTLS_E_SUCCESS
-        || gnutls_priority_set_direct(tls->session, kPriorities, nullptr) != GNUTLS_E_SUCCESS
-        || gnutls_credentials_set(tls->session, GNUTLS_CRD_CERTIFICATE, tls->credentials) != GNUTLS_E_SUCCESS)
+    if (gnutls_certificate_allocate_credentials(&tls->credentials) != GNUTLS_E_SUCCESS ||
+        gnutls_init(&tls->session, GNUTLS_CLIENT | GNUTLS_NONBLOCK) != GNUTLS_E_SUCCESS ||
+        gnutls_priority_set_direct(tls->session, kPriorities, nullptr) != GNUTLS_E_SUCCESS ||
+        gnutls_credentials_set(tls->session, GNUTLS_CRD_CERTIFICATE, tls->credentials) != GNUTLS_E_SUCCESS)
         return {nullptr, "GnuTLS could not be set up for it"};
     // An address is no name in the handshake and goes unsaid.
     if (!isAddress(host))

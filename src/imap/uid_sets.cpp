@@ -54,11 +54,10 @@ std::vector<UidSet> joinedUidSets(std::vector<std::uint32_t> uids, std::size_t m
             ++runEnd;
         UidSet* set = sets.empty() ? nullptr : &sets.back();
         const std::size_t comma = set != nullptr && !set->text.empty() ? 1 : 0;
-        const std::size_t taken =
-            set == nullptr ? 0
-                           : takenOfRun(uids[next], runEnd - next + 1,
-                                        maxBytes - std::min(maxBytes, set->text.size() + comma),
-                                        maxUids - set->uids.size());
+        const std::size_t taken = set == nullptr ? 0
+                                                 : takenOfRun(uids[next], runEnd - next + 1,
+                                                              maxBytes - std::min(maxBytes, set->text.size() + comma),
+                                                              maxUids - set->uids.size());
         if (taken == 0) {
             sets.emplace_back();
             continue;

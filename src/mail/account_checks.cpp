@@ -165,14 +165,16 @@ void AccountChecks::refreshAccounts()
         connect(&worker, &AccountWorker::tokensGiven, this, delivered(&AccountChecks::onTokensGiven));
         connect(&worker, &AccountWorker::tokensRefused, this, delivered(&AccountChecks::onTokensRefused));
         connect(&worker, &AccountWorker::mailboxChanged, this, [this, id] { onMailboxChanged(id); });
-        connect(&worker, &AccountWorker::signInAddress, this, [this, id](std::uint64_t requestId, const std::string& address) {
-            if (Account* signing = signingIn(id, requestId))
-                questions_.openSignInAddress(signing->account, address);
-        });
-        connect(&worker, &AccountWorker::described, this, [this, id](std::uint64_t testId, const imap::MailboxDescription& description) {
-            if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
-                endTest(*tested, {description, {}, {}, {}, {}});
-        });
+        connect(&worker, &AccountWorker::signInAddress, this,
+                [this, id](std::uint64_t requestId, const std::string& address) {
+                    if (Account* signing = signingIn(id, requestId))
+                        questions_.openSignInAddress(signing->account, address);
+                });
+        connect(&worker, &AccountWorker::described, this,
+                [this, id](std::uint64_t testId, const imap::MailboxDescription& description) {
+                    if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
+                        endTest(*tested, {description, {}, {}, {}, {}});
+                });
         connect(&worker, &AccountWorker::testFaulted, this, [this, id](std::uint64_t testId, const std::string& fault) {
             if (Account* tested = find(id); tested != nullptr && tested->runningTest == testId)
                 endTest(*tested, {{}, {}, {}, {}, fault});
@@ -341,11 +343,9 @@ void AccountChecks::requestPass(Account& account, PassKind kind)
     if (!password && !tokens)
         return;
     // "Run" judges the whole mailbox; the loop what arrived since its last pass.
-    const AccountProgress since = kind == PassKind::Run
-                                      ? AccountProgress{}
-                                      : AccountStore(host_.settings())
-                                            .progress(account.account.id)
-                                            .value_or(AccountProgress{});
+    const AccountProgress since =
+        kind == PassKind::Run ? AccountProgress{}
+                              : AccountStore(host_.settings()).progress(account.account.id).value_or(AccountProgress{});
     account.running = Account::Pass{++lastPassId_, kind, since, false};
     if (password)
         startFetch(account, std::move(*password));
@@ -374,9 +374,8 @@ void AccountChecks::startRenewal(Account& account, const text::SecretText& refre
     }
     account.running->renewed = true;
     account.thread.post([worker = &account.thread.worker(), requestId = account.running->id,
-                         settings = *account.account.oauth, refreshToken] {
-        worker->renew(requestId, settings, refreshToken);
-    });
+                         settings = *account.account.oauth,
+                         refreshToken] { worker->renew(requestId, settings, refreshToken); });
 }
 
 bool AccountChecks::signIn(const std::string& accountId)
@@ -597,8 +596,8 @@ void AccountChecks::tellTrouble(Account& account, const AccountTrouble& trouble)
     host_.accountFailing(account.account, trouble, retry.tellNow);
     noteFailure(account, trouble);
     if (loopOn_)
-        account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(
-            retry.retryIn.count() * millisecondsPerMinute_, std::numeric_limits<int>::max())));
+        account.retryTimer.start(static_cast<int>(std::min<std::int64_t>(retry.retryIn.count() * millisecondsPerMinute_,
+                                                                         std::numeric_limits<int>::max())));
     // A loop pass asked for meanwhile waits for the retry; "Run" asked for meanwhile tries now.
     if (account.waiting == PassKind::Loop)
         account.waiting.reset();
@@ -606,7 +605,8 @@ void AccountChecks::tellTrouble(Account& account, const AccountTrouble& trouble)
 
 bool AccountChecks::certificateAccepted(Account& account, const PassFailure& failure)
 {
-    if (!questions_.acceptCertificate(account.account, imap::UntrustedCertificate(failure.message, failure.fingerprint)))
+    if (!questions_.acceptCertificate(account.account,
+                                      imap::UntrustedCertificate(failure.message, failure.fingerprint)))
         return false;
     account.account.acceptedFingerprint = failure.fingerprint;
     try {
@@ -654,7 +654,7 @@ void AccountChecks::onFailed(const std::string& id, const PassFailure& failure)
         return;
     }
     tellTrouble(*account, {failure.failure == imap::ImapFailure::Certificate ? AccountTrouble::Kind::Certificate
-                                                                              : AccountTrouble::Kind::Failed,
+                                                                             : AccountTrouble::Kind::Failed,
                            failure.message});
     endPass(*account);
     emit passEnded(id);

@@ -55,9 +55,9 @@ bool AccountPasswords::secretServiceThere()
         secretServiceLookedFor_ = true;
         const QDBusConnection bus = QDBusConnection::sessionBus();
         const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
-        secretServiceMissing_ = names == nullptr
-                                || (!names->isServiceRegistered(kSecretServiceBusName).value()
-                                    && !names->activatableServiceNames().value().contains(kSecretServiceBusName));
+        secretServiceMissing_ = names == nullptr ||
+                                (!names->isServiceRegistered(kSecretServiceBusName).value() &&
+                                 !names->activatableServiceNames().value().contains(kSecretServiceBusName));
     }
     return !secretServiceMissing_;
 }
@@ -111,8 +111,8 @@ std::optional<text::SecretText> AccountPasswords::secret(const std::string& key)
     case QKeychain::NoError: {
         // The copy shares its bytes with the job's own, which the wipe clears too.
         QByteArray given = job.binaryData();
-        const text::SecretText& kept = inMemory_[key] =
-            std::string_view(given.constData(), static_cast<std::size_t>(given.size()));
+        const text::SecretText& kept = inMemory_[key] = std::string_view(given.constData(),
+                                                                         static_cast<std::size_t>(given.size()));
         wipeShared(given);
         return kept;
     }

@@ -86,9 +86,8 @@ SettingsKeyChange accountValues(const MailAccount& account)
     };
     optional(kProvider, account.providerId);
     if (!account.oauth) {
-        change.removed.insert(change.removed.end(),
-                              {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl, kRedirectUri, kClientSecret,
-                               kTokensFor});
+        change.removed.insert(change.removed.end(), {kSignIn, kAuthorizationUrl, kTokenUrl, kScopes, kClientId, kSasl,
+                                                     kRedirectUri, kClientSecret, kTokensFor});
         return change;
     }
     const signin::OAuthSettings& oauth = *account.oauth;
@@ -157,10 +156,14 @@ std::optional<MailAccount> AccountStore::read(const std::string& id) const
         const auto clientId = settings_.readText(key, kClientId);
         const auto sasl = imap::saslNamed(settings_.readText(key, kSasl).value_or(""));
         // Without its endpoints the account could neither sign in nor renew its tokens.
-        if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes ||
-            !clientId || !sasl)
+        if (!authorizationUrl || authorizationUrl->empty() || !tokenUrl || tokenUrl->empty() || !scopes || !clientId ||
+            !sasl)
             return std::nullopt;
-        account.oauth = signin::OAuthSettings{*authorizationUrl, *tokenUrl, splitScopes(*scopes), *clientId, *sasl,
+        account.oauth = signin::OAuthSettings{*authorizationUrl,
+                                              *tokenUrl,
+                                              splitScopes(*scopes),
+                                              *clientId,
+                                              *sasl,
                                               settings_.readText(key, kRedirectUri).value_or(""),
                                               settings_.readText(key, kClientSecret).value_or("")};
     }

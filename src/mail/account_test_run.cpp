@@ -37,10 +37,11 @@ void AccountTestRun::start(imap::SessionOptions options, const std::string& acco
     if (!thread_) {
         thread_ = std::make_unique<AccountThread>();
         AccountWorker& worker = thread_->worker();
-        connect(&worker, &AccountWorker::described, this, [this](std::uint64_t testId, const imap::MailboxDescription& description) {
-            if (!onChecksThread_)
-                end(testId, {description, {}, {}, {}, {}});
-        });
+        connect(&worker, &AccountWorker::described, this,
+                [this](std::uint64_t testId, const imap::MailboxDescription& description) {
+                    if (!onChecksThread_)
+                        end(testId, {description, {}, {}, {}, {}});
+                });
         connect(&worker, &AccountWorker::testFaulted, this, [this](std::uint64_t testId, const std::string& fault) {
             if (!onChecksThread_)
                 end(testId, {{}, {}, {}, {}, fault});

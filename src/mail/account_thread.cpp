@@ -16,8 +16,7 @@ constexpr std::chrono::seconds kEndAfterBreak{3};
 } // namespace
 
 AccountThread::AccountThread()
-    : breaker_(std::make_shared<ConnectionBreaker>()), thread_(new QThread),
-      worker_(new AccountWorker(breaker_))
+    : breaker_(std::make_shared<ConnectionBreaker>()), thread_(new QThread), worker_(new AccountWorker(breaker_))
 {
     thread_->setObjectName(QStringLiteral("Mail account"));
     worker_->moveToThread(thread_);
@@ -31,10 +30,13 @@ void AccountThread::end()
     ending_ = true;
     graceEnds_ = QDeadlineTimer(kGraceAtEnd);
     // The worker goes on its own thread, after the calls posted before, and its thread ends.
-    QMetaObject::invokeMethod(worker_, [worker = worker_] {
-        delete worker;
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_] {
+            delete worker;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
 }
 
 AccountThread::~AccountThread()

@@ -192,7 +192,8 @@ void AccountWorker::signIn(std::uint64_t requestId, const signin::SignInRequest&
         return;
     try {
         signin::Tokens tokens = signin::signIn(
-            request, [this, requestId](const std::string& address) { emit signInAddress(requestId, address); }, *cancel);
+            request, [this, requestId](const std::string& address) { emit signInAddress(requestId, address); },
+            *cancel);
         emit tokensGiven({requestId, std::move(tokens)});
     } catch (const signin::OAuthError& error) {
         emit tokensRefused({requestId, error.kind(), error.what()});
@@ -271,6 +272,5 @@ void AccountWorker::onIdleActivity()
     }
     startIdle();
 }
-
 
 } // namespace quellix::mail

@@ -22,8 +22,7 @@ std::vector<std::string> extractContactNames(std::string_view page)
     detail::MarkerCursor ends(page, spanEnd, true);
     detail::MarkerCursor contacts(page, contactClass, true);
     detail::TextStartFinder textStarts(page);
-    for (std::size_t start = detail::findMarker(page, 0, spanStart, true);
-         start != std::string_view::npos;
+    for (std::size_t start = detail::findMarker(page, 0, spanStart, true); start != std::string_view::npos;
          start = detail::findMarker(page, start + 1, spanStart, true)) {
         const std::size_t end = ends.nextFrom(start + 1);
         if (contacts.firstWithin(start, end) == std::string_view::npos)

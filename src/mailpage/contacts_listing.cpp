@@ -8,8 +8,7 @@
 
 namespace quellix::mailpage {
 
-std::vector<std::string> unknownContactNames(std::string_view page, const RuleList& friends,
-                                             const RuleList& notFriends)
+std::vector<std::string> unknownContactNames(std::string_view page, const RuleList& friends, const RuleList& notFriends)
 {
     // Folded once, so a long contact list costs one look-up per name.
     std::unordered_set<std::string> known;

@@ -100,9 +100,10 @@ LayoutCatalog loadLayoutFolders(std::span<const std::string> folders)
             std::string name = file.stem().string();
             if (names.contains(name))
                 continue;
-            std::optional<SiteLayout> layout =
-                parsedDataFile(file, kLayoutFileMaxBytes, catalog.problems,
-                               [&name](std::string_view bytes) { return parseLayoutFile(bytes, name); });
+            std::optional<SiteLayout> layout = parsedDataFile(file, kLayoutFileMaxBytes, catalog.problems,
+                                                              [&name](std::string_view bytes) {
+                                                                  return parseLayoutFile(bytes, name);
+                                                              });
             if (layout) {
                 catalog.layouts.push_back(std::move(*layout));
                 names.insert(std::move(name));

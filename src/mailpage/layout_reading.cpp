@@ -51,7 +51,8 @@ bool displaysNothing(std::string_view style) noexcept
             continue;
         std::string_view value = trimPageBlanks(declaration.substr(colon + 1));
         const bool isImportant = value.size() >= important.size() &&
-                                 text::equalsIgnoringAsciiCase(value.substr(value.size() - important.size()), important);
+                                 text::equalsIgnoringAsciiCase(value.substr(value.size() - important.size()),
+                                                               important);
         if (isImportant)
             value = trimPageBlanks(value.substr(0, value.size() - important.size()));
         if (decidedImportant && !isImportant)
@@ -119,8 +120,8 @@ std::vector<LayoutRow> readLayoutRows(const PageTree& page, const SiteLayout& la
             if (const std::size_t holder = addresses->firstIn(row); holder != PageTree::kNoElement)
                 shown.senderAddress = page.attribute(holder, layout.senderAddressAttribute).value_or("");
         }
-        const std::size_t length =
-            shown.identity.size() + shown.title.size() + shown.sender.size() + shown.senderAddress.size();
+        const std::size_t length = shown.identity.size() + shown.title.size() + shown.sender.size() +
+                                   shown.senderAddress.size();
         if (budget.take(length) == 0)
             break;
         read.push_back(std::move(shown));

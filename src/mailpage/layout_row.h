@@ -10,7 +10,7 @@ namespace quellix::mailpage {
 // element's whole text with "&", "<", ">" and the no-break space written "&amp;", "&lt;",
 // "&gt;" and "&nbsp;", the title lower-cased for A-Z only.
 struct LayoutRow {
-    std::string identity;      // the row's identity attribute as the page has it; empty when none
+    std::string identity; // the row's identity attribute as the page has it; empty when none
     std::string title;
     std::string sender;
     std::string senderAddress; // the attribute's value as the page has it; empty when none shown

@@ -26,8 +26,7 @@ std::optional<std::string> problemOf(const NamedSelector& named)
 }
 
 // Every selector of a list, each needed; a needed list holds at least one.
-std::optional<std::string> problemOfList(std::string_view key, const std::vector<std::string>& selectors,
-                                         bool needed)
+std::optional<std::string> problemOfList(std::string_view key, const std::vector<std::string>& selectors, bool needed)
 {
     if (selectors.empty())
         return needed ? std::optional("\"" + std::string(key) + "\": no selector given") : std::nullopt;

@@ -26,8 +26,7 @@ std::size_t findByte(std::string_view page, std::size_t from, char c) noexcept
 
 } // namespace
 
-std::size_t findMarker(std::string_view page, std::size_t from, std::string_view marker,
-                       bool foldCase) noexcept
+std::size_t findMarker(std::string_view page, std::size_t from, std::string_view marker, bool foldCase) noexcept
 {
     if (marker.empty())
         return from <= page.size() ? from : std::string_view::npos;
@@ -39,8 +38,7 @@ std::size_t findMarker(std::string_view page, std::size_t from, std::string_view
     // library's byte search skip to the candidates. The one folded marker that begins with a
     // letter, the contact class, is looked for byte by byte, and only inside spans.
     if (!foldCase || !isAsciiLetter(marker.front())) {
-        for (std::size_t pos = findByte(page, from, marker.front());
-             pos != std::string_view::npos && pos <= lastStart;
+        for (std::size_t pos = findByte(page, from, marker.front()); pos != std::string_view::npos && pos <= lastStart;
              pos = findByte(page, pos + 1, marker.front())) {
             // Tags stand close together; most candidates fail on their second character.
             if (marker.size() > 1) {
@@ -48,17 +46,15 @@ std::size_t findMarker(std::string_view page, std::size_t from, std::string_view
                 if (second != marker[1])
                     continue;
             }
-            const bool equal = foldCase
-                ? text::hasFoldedWordAt(page, pos, marker)
-                : std::memcmp(page.data() + pos, marker.data(), marker.size()) == 0;
+            const bool equal = foldCase ? text::hasFoldedWordAt(page, pos, marker)
+                                        : std::memcmp(page.data() + pos, marker.data(), marker.size()) == 0;
             if (equal)
                 return pos;
         }
         return std::string_view::npos;
     }
     for (std::size_t pos = from; pos <= lastStart; ++pos) {
-        if (text::foldAscii(page[pos]) == marker.front()
-            && text::hasFoldedWordAt(page, pos, marker))
+        if (text::foldAscii(page[pos]) == marker.front() && text::hasFoldedWordAt(page, pos, marker))
             return pos;
     }
     return std::string_view::npos;

@@ -12,8 +12,7 @@ namespace quellix::mailpage::detail {
 
 // Where `marker` first stands at or after `from`, or npos. With `foldCase` the page's ASCII
 // letters are folded and `marker` is given in lower case.
-std::size_t findMarker(std::string_view page, std::size_t from, std::string_view marker,
-                       bool foldCase) noexcept;
+std::size_t findMarker(std::string_view page, std::size_t from, std::string_view marker, bool foldCase) noexcept;
 
 // The occurrences of one marker, asked for at positions that never go back.
 class MarkerCursor {

@@ -50,12 +50,11 @@ private:
 // Adds to `ids`, in page order, where "id" stands inside a tag before a message id value that
 // lies wholly in [from, limit); `from` is at least kIdValueOffset and, like the ids found, never
 // lower than in the call before with the same `tags`.
-inline void collectMessageIds(std::string_view page, std::size_t from, std::size_t limit,
-                              TagInterior& tags, std::vector<std::size_t>& ids)
+inline void collectMessageIds(std::string_view page, std::size_t from, std::size_t limit, TagInterior& tags,
+                              std::vector<std::size_t>& ids)
 {
     const std::string_view searched = page.substr(0, limit);
-    for (std::size_t value = findMarker(searched, from, kMessageIdValue, false);
-         value != std::string_view::npos;
+    for (std::size_t value = findMarker(searched, from, kMessageIdValue, false); value != std::string_view::npos;
          value = findMarker(searched, value + 1, kMessageIdValue, false)) {
         const std::size_t id = value - kIdValueOffset;
         if (text::hasFoldedWordAt(page, id, "id") && tags.contains(id))
@@ -70,8 +69,7 @@ template <typename Visit>
 void forEachAnchor(std::string_view page, Visit visit)
 {
     MarkerCursor ends(page, kAnchorEnd, false);
-    for (std::size_t start = findMarker(page, 0, kAnchorStart, false);
-         start != std::string_view::npos;
+    for (std::size_t start = findMarker(page, 0, kAnchorStart, false); start != std::string_view::npos;
          start = findMarker(page, start + 1, kAnchorStart, false)) {
         if (!visit(start, ends.nextFrom(start + 1)))
             return;

@@ -118,7 +118,8 @@ private:
                 if (atEnd() || !startsName())
                     malformed(std::string("'") + c + "' needs a name");
                 compound.tests.push_back({c == '#' ? "id" : "class", std::string(readName()),
-                                          c == '#' ? AttributeTest::Operator::Equals : AttributeTest::Operator::HasWord});
+                                          c == '#' ? AttributeTest::Operator::Equals
+                                                   : AttributeTest::Operator::HasWord});
             } else if (c == '[') {
                 compound.tests.push_back(readAttributeTest());
             } else if (c == ':') {
@@ -185,11 +186,16 @@ private:
         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '=') {
             pos_ += 2;
             switch (c) {
-            case '~': return Op::HasWord;
-            case '^': return Op::StartsWith;
-            case '$': return Op::EndsWith;
-            case '*': return Op::Contains;
-            default: unsupported(text_.substr(pos_ - 2, 2));
+            case '~':
+                return Op::HasWord;
+            case '^':
+                return Op::StartsWith;
+            case '$':
+                return Op::EndsWith;
+            case '*':
+                return Op::Contains;
+            default:
+                unsupported(text_.substr(pos_ - 2, 2));
             }
         }
         unexpected();
@@ -282,12 +288,18 @@ bool passes(const PageTree& tree, std::size_t element, const auto& test)
         return false;
     const std::string_view wanted = test.value;
     switch (test.op) {
-    case Op::Present: return true;
-    case Op::Equals: return *value == wanted;
-    case Op::HasWord: return holdsWord(*value, wanted);
-    case Op::StartsWith: return !wanted.empty() && value->starts_with(wanted);
-    case Op::EndsWith: return !wanted.empty() && value->ends_with(wanted);
-    case Op::Contains: return !wanted.empty() && value->find(wanted) != std::string_view::npos;
+    case Op::Present:
+        return true;
+    case Op::Equals:
+        return *value == wanted;
+    case Op::HasWord:
+        return holdsWord(*value, wanted);
+    case Op::StartsWith:
+        return !wanted.empty() && value->starts_with(wanted);
+    case Op::EndsWith:
+        return !wanted.empty() && value->ends_with(wanted);
+    case Op::Contains:
+        return !wanted.empty() && value->find(wanted) != std::string_view::npos;
     }
     return false;
 }
@@ -328,8 +340,7 @@ SelectorMatches::SelectorMatches(const PageTree& tree, const PageSelector& selec
             const std::uint64_t parentAround = levels.empty() ? 0 : levels.back().around;
             std::uint64_t own = 0;
             for (std::size_t k = 0; k <= last; ++k) {
-                const bool before =
-                    k == 0 || (((complex.childOf[k] ? parentOwn : parentAround) >> (k - 1)) & 1) != 0;
+                const bool before = k == 0 || (((complex.childOf[k] ? parentOwn : parentAround) >> (k - 1)) & 1) != 0;
                 if (before && passesAll(tree, e, complex.compounds[k]))
                     own |= std::uint64_t{1} << k;
             }

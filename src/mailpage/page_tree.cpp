@@ -15,7 +15,7 @@ namespace {
 
 // Elements the text form writes without an end tag, as the browser host's page script names
 // them.
-constexpr std::string_view kVoidElements[] = {"area", "base", "br",   "col",   "embed", "hr",  "img",
+constexpr std::string_view kVoidElements[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
                                               "input", "link", "meta", "param", "source", "track", "wbr"};
 
 bool isAsciiLetter(char c) noexcept
@@ -220,7 +220,9 @@ private:
         attribute.valueAt = static_cast<std::uint32_t>(tree_.unescaped_.size());
         for (std::size_t n = 0; n < value.size();) {
             const auto escape = std::find_if(std::begin(kValueEscapes), std::end(kValueEscapes),
-                                             [&](const ValueEscape& e) { return value.substr(n).starts_with(e.written); });
+                                             [&](const ValueEscape& e) {
+                                                 return value.substr(n).starts_with(e.written);
+                                             });
             if (escape == std::end(kValueEscapes)) {
                 tree_.unescaped_ += value[n++];
             } else {

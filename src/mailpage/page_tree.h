@@ -79,7 +79,7 @@ private:
     struct Attribute {
         std::uint32_t nameAt;
         std::uint32_t nameLength;
-        std::uint32_t valueAt;     // in the page, or in unescaped_ when read back
+        std::uint32_t valueAt; // in the page, or in unescaped_ when read back
         std::uint32_t valueLength;
         bool valueReadBack;
     };

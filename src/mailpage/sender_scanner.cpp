@@ -71,8 +71,7 @@ void forEachSender(std::string_view page, Visit visit)
     // rows nested in one another share their end and so give the same cells from their start.
     std::size_t first = 0;
     std::size_t past = 0;
-    for (std::size_t start = detail::findMarker(page, 0, rowStart, true);
-         start != std::string_view::npos;
+    for (std::size_t start = detail::findMarker(page, 0, rowStart, true); start != std::string_view::npos;
          start = detail::findMarker(page, start + 1, rowStart, true)) {
         if (!isMessageRow(page, start))
             continue;

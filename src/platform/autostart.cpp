@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -18,8 +18,7 @@ namespace quellix {
 namespace {
 
 // The refusal users of older copies know: it names the registry key that once held the value.
-constexpr const char* refusalText =
-    "Failed to create key Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* refusalText = "Failed to create key Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 constexpr const char* entryName = "QVRSpam.desktop";
 
@@ -59,7 +58,9 @@ std::string entryText(const std::string& executablePath)
            "Type=Application\n"
            "Name=Quellix\n"
            "Comment=Removes spam from the webmail inbox\n"
-           "Exec=" + desktopExecValue(executablePath) + "\n"
+           "Exec=" +
+           desktopExecValue(executablePath) +
+           "\n"
            "Icon=" QUELLIX_APP_ID "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -20,7 +20,8 @@ std::string plainFolderName(const std::string& folder)
 std::vector<std::string> dataFolders(const std::string& shippedFolder, const std::string& kind)
 {
     std::vector<std::string> folders{plainFolderName(shippedFolder + kind)};
-    const std::string userFolder = plainFolderName(userBaseFolder("XDG_DATA_HOME", ".local/share") + "/quellix/" + kind);
+    const std::string userFolder = plainFolderName(userBaseFolder("XDG_DATA_HOME", ".local/share") + "/quellix/" +
+                                                   kind);
     if (userFolder != folders.front())
         folders.push_back(userFolder);
     return folders;

@@ -93,8 +93,7 @@ bool isTemporaryNameOf(std::string_view candidate, const std::string& name)
     const auto letterOrDigit = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     };
-    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(start.size()), candidate.end(),
-                       letterOrDigit);
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(start.size()), candidate.end(), letterOrDigit);
 }
 
 mode_t currentUmask()
@@ -154,8 +153,7 @@ LinkEnd endOfLinks(const std::string& path)
         if (static_cast<std::size_t>(length) == sizeof target)
             throwFileError(ENAMETOOLONG);
         const std::string_view text(target, static_cast<std::size_t>(length));
-        current = text.starts_with('/') ? std::string(text)
-                                        : folderOf(current) + "/" + std::string(text);
+        current = text.starts_with('/') ? std::string(text) : folderOf(current) + "/" + std::string(text);
     }
 }
 
@@ -194,7 +192,7 @@ int openRegularFile(const std::string& path, int flags, struct stat& info)
         const int error = errno;
         if (error == ENOENT)
             return -1;
-        if (struct stat link {}; error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        if (struct stat link{}; error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
             throwLinkOthersControl();
         throwFileError(error);
     }
@@ -243,8 +241,7 @@ std::optional<ReadResult> readWholeFile(const std::string& linkOrPath, ReadAcces
     return result;
 }
 
-void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes,
-                           const WriteOptions& options)
+void replaceFileAtomically(const std::string& linkOrPath, std::string_view bytes, const WriteOptions& options)
 {
     // What is at the end of the links was looked at without following, so the new file never
     // takes the mode and owner of whatever a link put there since leads to; the rename
@@ -316,8 +313,7 @@ bool appendToFile(const std::string& linkOrPath, std::string_view bytes, std::ui
     // also commits the record's making, which came before it.
     const std::string record = appendRecordPath(path);
     {
-        FileDescriptor recordFd(
-            ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        FileDescriptor recordFd(::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (recordFd.get() < 0)
             throwFileError(errno);
         if (::ftruncate(recordFd.get(), start + 1) != 0) {
@@ -329,8 +325,8 @@ bool appendToFile(const std::string& linkOrPath, std::string_view bytes, std::ui
 
     int error = 0;
     for (std::string_view rest = bytes; error == 0 && !rest.empty();) {
-        const ssize_t written =
-            ::pwrite(fd.get(), rest.data(), rest.size(), start + static_cast<off_t>(bytes.size() - rest.size()));
+        const ssize_t written = ::pwrite(fd.get(), rest.data(), rest.size(),
+                                         start + static_cast<off_t>(bytes.size() - rest.size()));
         if (written > 0)
             rest.remove_prefix(static_cast<std::size_t>(written));
         else if (written == 0)
@@ -367,8 +363,8 @@ void undoAppendCutOff(const std::string& linkOrPath)
         return;
     struct stat info {};
     FileDescriptor fd(openRegularFile(path, O_WRONLY, info));
-    if (*size > 0 && fd.get() >= 0 && static_cast<std::uint64_t>(info.st_size) > *size - 1
-        && ::ftruncate(fd.get(), static_cast<off_t>(*size - 1)) != 0)
+    if (*size > 0 && fd.get() >= 0 && static_cast<std::uint64_t>(info.st_size) > *size - 1 &&
+        ::ftruncate(fd.get(), static_cast<off_t>(*size - 1)) != 0)
         throwFileError(errno);
     if (::unlink(appendRecordPath(path).c_str()) != 0 && errno != ENOENT)
         throwFileError(errno);
@@ -388,8 +384,8 @@ void removeTemporaryFilesOfKilledWrites(const std::string& folder, std::span<con
         // Only what a write of this user's can have made: a folder, a link or another
         // user's file that happens to fit the name is not ours to remove.
         struct stat info {};
-        if (::fstatat(::dirfd(opened), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(info.st_mode) && info.st_uid == user)
+        if (::fstatat(::dirfd(opened), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == user)
             ::unlinkat(::dirfd(opened), entry->d_name, 0);
     }
     ::closedir(opened);

@@ -54,8 +54,7 @@ inline constexpr WriteOptions kUserOnlyFile{.newFileMode = 0600};
 // and the link stays as it is. Any other link (another user's, or one in a folder others may
 // write) is refused and left alone, and so is the file it leads to.
 // Throws IoError on any failure, and then the file at `path` is exactly as it was before.
-void replaceFileAtomically(const std::string& path, std::string_view bytes,
-                           const WriteOptions& options = {});
+void replaceFileAtomically(const std::string& path, std::string_view bytes, const WriteOptions& options = {});
 
 // Adds `bytes` to the end of the regular file at `path` when it holds exactly `sizeBefore`
 // bytes, in one write flushed to the disk (the file keeps its name, so its folder needs no

@@ -135,7 +135,8 @@ std::int64_t JsonKeys::number(std::string_view key, std::int64_t least, std::int
     const json& value = required(key);
     // A number above the signed range is held unsigned, and would wrap if read signed.
     const bool inRange = value.is_number_unsigned()
-                             ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0)) &&
+                             ? value.get<std::uint64_t>() <=
+                                       static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0)) &&
                                    static_cast<std::int64_t>(value.get<std::uint64_t>()) >= least
                              : value.is_number_integer() && value.get<std::int64_t>() >= least &&
                                    value.get<std::int64_t>() <= most;
@@ -172,8 +173,8 @@ std::string JsonKeys::textValue(std::string_view key, const json& value) const
 
 std::string readDataFile(const std::string& path, std::size_t maxBytes)
 {
-    if (struct stat info {}; ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                             && static_cast<std::size_t>(info.st_size) > maxBytes)
+    if (struct stat info{};
+        ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > maxBytes)
         throw DataFileError(largerThan(maxBytes));
     std::optional<ReadResult> file = readWholeFile(path, ReadAccess::ReadOnly);
     if (!file)
@@ -197,7 +198,8 @@ std::vector<std::filesystem::path> jsonFilesIn(const std::string& folder, std::v
         problems.push_back({folder, "not a folder"});
         return files;
     }
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         if (entry->path().extension() == ".json")
             files.push_back(entry->path());
     }

@@ -47,8 +47,8 @@ FolderWriters folderWriters(const std::string& folder)
 ProgramFolders decideProgramFolders(const std::string& executableFolder, FolderWriters executableFolderWriters,
                                     const std::string& installedDataFolder)
 {
-    const bool installedTree =
-        !fileExists(executableFolder + kStartPage) && fileExists(installedDataFolder + kStartPage);
+    const bool installedTree = !fileExists(executableFolder + kStartPage) &&
+                               fileExists(installedDataFolder + kStartPage);
     ProgramFolders folders;
     folders.shippedFolder = installedTree ? installedDataFolder : executableFolder;
     if (const auto chosen = chosenUserFolder()) {

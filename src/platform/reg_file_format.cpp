@@ -164,8 +164,7 @@ public:
     void setValue(std::string name, RegData data)
     {
         auto& values = keys_[current_].values;
-        auto [found, added] =
-            valueIndex_[current_].try_emplace(text::lowerAscii(name), values.size());
+        auto [found, added] = valueIndex_[current_].try_emplace(text::lowerAscii(name), values.size());
         if (added)
             values.push_back(RegValue{std::move(name), std::move(data)});
         else
@@ -210,8 +209,7 @@ void readKeyLine(std::string_view line, Collector& collector)
 
 // Reads the value line at `lines[index]`; a byte list that goes on over further lines moves
 // `index` to its last line.
-void readValueLine(const std::vector<std::string_view>& lines, std::size_t& index,
-                   Collector& collector)
+void readValueLine(const std::vector<std::string_view>& lines, std::size_t& index, Collector& collector)
 {
     if (!collector.hasKey())
         throw Fault{"a value comes before any key"};
@@ -260,9 +258,7 @@ bool keyPathLess(const std::string& a, const std::string& b)
 
 bool valueNameLess(const std::string& a, const std::string& b)
 {
-    const auto rank = [](char c) {
-        return static_cast<unsigned char>(text::foldAscii(c));
-    };
+    const auto rank = [](char c) { return static_cast<unsigned char>(text::foldAscii(c)); };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char x, char y) { return rank(x) < rank(y); });
 }
@@ -345,9 +341,7 @@ std::string formatRegFile(const std::vector<RegKey>& keys)
         for (const auto& value : key->values)
             sortedValues.push_back(&value);
         std::stable_sort(sortedValues.begin(), sortedValues.end(),
-                         [](const RegValue* a, const RegValue* b) {
-                             return valueNameLess(a->name, b->name);
-                         });
+                         [](const RegValue* a, const RegValue* b) { return valueNameLess(a->name, b->name); });
         for (const RegValue* value : sortedValues) {
             if (value->name.empty())
                 out += '@';

@@ -37,8 +37,8 @@ RunningCopyMark::RunningCopyMark(const std::string& runtimeFolder, const std::st
     while (locked != 0 && errno == EINTR);
     // A folder's name is written whole by one write to a regular file, short of a full disk,
     // which leaves no mark.
-    if (locked != 0 || ::ftruncate(descriptor, 0) != 0
-        || ::write(descriptor, userFolder.data(), userFolder.size()) != static_cast<ssize_t>(userFolder.size())) {
+    if (locked != 0 || ::ftruncate(descriptor, 0) != 0 ||
+        ::write(descriptor, userFolder.data(), userFolder.size()) != static_cast<ssize_t>(userFolder.size())) {
         ::close(descriptor);
         return;
     }

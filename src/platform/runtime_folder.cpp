@@ -22,8 +22,7 @@ bool isUsersFolder(const struct stat& info)
 bool isPrivateFolder(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && isUsersFolder(info)
-           && (info.st_mode & 0777) == kUserOnly;
+    return ::stat(path.c_str(), &info) == 0 && isUsersFolder(info) && (info.st_mode & 0777) == kUserOnly;
 }
 
 // Our own folder at `path`, made or shut when it has to be; false when it cannot be had.

@@ -72,8 +72,7 @@ SetAside setDamagedFileAside(const std::string& path)
         if (error != EEXIST)
             return {std::nullopt, fileErrorText(error)};
     }
-    return {std::nullopt, "there are " + std::to_string(kMaxDamagedCopies) +
-                              " damaged copies already"};
+    return {std::nullopt, "there are " + std::to_string(kMaxDamagedCopies) + " damaged copies already"};
 }
 
 std::optional<std::size_t> keyIndex(const std::vector<RegKey>& keys, std::string_view path)
@@ -106,8 +105,8 @@ void SettingsStore::loadFile()
     const std::string shownFile = quoted(filePath_);
     const std::string leftAlone = "; Quellix starts with default settings and leaves the file as "
                                   "it is, so settings changed now are not saved.";
-    const std::string refusal = "The settings were not saved, because the settings file " +
-                                shownFile + " could not be read at start and is left as it is.";
+    const std::string refusal = "The settings were not saved, because the settings file " + shownFile +
+                                " could not be read at start and is left as it is.";
     // A folder in the path that is really a file, like a missing file, is a first start.
     if (!fileExists(filePath_))
         return;
@@ -122,8 +121,7 @@ void SettingsStore::loadFile()
     if (file && file->errnoValue)
         readError = fileErrorText(*file->errnoValue);
     if (!readError.empty()) {
-        loadProblem_ = "The settings file " + shownFile + " could not be read (" + readError +
-                       ")" + leftAlone;
+        loadProblem_ = "The settings file " + shownFile + " could not be read (" + readError + ")" + leftAlone;
         writeRefusal_ = refusal;
         return;
     }
@@ -138,17 +136,14 @@ void SettingsStore::loadFile()
     // A healthy file always has at least its first line, so an empty one was cut short.
     const std::string fault = file->bytes.empty()
                                   ? std::string("the file is empty")
-                                  : "line " + std::to_string(parsed.failure->line) + ": " +
-                                        parsed.failure->reason;
+                                  : "line " + std::to_string(parsed.failure->line) + ": " + parsed.failure->reason;
     const SetAside setAside = setDamagedFileAside(filePath_);
     if (setAside.keptAs) {
-        loadProblem_ = "The settings file " + shownFile + " could not be read (" + fault +
-                       "); it was kept as " + quoted(*setAside.keptAs) +
-                       " and Quellix starts with default settings.";
+        loadProblem_ = "The settings file " + shownFile + " could not be read (" + fault + "); it was kept as " +
+                       quoted(*setAside.keptAs) + " and Quellix starts with default settings.";
     } else {
         loadProblem_ = "The settings file " + shownFile + " could not be read (" + fault +
-                       ") and could not be kept under another name (" + setAside.failure +
-                       ")" + leftAlone;
+                       ") and could not be kept under another name (" + setAside.failure + ")" + leftAlone;
         writeRefusal_ = refusal;
     }
 }
@@ -169,24 +164,21 @@ std::optional<SettingsValue> SettingsStore::read(std::string_view key, std::stri
     return std::nullopt;
 }
 
-std::optional<std::string> SettingsStore::readText(std::string_view key,
-                                                   std::string_view name) const
+std::optional<std::string> SettingsStore::readText(std::string_view key, std::string_view name) const
 {
     if (const auto* textValue = std::get_if<std::string>(find(key, name)))
         return *textValue;
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> SettingsStore::readNumber(std::string_view key,
-                                                       std::string_view name) const
+std::optional<std::uint32_t> SettingsStore::readNumber(std::string_view key, std::string_view name) const
 {
     if (const auto* number = std::get_if<std::uint32_t>(find(key, name)))
         return *number;
     return std::nullopt;
 }
 
-std::optional<SettingsBytes> SettingsStore::readBytes(std::string_view key,
-                                                      std::string_view name) const
+std::optional<SettingsBytes> SettingsStore::readBytes(std::string_view key, std::string_view name) const
 {
     if (const auto* bytes = std::get_if<SettingsBytes>(find(key, name)))
         return *bytes;

@@ -55,13 +55,10 @@ void tellRunningCopy(const QString& socketPath)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString lockName, QString messageName, QString folder,
-                               QObject* parent)
+SingleInstance::SingleInstance(QString lockName, QString messageName, QString folder, QObject* parent)
     : QObject(parent),
-      folder_(folder.isEmpty() ? QFile::decodeName(QByteArray::fromStdString(userRuntimeFolder()))
-                               : std::move(folder)),
-      lockName_(std::move(lockName)),
-      messageName_(std::move(messageName))
+      folder_(folder.isEmpty() ? QFile::decodeName(QByteArray::fromStdString(userRuntimeFolder())) : std::move(folder)),
+      lockName_(std::move(lockName)), messageName_(std::move(messageName))
 {
 }
 
@@ -136,8 +133,7 @@ void SingleInstance::listen()
     });
     // This copy runs on even when later starts cannot reach it; they still stop themselves.
     if (!server_->listen(socketPath()))
-        qWarning("Quellix: cannot listen for later starts: %s",
-                 qUtf8Printable(server_->errorString()));
+        qWarning("Quellix: cannot listen for later starts: %s", qUtf8Printable(server_->errorString()));
 }
 
 void SingleInstance::takeConnection(QLocalSocket* connection)
@@ -155,8 +151,8 @@ void SingleInstance::takeConnection(QLocalSocket* connection)
             return;
         reading->received += connection->read(showMessage.size() - reading->received.size());
         const bool complete = reading->received == showMessage;
-        if (!complete && showMessage.startsWith(reading->received)
-            && connection->state() == QLocalSocket::ConnectedState)
+        if (!complete && showMessage.startsWith(reading->received) &&
+            connection->state() == QLocalSocket::ConnectedState)
             return;
         reading->decided = true;
         // Announced from the event loop, not from inside this connection's handler: whoever

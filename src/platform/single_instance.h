@@ -21,8 +21,8 @@ public:
     // `lockName` names the lock ("Quellix"), `messageName` the socket ("Quellix_1");
     // `folder` is the user's runtime folder unless a test gives its own.
     explicit SingleInstance(QString lockName = QStringLiteral("Quellix"),
-                            QString messageName = QStringLiteral("Quellix_1"),
-                            QString folder = QString(), QObject* parent = nullptr);
+                            QString messageName = QStringLiteral("Quellix_1"), QString folder = QString(),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the running copy; it then listens for later starts.

@@ -20,8 +20,7 @@ class RuleListObserver;
 // A list's write refused by the book, its file left as it is.
 class RuleFileRefusal : public std::runtime_error {
 public:
-    RuleFileRefusal(const std::string& message, std::string path)
-        : std::runtime_error(message), path_(std::move(path))
+    RuleFileRefusal(const std::string& message, std::string path) : std::runtime_error(message), path_(std::move(path))
     {
     }
     const std::string& path() const { return path_; }

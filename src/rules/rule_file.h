@@ -25,8 +25,7 @@ std::string encodeRuleRecords(const RuleList& list);
 // Appends the entries of the file at `path` to `list`. A missing file changes nothing.
 // A file that cannot be opened throws IoError; a read that fails partway appends the
 // entries read before the fault, then throws IoError.
-void loadRuleFile(RuleList& list, const std::string& path,
-                  ReadAccess access = ReadAccess::ReadWrite);
+void loadRuleFile(RuleList& list, const std::string& path, ReadAccess access = ReadAccess::ReadWrite);
 
 // Rewrites the file at `path` from `list`, atomically: on IoError the old file is whole.
 // A new file is readable by the user alone; an existing one keeps its mode.

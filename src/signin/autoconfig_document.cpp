@@ -18,7 +18,8 @@ namespace {
 
 std::string replaced(std::string text, std::string_view placeholder, std::string_view value)
 {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
     return text;
 }
@@ -47,8 +48,8 @@ public:
 
     AutoconfigServer read(std::string_view document)
     {
-        const bool parsed =
-            XML_Parse(parser_, document.data(), static_cast<int>(document.size()), XML_TRUE) == XML_STATUS_OK;
+        const bool parsed = XML_Parse(parser_, document.data(), static_cast<int>(document.size()), XML_TRUE) ==
+                            XML_STATUS_OK;
         if (!fault_.empty())
             throw AutoconfigError(fault_);
         if (!parsed)

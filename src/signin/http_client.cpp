@@ -35,8 +35,8 @@ void initialiseCurl()
     static CURLcode initialised = CURLE_OK;
     std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (initialised != CURLE_OK)
-        throw OAuthError(OAuthError::Kind::Unreachable, std::string("the HTTP library could not start: ")
-                                                            + curl_easy_strerror(initialised));
+        throw OAuthError(OAuthError::Kind::Unreachable,
+                         std::string("the HTTP library could not start: ") + curl_easy_strerror(initialised));
 }
 
 std::string urlPart(CURLU* url, CURLUPart part)
@@ -56,7 +56,10 @@ Url parsedUrl(std::string_view address)
     return url;
 }
 
-OAuthError unreachable(const std::string& message) { return OAuthError(OAuthError::Kind::Unreachable, message); }
+OAuthError unreachable(const std::string& message)
+{
+    return OAuthError(OAuthError::Kind::Unreachable, message);
+}
 
 // Where an answer's body goes, and the bound it keeps to.
 template <typename Body>
@@ -92,8 +95,8 @@ long perform(std::string_view address, const text::SecretText* form, const HttpB
     const std::string host = urlPart(url.get(), CURLUPART_HOST);
     const bool loopback = imap::isLoopbackHost(host);
     if (scheme != "https" && !(scheme == "http" && loopback))
-        throw unreachable("Quellix asks " + (host.empty() ? std::string("a server") : host)
-                          + " over HTTPS only, not at \"" + std::string(address) + "\"");
+        throw unreachable("Quellix asks " + (host.empty() ? std::string("a server") : host) +
+                          " over HTTPS only, not at \"" + std::string(address) + "\"");
 
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)

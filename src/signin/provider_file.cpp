@@ -149,8 +149,9 @@ const Provider* ProviderCatalog::forAddress(std::string_view emailAddress) const
     if (!domain)
         return nullptr;
     const auto found = std::find_if(providers.begin(), providers.end(), [&domain](const Provider& provider) {
-        return std::any_of(provider.domains.begin(), provider.domains.end(),
-                           [&domain](const std::string& listed) { return text::equalsIgnoringAsciiCase(listed, *domain); });
+        return std::any_of(provider.domains.begin(), provider.domains.end(), [&domain](const std::string& listed) {
+            return text::equalsIgnoringAsciiCase(listed, *domain);
+        });
     });
     return found == providers.end() ? nullptr : &*found;
 }
@@ -171,8 +172,8 @@ ProviderCatalog loadProviderFolders(std::span<const std::string> folders)
     // From the last folder to the first: an id taken there is taken for good.
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         for (const std::filesystem::path& file : jsonFilesIn(*folder, catalog.problems)) {
-            std::optional<Provider> provider =
-                parsedDataFile(file, kProviderFileMaxBytes, catalog.problems, parseProviderFile);
+            std::optional<Provider> provider = parsedDataFile(file, kProviderFileMaxBytes, catalog.problems,
+                                                              parseProviderFile);
             if (!provider)
                 continue;
             const auto earlier = taken.find(provider->id);

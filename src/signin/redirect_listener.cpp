@@ -30,15 +30,17 @@ constexpr auto kRequestTime = std::chrono::seconds(10);
 // Connections open at once; more wait in the listener's queue until one ends.
 constexpr std::size_t kConnectionLimit = 8;
 
-OAuthError unreachable(const std::string& message) { return OAuthError(OAuthError::Kind::Unreachable, message); }
+OAuthError unreachable(const std::string& message)
+{
+    return OAuthError(OAuthError::Kind::Unreachable, message);
+}
 
 // What an error or its description from the provider may hold to be shown as it is: printable
 // ASCII but '"' and '\', as OAuth allows there, and not too long to read.
 bool isPlainText(std::string_view text)
 {
-    return !text.empty() && text.size() <= 300 && std::ranges::all_of(text, [](char c) {
-        return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
-    });
+    return !text.empty() && text.size() <= 300 &&
+           std::ranges::all_of(text, [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; });
 }
 
 // A query value decoded as a form writes it ('+' for a space, %XX for any byte) into `out`;
@@ -90,9 +92,11 @@ std::optional<std::string> decodedValue(std::string_view query, std::string_view
 std::string page(std::string_view status, std::string_view text)
 {
     const std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quellix</title></head>"
-                             "<body><p>" + text::escapeHtml(text) + "</p></body></html>\n";
-    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-           + std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+                             "<body><p>" +
+                             text::escapeHtml(text) + "</p></body></html>\n";
+    return "HTTP/1.1 " + std::string(status) +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }
 
 std::string failurePage(std::string_view reason)
@@ -131,7 +135,8 @@ RedirectTarget redirectTarget(std::string_view address)
         return target;
     const auto refused = [&] {
         return unreachable("Quellix takes the browser's return on this computer only, at http://127.0.0.1 or "
-                           "http://localhost, not at \"" + std::string(address) + "\"");
+                           "http://localhost, not at \"" +
+                           std::string(address) + "\"");
     };
     constexpr std::string_view kScheme = "http://";
     if (address.size() < kScheme.size() || !text::equalsIgnoringAsciiCase(address.substr(0, kScheme.size()), kScheme))
@@ -184,13 +189,13 @@ RedirectListener::RedirectListener(std::string_view redirectUri)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(target.port);
     socklen_t length = sizeof address;
-    if (::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listening_, 16) != 0
-        || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening_, 16) != 0 ||
+        ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const int error = errno;
         ::close(listening_);
-        throw unreachable("Quellix could not wait for the browser's return on 127.0.0.1:" + std::to_string(target.port)
-                          + ": " + ::strerror(error));
+        throw unreachable("Quellix could not wait for the browser's return on 127.0.0.1:" +
+                          std::to_string(target.port) + ": " + ::strerror(error));
     }
     port_ = ntohs(address.sin_port);
     redirectUri_ = "http://" + target.host + ":" + std::to_string(port_) + path_;
@@ -318,8 +323,8 @@ std::optional<text::SecretText> RedirectListener::take(Connection& connection, s
     if (const std::optional<std::string> error = decodedValue(query, "error")) {
         const std::optional<std::string> description = decodedValue(query, "error_description");
         std::string reason = *error == "access_denied" ? "the sign-in was declined"
-                             : isPlainText(*error)    ? "the provider refused the sign-in (" + *error + ")"
-                                                      : "the provider refused the sign-in";
+                             : isPlainText(*error)     ? "the provider refused the sign-in (" + *error + ")"
+                                                       : "the provider refused the sign-in";
         if (description && isPlainText(*description))
             reason += ": " + *description;
         send(connection.socket, failurePage(reason));
@@ -344,7 +349,8 @@ void RedirectListener::answer(const std::optional<std::string>& failure)
 {
     if (redirected_.socket < 0)
         return;
-    send(redirected_.socket, failure ? failurePage(*failure) : page("200 OK", "Quellix is signed in. You can close this page."));
+    send(redirected_.socket,
+         failure ? failurePage(*failure) : page("200 OK", "Quellix is signed in. You can close this page."));
     close(redirected_);
 }
 

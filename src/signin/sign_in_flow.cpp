@@ -22,7 +22,10 @@ SignInCancel::SignInCancel() : descriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLO
         throw std::system_error(errno, std::generic_category(), "no descriptor to cancel a sign-in with");
 }
 
-SignInCancel::~SignInCancel() { ::close(descriptor_); }
+SignInCancel::~SignInCancel()
+{
+    ::close(descriptor_);
+}
 
 void SignInCancel::cancel() noexcept
 {
@@ -32,9 +35,15 @@ void SignInCancel::cancel() noexcept
     (void)!::write(descriptor_, &one, sizeof one);
 }
 
-bool SignInCancel::cancelled() const noexcept { return cancelled_; }
+bool SignInCancel::cancelled() const noexcept
+{
+    return cancelled_;
+}
 
-int SignInCancel::descriptor() const noexcept { return descriptor_; }
+int SignInCancel::descriptor() const noexcept
+{
+    return descriptor_;
+}
 
 Tokens signIn(const SignInRequest& request, const std::function<void(const std::string& address)>& openAddress,
               const SignInCancel& cancel)

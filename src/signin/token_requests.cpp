@@ -69,8 +69,8 @@ std::string errorCode(const text::SecretText& body)
         return {};
     const std::string& code = answer["error"].get_ref<const std::string&>();
     const bool plain = !code.empty() && code.size() <= 64 && std::ranges::all_of(code, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
-               || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
     });
     return plain ? code : std::string();
 }
@@ -88,7 +88,8 @@ std::chrono::seconds lifetime(const nlohmann::json& answer, const std::string& h
     } else if (value.is_string()) {
         // Some providers write the number as a text.
         const std::string& digits = value.get_ref<const std::string&>();
-        if (!digits.empty() && digits.size() <= 12 && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        if (!digits.empty() && digits.size() <= 12 &&
+            std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
             seconds = std::stoll(digits);
     }
     if (seconds < 0)
@@ -110,16 +111,16 @@ Tokens tokensFrom(const SecretHttpAnswer& reply, const std::string& host, const 
     nlohmann::json answer = nlohmann::json::parse(reply.body.view(), nullptr, false);
     if (!answer.is_object())
         throw badAnswer(host, "with something else than a JSON object");
-    if (!answer.contains("access_token") || !answer["access_token"].is_string()
-        || !isTokenText(answer["access_token"].get_ref<const std::string&>()))
+    if (!answer.contains("access_token") || !answer["access_token"].is_string() ||
+        !isTokenText(answer["access_token"].get_ref<const std::string&>()))
         throw badAnswer(host, "without an access token Quellix can use");
-    if (answer.contains("token_type")
-        && (!answer["token_type"].is_string()
-            || !text::equalsIgnoringAsciiCase(answer["token_type"].get_ref<const std::string&>(), "bearer")))
+    if (answer.contains("token_type") &&
+        (!answer["token_type"].is_string() ||
+         !text::equalsIgnoringAsciiCase(answer["token_type"].get_ref<const std::string&>(), "bearer")))
         throw badAnswer(host, "with a token of another type than Bearer");
     const bool refreshed = answer.contains("refresh_token") && !answer["refresh_token"].is_null();
-    if (refreshed && (!answer["refresh_token"].is_string()
-                      || !isTokenText(answer["refresh_token"].get_ref<const std::string&>())))
+    if (refreshed &&
+        (!answer["refresh_token"].is_string() || !isTokenText(answer["refresh_token"].get_ref<const std::string&>())))
         throw badAnswer(host, "with a refresh token Quellix cannot use");
     Tokens tokens;
     tokens.expiry = asked + lifetime(answer, host);

@@ -29,8 +29,7 @@ std::string_view cutWithoutSplittingUtf8(std::string_view text, std::size_t maxB
         return text;
     // Only a character that straddles the cut matters: find where it starts.
     std::size_t lead = maxBytes;
-    while (lead > 0 && maxBytes - lead < 3
-           && isContinuation(static_cast<unsigned char>(text[lead])))
+    while (lead > 0 && maxBytes - lead < 3 && isContinuation(static_cast<unsigned char>(text[lead])))
         --lead;
     if (lead == maxBytes)
         return text.substr(0, maxBytes);

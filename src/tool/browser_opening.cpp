@@ -17,8 +17,8 @@ std::string openInBrowser(const std::string& address)
     if (posix_spawn_file_actions_init(&actions) != 0)
         return "no memory to start xdg-open";
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                         0);
+        posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null",
+                                         descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     char program[] = "xdg-open";
     char* const argv[] = {program, const_cast<char*>(address.c_str()), nullptr};
     pid_t child = -1;

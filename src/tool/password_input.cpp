@@ -116,7 +116,7 @@ public:
 
 private:
     int descriptor_;
-    struct sigaction previous_[std::size(kEndingSignals)] {};
+    struct sigaction previous_[std::size(kEndingSignals)]{};
 };
 
 } // namespace

@@ -14,10 +14,10 @@
 #include "platform/runtime_folder.h"
 #include "rules/rule_file.h"
 #include "rules/rule_lists.h"
-#include "tool/password_input.h"
-#include "tool/tool_sign_in.h"
 #include "text/text_escape.h"
 #include "text/utf8_cut.h"
+#include "tool/password_input.h"
+#include "tool/tool_sign_in.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,8 +160,8 @@ CommandLine parseCommandLine(std::span<const std::string> args)
     const auto form = std::find_if(kCommands.begin(), kCommands.end(),
                                    [&](const CommandForm& f) { return f.name == args[0]; });
     if (form == kCommands.end()) {
-        throw UsageError(std::string(isOption(args[0]) ? "unknown option" : "unknown command") +
-                         " \"" + args[0] + "\"");
+        throw UsageError(std::string(isOption(args[0]) ? "unknown option" : "unknown command") + " \"" + args[0] +
+                         "\"");
     }
     CommandLine line{form->name, {}, {}, {}};
     const std::string where = std::string(form->name) + ": ";
@@ -169,8 +169,8 @@ CommandLine parseCommandLine(std::span<const std::string> args)
     for (std::size_t n = 1; n < args.size(); ++n) {
         const std::string& argument = args[n];
         const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
-        const bool takesValue =
-            std::find(form->valueOptions.begin(), form->valueOptions.end(), name) != form->valueOptions.end();
+        const bool takesValue = std::find(form->valueOptions.begin(), form->valueOptions.end(), name) !=
+                                form->valueOptions.end();
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && takesValue) {
@@ -216,11 +216,9 @@ void exportRules(const std::string& path, bool lenient, std::ostream& out)
     // A piece of a record at the end is what a cut copy or a file that is no rule file
     // looks like; the list it would export is then not the whole of what the file holds.
     if (const std::size_t over = bytes.size() % kRuleRecordSize; over != 0 && !lenient) {
-        throw FileError(path + ": " + std::to_string(bytes.size()) +
-                        " bytes are not a whole number of " + std::to_string(kRuleRecordSize) +
-                        "-byte records (" + std::to_string(over) + " bytes over " +
-                        std::to_string(records) + " records); --lenient exports the " +
-                        std::to_string(records));
+        throw FileError(path + ": " + std::to_string(bytes.size()) + " bytes are not a whole number of " +
+                        std::to_string(kRuleRecordSize) + "-byte records (" + std::to_string(over) + " bytes over " +
+                        std::to_string(records) + " records); --lenient exports the " + std::to_string(records));
     }
     RuleList list;
     appendRuleRecords(list, bytes);
@@ -269,8 +267,7 @@ void importRules(const std::string& path, bool allowEmpty, std::istream& in, std
     // An input of no bytes at all is most often a mistake (a redirect from the wrong file,
     // or from /dev/null) rather than a wish to empty the list.
     if (in.peek() == std::istream::traits_type::eof() && !allowEmpty)
-        throw std::runtime_error("the input is empty, so " + path +
-                                 " is left as it is; --allow-empty empties it");
+        throw std::runtime_error("the input is empty, so " + path + " is left as it is; --allow-empty empties it");
     RuleList list;
     std::vector<std::string> cuts;
     std::string line;
@@ -278,8 +275,8 @@ void importRules(const std::string& path, bool allowEmpty, std::istream& in, std
         list.push_back(parseRuleLine(line, number));
         const std::string& text = list.back().text;
         if (text.size() > kRuleTextMax) {
-            cuts.push_back("line " + std::to_string(number) + ": the text is " +
-                           std::to_string(text.size()) + " bytes long and is cut to its first " +
+            cuts.push_back("line " + std::to_string(number) + ": the text is " + std::to_string(text.size()) +
+                           " bytes long and is cut to its first " +
                            std::to_string(text::cutWithoutSplittingUtf8(text, kRuleTextMax).size()));
         }
     }
@@ -377,8 +374,8 @@ PageMessages readPage(const std::string& path, const std::optional<std::string>&
     if (recognition.state == State::Inbox)
         return rowMessages(tree, known.layouts[recognition.layout]);
     if (recognition.state == State::SignedOut)
-        throw NoMessages("no messages found: the page asks to sign in to \"" +
-                         known.layouts[recognition.layout].name + "\"");
+        throw NoMessages("no messages found: the page asks to sign in to \"" + known.layouts[recognition.layout].name +
+                         "\"");
     PageMessages classic = classicMessages(page);
     if (classic.titles.empty() && classic.senders.empty())
         throw NoMessages("no messages found: the page is not in a known layout");
@@ -571,14 +568,13 @@ void run(const CommandLine& line, std::istream& in, int inputDescriptor, std::os
 
 } // namespace
 
-int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err, int inputDescriptor, const LayoutSource& layoutSource)
+int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err,
+                 int inputDescriptor, const LayoutSource& layoutSource)
 {
     // "--help" anywhere before the end of the options, so that a command that does not work
     // out can be asked about by adding it.
     const auto optionsEnd = std::find(args.begin(), args.end(), "--");
-    if (std::find(args.begin(), optionsEnd, "--help") != optionsEnd
-        || (args.size() == 1 && args[0] == "-h")) {
+    if (std::find(args.begin(), optionsEnd, "--help") != optionsEnd || (args.size() == 1 && args[0] == "-h")) {
         out << kUsage;
         return 0;
     }

@@ -35,8 +35,7 @@ namespace quellix::tool {
 // read straight into the secret, and asked for without echo on a terminal), else of `in`; and
 // it takes a server certificate the system does not trust only when its fingerprint is the
 // one in QUELLIX_IMAP_FINGERPRINT.
-int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                 std::ostream& err, int inputDescriptor = -1,
-                 const LayoutSource& layoutSource = loadLayoutsForTool);
+int runRulesTool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err,
+                 int inputDescriptor = -1, const LayoutSource& layoutSource = loadLayoutsForTool);
 
 } // namespace quellix::tool

@@ -33,8 +33,8 @@ signin::Provider oauthProvider(const std::string& id, bool toSignIn, std::ostrea
         for (const signin::Provider& each : catalog.providers)
             if (each.oauth2)
                 known += (known.empty() ? "" : ", ") + each.id;
-        throw std::runtime_error("imap-check: no provider \"" + id + "\"; those that sign in with OAuth 2.0: " +
-                                 (known.empty() ? "none" : known));
+        throw std::runtime_error("imap-check: no provider \"" + id +
+                                 "\"; those that sign in with OAuth 2.0: " + (known.empty() ? "none" : known));
     }
     if (!provider->oauth2)
         throw std::runtime_error("imap-check: the provider \"" + id + "\" (" + provider->name +

@@ -80,8 +80,7 @@ QString siteName(const QString& address)
 
 } // namespace
 
-AboutBox::AboutBox(QWidget* parent)
-    : ProgramDialog(QString::fromLatin1(kBoxName), tr("About"), QSize(309, 187), parent)
+AboutBox::AboutBox(QWidget* parent) : ProgramDialog(QString::fromLatin1(kBoxName), tr("About"), QSize(309, 187), parent)
 {
     auto* panel = new BevelPanel(this);
     panel->setObjectName(QString::fromLatin1(kPanelName));
@@ -97,8 +96,8 @@ AboutBox::AboutBox(QWidget* parent)
     productName->setFont(nameFont);
     QLabel* version = textLabel(tr("Version %1").arg(QStringLiteral(QUELLIX_VERSION)), kVersionName, panel);
     QLabel* copyright = textLabel(tr("Copyright \u00a9 the Quellix developers"), kCopyrightName, panel);
-    QLabel* comments =
-        textLabel(tr("Made by the Quellix project. Removes spam from your webmail inbox."), kCommentsName, panel);
+    QLabel* comments = textLabel(tr("Made by the Quellix project. Removes spam from your webmail inbox."),
+                                 kCommentsName, panel);
     comments->setWordWrap(true);
 
     visitLabel_ = textLabel(tr("Visit"), kVisitLabelName, panel);
@@ -179,9 +178,7 @@ void AboutBox::paintEvent(QPaintEvent*)
     for (int step = 0; step < kGradientSteps; ++step) {
         const int left = width() * step / kGradientSteps;
         const int right = width() * (step + 1) / kGradientSteps;
-        const auto band = [step](int from, int to) {
-            return from + (to - from) * step / (kGradientSteps - 1);
-        };
+        const auto band = [step](int from, int to) { return from + (to - from) * step / (kGradientSteps - 1); };
         painter.fillRect(QRect(left, 0, right - left, height()),
                          QColor(band(start.red(), end.red()), band(start.green(), end.green()),
                                 band(start.blue(), end.blue())));

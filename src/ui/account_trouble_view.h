@@ -42,7 +42,7 @@ private:
     void showPanel();
 
     MainWindow& window_;
-    QLabel* panel_; // the icon in the window's status bar, and gone with the view
+    QLabel* panel_;                           // the icon in the window's status bar, and gone with the view
     std::map<std::string, QString> troubles_; // by account id
 };
 

@@ -88,9 +88,8 @@ std::optional<mail::MailAccount> storedAccount(const mail::AccountStore& store, 
 
 AccountsDialog::AccountsDialog(mail::AccountStore& store, mail::AccountPasswords& passwords, DesktopServices& desktop,
                                AccountLookup lookup, mail::AccountChecks* checks, QWidget* parent)
-    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent),
-      store_(store), passwords_(passwords), desktop_(desktop), lookup_(std::move(lookup)), checks_(checks),
-      testRun_(checks)
+    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Mail accounts"), QSize(460, 360), parent), store_(store),
+      passwords_(passwords), desktop_(desktop), lookup_(std::move(lookup)), checks_(checks), testRun_(checks)
 {
     // Made in the order Tab walks them.
     accountsLabel_ = named(new QLabel(tr("Accounts:"), this), kAccountsLabelName);
@@ -246,7 +245,8 @@ void AccountsDialog::showAccounts(const std::string& chosenId)
     for (const mail::MailAccount& account : store_.accounts()) {
         const imap::AccountAddress& address = account.address;
         auto* item = new QListWidgetItem(tr("%1 on %2, %3")
-                                             .arg(QString::fromStdString(address.user), QString::fromStdString(address.host),
+                                             .arg(QString::fromStdString(address.user),
+                                                  QString::fromStdString(address.host),
                                                   QString::fromStdString(address.mailbox)),
                                          accountList_);
         item->setData(kAccountIdRole, QString::fromStdString(account.id));
@@ -357,12 +357,11 @@ bool AccountsDialog::formMayBeLeft()
     if (shownFields() == loadedFields_)
         return true;
     const std::optional<mail::MailAccount> stored = storedAccount(store_, formId_);
-    const QString question =
-        stored ? tr("The mail account %1 has changes that are not saved. Save them?")
-                     .arg(AccountTroubleView::accountName(stored->address))
-               : tr("The new mail account is not saved yet. Save it?");
-    switch (askChoice(this, question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                      QMessageBox::Save, QMessageBox::Cancel)) {
+    const QString question = stored ? tr("The mail account %1 has changes that are not saved. Save them?")
+                                          .arg(AccountTroubleView::accountName(stored->address))
+                                    : tr("The new mail account is not saved yet. Save it?");
+    switch (askChoice(this, question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+                      QMessageBox::Cancel)) {
     case QMessageBox::Save:
         return saveForm().has_value();
     case QMessageBox::Discard:
@@ -401,7 +400,8 @@ void AccountsDialog::addAccount()
     userField_->setText(email);
     loadedFields_ = shownFields();
     // Read on the window's thread: a few small files.
-    auto providers = std::make_shared<const signin::ProviderCatalog>(signin::loadProviderFolders(lookup_.providerFolders));
+    auto providers =
+        std::make_shared<const signin::ProviderCatalog>(signin::loadProviderFolders(lookup_.providerFolders));
     tellProviderProblems(providers->problems);
     guessing_ = true;
     guessLabel_->setText(tr("Looking up the server of %1…").arg(email));
@@ -508,7 +508,7 @@ void AccountsDialog::signInChosen()
     passwordField_->setVisible(!oauth);
     signInButton_->setVisible(oauth);
     for (QWidget* control : std::initializer_list<QWidget*>{clientIdLabel_, clientIdField_, clientSecretLabel_,
-                                                           clientSecretField_, clientIdNote_})
+                                                            clientSecretField_, clientIdNote_})
         control->setVisible(oauth);
 }
 
@@ -648,11 +648,11 @@ void AccountsDialog::securityChosen()
 std::optional<mail::MailAccount> AccountsDialog::formAccount()
 {
     portField_->interpretText();
-    mail::MailAccount account{formId_,
-                              {formSecurity_, userField_->text().trimmed().toStdString(),
-                               hostField_->text().trimmed().toStdString(),
-                               static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
-                              formFingerprint_};
+    mail::MailAccount account{
+        formId_,
+        {formSecurity_, userField_->text().trimmed().toStdString(), hostField_->text().trimmed().toStdString(),
+         static_cast<std::uint16_t>(portField_->value()), mailboxField_->text().trimmed().toStdString()},
+        formFingerprint_};
     if (signsInWithOAuth()) {
         account.oauth = formOAuth_;
         account.oauth->clientId = clientIdField_->text().trimmed().toStdString();
@@ -758,8 +758,7 @@ void AccountsDialog::removeChosen()
         return;
     }
     const auto account = storedAccount(store_, formId_);
-    const QString name =
-        account ? AccountTroubleView::accountName(account->address) : QString::fromStdString(formId_);
+    const QString name = account ? AccountTroubleView::accountName(account->address) : QString::fromStdString(formId_);
     if (!askYesNo(this, tr("Remove the mail account %1? Quellix forgets its password and where its checks "
                            "left off.")
                             .arg(name)))
@@ -893,7 +892,8 @@ void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
     resultLabel_->setText(tr("Not connected."));
     if (*outcome.failure == imap::ImapFailure::Certificate && !outcome.fingerprint.empty()) {
         const std::optional<mail::MailAccount> account = formAccount();
-        if (!account || !askToAcceptCertificate(this, *account, imap::UntrustedCertificate(outcome.message, outcome.fingerprint)))
+        if (!account ||
+            !askToAcceptCertificate(this, *account, imap::UntrustedCertificate(outcome.message, outcome.fingerprint)))
             return;
         formFingerprint_ = outcome.fingerprint;
         // The stored account keeps it when the form shows its server; otherwise "Save" does.
@@ -918,11 +918,10 @@ void AccountsDialog::testEnded(const mail::AccountTestOutcome& outcome)
 
 void AccountsDialog::setBusy(bool busy)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{accountList_, emailField_, addButton_, removeButton_, securityField_, hostField_,
-                                                            portField_, userField_, signInField_, passwordField_,
-                                                            signInButton_, clientIdField_, clientSecretField_,
-                                                            mailboxField_,
-                                                            testButton_, saveButton_, closeButton_})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             accountList_, emailField_, addButton_, removeButton_, securityField_, hostField_, portField_, userField_,
+             signInField_, passwordField_, signInButton_, clientIdField_, clientSecretField_, mailboxField_,
+             testButton_, saveButton_, closeButton_})
         control->setEnabled(!busy);
 }
 

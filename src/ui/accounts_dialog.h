@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mail/account_passwords.h"
 #include "mail/account_checks.h"
+#include "mail/account_passwords.h"
 #include "mail/account_state.h"
 #include "mail/account_store.h"
 #include "mail/account_test_run.h"
@@ -51,13 +51,12 @@ struct AccountLookup {
 // Options › "Mail accounts…": the IMAP accounts Quellix checks besides the webmail. The
 // list on top holds the stored accounts (with none, a line in its place says how to begin),
 // and under it what the checks did with the chosen one in this run (last check, judged and
-// moved, failing since when and why, or that it needs signing in again); below, a form edits the chosen one, or a new one after "Add", which starts from the
-// e-mail address typed beside it: the lookup fills the form in from the address's provider
-// or domain, on a thread (the window goes on answering; another "Add", another account or
-// closing drops it), says where it came from, and leaves every field to change; a provider
-// file that cannot be read is named once a run. A form with changes that are not saved is
-// not dropped silently: choosing another account, "Add" and closing the dialog ask first
-// whether to save them, drop them or stay.
+// moved, failing since when and why, or that it needs signing in again); below, a form edits the chosen one, or a new
+// one after "Add", which starts from the e-mail address typed beside it: the lookup fills the form in from the
+// address's provider or domain, on a thread (the window goes on answering; another "Add", another account or closing
+// drops it), says where it came from, and leaves every field to change; a provider file that cannot be read is named
+// once a run. A form with changes that are not saved is not dropped silently: choosing another account, "Add" and
+// closing the dialog ask first whether to save them, drop them or stay.
 //
 // "Save" keeps the form (the password, when one was typed, in AccountPasswords; the rest in
 // the AccountStore); "Remove" drops the chosen account, its progress and its password;

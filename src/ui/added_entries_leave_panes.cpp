@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/added_entries_leave_panes.h"
 
-#include "ui/unknown_rows.h"
 #include "ui/main_window.h"
 #include "ui/rule_list_view.h"
+#include "ui/unknown_rows.h"
 
 #include <QAbstractItemModel>
 

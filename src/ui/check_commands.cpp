@@ -64,8 +64,7 @@ private:
 // messages are.
 class CheckCommands::HandlerTurn {
 public:
-    HandlerTurn(browser::OperationGate& gate, std::function<void()> handler)
-        : gate_(gate), handler_(std::move(handler))
+    HandlerTurn(browser::OperationGate& gate, std::function<void()> handler) : gate_(gate), handler_(std::move(handler))
     {
         timer_.setSingleShot(true);
         timer_.setInterval(0);

@@ -65,13 +65,13 @@ public:
     // commands read and click; the window's own when none is given. `accounts`: the checks of
     // the mail accounts; without them the commands check the page alone.
     CheckCommands(MainWindow& window, DialogOnFirstUse<IntervalDialog> dialog,
-                  int millisecondsPerMinute = checking::kMillisecondsPerMinute,
-                  browser::BrowserHost* pages = nullptr, mail::AccountChecks* accounts = nullptr);
+                  int millisecondsPerMinute = checking::kMillisecondsPerMinute, browser::BrowserHost* pages = nullptr,
+                  mail::AccountChecks* accounts = nullptr);
     ~CheckCommands() override;
 
-    void runCheck();  // "Run"
-    void startLoop(); // "Start Chk"
-    void stopLoop(); // "Stop Chk"
+    void runCheck();    // "Run"
+    void startLoop();   // "Start Chk"
+    void stopLoop();    // "Stop Chk"
     void refreshPage(); // "Refresh"
     void onLoopTick();
     void onCountdownTick();

@@ -65,8 +65,7 @@ void fillPolygon(QPainter& p, const QPolygonF& polygon, const QColor& fill, cons
     p.drawPolygon(polygon);
 }
 
-void fillCircle(QPainter& p, QPointF centre, double radius, const QColor& fill,
-                const QColor& edge)
+void fillCircle(QPainter& p, QPointF centre, double radius, const QColor& fill, const QColor& edge)
 {
     p.setPen(outline(edge));
     p.setBrush(fill);
@@ -101,8 +100,8 @@ QPointF onCircle(QPointF centre, double radius, double degrees)
 }
 
 // An arc with an arrowhead at its end; a negative sweep runs clockwise.
-void arcArrow(QPainter& p, QPointF centre, double radius, double startDegrees,
-              double sweepDegrees, const QColor& colour, double width, double head)
+void arcArrow(QPainter& p, QPointF centre, double radius, double startDegrees, double sweepDegrees,
+              const QColor& colour, double width, double head)
 {
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     QPainterPath arc;
@@ -118,8 +117,7 @@ void arcArrow(QPainter& p, QPointF centre, double radius, double startDegrees,
     const QPointF along(-std::sin(a) * turn, -std::cos(a) * turn);
     const QPointF across(-along.y(), along.x());
     const QPointF end = onCircle(centre, radius, endDegrees);
-    const QPolygonF tip{end + along * head, end + across * head - along * 0.2,
-                        end - across * head - along * 0.2};
+    const QPolygonF tip{end + along * head, end + across * head - along * 0.2, end - across * head - along * 0.2};
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawPolygon(tip);
@@ -202,9 +200,8 @@ void person(QPainter& p, QPointF head, double size, const QColor& fill, const QC
 QPolygonF rightArrow(double left, double right, double y, double shaft, double head)
 {
     const double neck = right - head;
-    return QPolygonF{QPointF(left, y - shaft), QPointF(neck, y - shaft), QPointF(neck, y - head),
-                     QPointF(right, y),       QPointF(neck, y + head),  QPointF(neck, y + shaft),
-                     QPointF(left, y + shaft)};
+    return QPolygonF{QPointF(left, y - shaft), QPointF(neck, y - shaft), QPointF(neck, y - head), QPointF(right, y),
+                     QPointF(neck, y + head),  QPointF(neck, y + shaft), QPointF(left, y + shaft)};
 }
 
 QPolygonF mirrored(const QPolygonF& polygon)
@@ -227,9 +224,8 @@ void drawLetter(QPainter& p)
 void drawRun(QPainter& p)
 {
     envelope(p, QRectF(0, 5, 12, 9));
-    const QPolygonF bolt{QPointF(11.5, 0.5), QPointF(6.5, 8.0), QPointF(9.5, 8.0),
-                         QPointF(7.5, 15.5), QPointF(14.5, 6.0), QPointF(11.0, 6.0),
-                         QPointF(14.0, 0.5)};
+    const QPolygonF bolt{QPointF(11.5, 0.5), QPointF(6.5, 8.0),  QPointF(9.5, 8.0), QPointF(7.5, 15.5),
+                         QPointF(14.5, 6.0), QPointF(11.0, 6.0), QPointF(14.0, 0.5)};
     fillPolygon(p, bolt, kAmber, kAmberDark);
 }
 
@@ -246,8 +242,7 @@ void drawInfo(QPainter& p)
 // 3: a waste bin.
 void drawBin(QPainter& p)
 {
-    const QPolygonF body{QPointF(3.5, 5.5), QPointF(12.5, 5.5), QPointF(11.5, 14.5),
-                         QPointF(4.5, 14.5)};
+    const QPolygonF body{QPointF(3.5, 5.5), QPointF(12.5, 5.5), QPointF(11.5, 14.5), QPointF(4.5, 14.5)};
     fillPolygon(p, body, kGrayLight, kInk);
     line(p, QPointF(6.5, 7.5), QPointF(6.8, 12.5), kGray);
     line(p, QPointF(9.5, 7.5), QPointF(9.2, 12.5), kGray);
@@ -443,8 +438,8 @@ void drawHide(QPainter& p)
 // 20: "Log file": a written page.
 void drawLog(QPainter& p)
 {
-    const QPolygonF page{QPointF(2.5, 0.5), QPointF(10.0, 0.5), QPointF(13.5, 4.0),
-                         QPointF(13.5, 15.5), QPointF(2.5, 15.5)};
+    const QPolygonF page{QPointF(2.5, 0.5), QPointF(10.0, 0.5), QPointF(13.5, 4.0), QPointF(13.5, 15.5),
+                         QPointF(2.5, 15.5)};
     fillPolygon(p, page, kPaper, kInk);
     const QPolygonF fold{QPointF(10.0, 0.5), QPointF(10.0, 4.0), QPointF(13.5, 4.0)};
     fillPolygon(p, fold, kPaperShade, kInk);
@@ -463,7 +458,7 @@ void drawContact(QPainter& p)
 // 22: "Add": a filter funnel with a plus.
 void drawAddFilter(QPainter& p)
 {
-    const QPolygonF funnel{QPointF(0.5, 1.5), QPointF(13.5, 1.5), QPointF(8.5, 7.5),
+    const QPolygonF funnel{QPointF(0.5, 1.5),  QPointF(13.5, 1.5), QPointF(8.5, 7.5),
                            QPointF(8.5, 12.5), QPointF(5.5, 14.5), QPointF(5.5, 7.5)};
     fillPolygon(p, funnel, kAmber, kAmberDark);
     plusBadge(p, QPointF(11.5, 11.5), 4.0);
@@ -479,9 +474,8 @@ void drawUpdate(QPainter& p)
     p.drawEllipse(centre, 2.6, 6.3);
     p.drawLine(QPointF(0.9, 7), QPointF(13.1, 7));
     p.drawLine(QPointF(7, 0.7), QPointF(7, 13.3));
-    const QPolygonF down{QPointF(10.0, 8.5), QPointF(13.0, 8.5), QPointF(13.0, 11.5),
-                         QPointF(15.3, 11.5), QPointF(11.5, 15.5), QPointF(7.7, 11.5),
-                         QPointF(10.0, 11.5)};
+    const QPolygonF down{QPointF(10.0, 8.5),  QPointF(13.0, 8.5), QPointF(13.0, 11.5), QPointF(15.3, 11.5),
+                         QPointF(11.5, 15.5), QPointF(7.7, 11.5), QPointF(10.0, 11.5)};
     fillPolygon(p, down, kGreen, kGreenDark);
 }
 
@@ -496,11 +490,10 @@ void drawUnknown(QPainter& p)
 using Drawing = void (*)(QPainter&);
 
 constexpr std::array<Drawing, kImageListCount> kDrawings{
-    drawLetter,    drawRun,     drawInfo,     drawBin,      drawBack,       drawForward,
-    drawHome,      drawStop,    drawLoopStart, drawPower,   drawSpanner,    drawLoopStop,
-    drawRefresh,   drawHelp,    drawTicked,   drawStar,     drawShield,     drawList,
-    drawShow,      drawHide,    drawLog,      drawContact,  drawAddFilter,  drawUpdate,
-    drawUnknown};
+    drawLetter,  drawRun,       drawInfo,   drawBin,     drawBack,     drawForward, drawHome,
+    drawStop,    drawLoopStart, drawPower,  drawSpanner, drawLoopStop, drawRefresh, drawHelp,
+    drawTicked,  drawStar,      drawShield, drawList,    drawShow,     drawHide,    drawLog,
+    drawContact, drawAddFilter, drawUpdate, drawUnknown};
 
 // The "Exit" menu item: an open door with an arrow leaving through it.
 void drawExitDoor(QPainter& p)
@@ -508,8 +501,7 @@ void drawExitDoor(QPainter& p)
     p.setPen(outline(kInk));
     p.setBrush(kPaperShade);
     p.drawRect(QRectF(1.5, 1.5, 9, 13));
-    const QPolygonF leaf{QPointF(1.5, 1.5), QPointF(6.5, 3.0), QPointF(6.5, 16.0),
-                         QPointF(1.5, 14.5)};
+    const QPolygonF leaf{QPointF(1.5, 1.5), QPointF(6.5, 3.0), QPointF(6.5, 16.0), QPointF(1.5, 14.5)};
     fillPolygon(p, leaf, kWood, kWoodDark);
     dot(p, QPointF(5.2, 9.0), 0.8, kWoodDark);
     fillPolygon(p, rightArrow(7.5, 15.5, 8, 1.6, 3.8), kGreen, kGreenDark);
@@ -551,8 +543,7 @@ QIcon iconAt(Drawing drawing, std::initializer_list<int> sizes)
 Drawing drawingFor(int number)
 {
     if (number < 0 || number >= kImageListCount)
-        throw std::out_of_range("No image number " + std::to_string(number) +
-                                " in the image list");
+        throw std::out_of_range("No image number " + std::to_string(number) + " in the image list");
     return kDrawings[static_cast<std::size_t>(number)];
 }
 

@@ -15,7 +15,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-
 namespace quellix::ui {
 namespace {
 
@@ -30,8 +29,7 @@ constexpr char kCancelButtonName[] = "Button2";
 } // namespace
 
 IntervalDialog::IntervalDialog(SettingsStore& settings, QWidget* parent)
-    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Interval"), QSize(323, 58), parent),
-      settings_(settings)
+    : ProgramDialog(QString::fromLatin1(kDialogName), tr("Interval"), QSize(323, 58), parent), settings_(settings)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

@@ -55,7 +55,8 @@ QString LoopStatusView::troubleText(checking::LoopStatus::Trouble trouble)
     case checking::LoopStatus::Trouble::None:
         break;
     case checking::LoopStatus::Trouble::NoCheckMailButton:
-        return tr("The loop cannot press \"Check Mail\": the page has no check-mail button. Are you signed in to the inbox?");
+        return tr(
+            "The loop cannot press \"Check Mail\": the page has no check-mail button. Are you signed in to the inbox?");
     case checking::LoopStatus::Trouble::ChecksFailing:
         return tr("The last two checks of the inbox failed; the loop goes on.");
     case checking::LoopStatus::Trouble::SignedOut:

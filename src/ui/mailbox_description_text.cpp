@@ -27,11 +27,13 @@ QString MailboxDescriptionText::text(const imap::MailboxDescription& description
     }
     const QString mailbox = quoted(description.mailbox);
     const QString count = QString::number(description.messageCount);
-    const QString trash = description.trashExists
-                              ? quoted(description.trash)
-                              : tr("none yet; %1 will be created when the first message is removed").arg(quoted(description.trash));
+    const QString trash =
+        description.trashExists
+            ? quoted(description.trash)
+            : tr("none yet; %1 will be created when the first message is removed").arg(quoted(description.trash));
     QString text = tr("Server: %1, %2").arg(QString::fromStdString(description.server), security) + QLatin1Char('\n');
-    text += (description.messageCount == 1 ? tr("Mailbox %1: %2 message") : tr("Mailbox %1: %2 messages")).arg(mailbox, count) +
+    text += (description.messageCount == 1 ? tr("Mailbox %1: %2 message") : tr("Mailbox %1: %2 messages"))
+                .arg(mailbox, count) +
             QLatin1Char('\n');
     text += tr("Trash: %1").arg(trash) + QLatin1Char('\n');
     text += (description.hasMove ? tr("Moving to the Trash: in one step (MOVE)")

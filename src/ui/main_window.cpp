@@ -101,7 +101,8 @@ void setLastSize(QSplitter& split, int size)
 } // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
-    : QMainWindow(parent), setup_(std::move(setup)), ruleBook_(setup_.programFolder), layoutStorage_(*setup_.settings, std::string(kProgramKey))
+    : QMainWindow(parent), setup_(std::move(setup)), ruleBook_(setup_.programFolder),
+      layoutStorage_(*setup_.settings, std::string(kProgramKey))
 {
     setObjectName(QString::fromLatin1(names::kMainWindow));
     setWindowTitle(kApplicationTitle);

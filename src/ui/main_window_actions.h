@@ -27,30 +27,30 @@ struct SenderPaneActions {
 // triggers. The window makes them; the commands connect to them by what they do.
 struct MainWindowActions {
     // The toolbar, left to right.
-    QAction* goToWebmail = nullptr;  // "Yahoo"
-    QAction* getInfo = nullptr;      // "Get info"
-    QAction* unknownOnly = nullptr;  // "Unkn Only"
-    QAction* addFilter = nullptr;    // "Add"
-    QAction* run = nullptr;          // "Run"
-    QAction* back = nullptr;         // "Back"
-    QAction* forward = nullptr;      // "Forward"
-    QAction* refresh = nullptr;      // "Refresh"
-    QAction* stopLoading = nullptr;  // "Stop"
-    QAction* startLoop = nullptr;    // "Start Chk": checked while the loop is on
-    QAction* stopLoop = nullptr;     // "Stop Chk"
-    QAction* tools = nullptr;        // "Tools"
-    QAction* update = nullptr;       // "Update"
+    QAction* goToWebmail = nullptr; // "Yahoo"
+    QAction* getInfo = nullptr;     // "Get info"
+    QAction* unknownOnly = nullptr; // "Unkn Only"
+    QAction* addFilter = nullptr;   // "Add"
+    QAction* run = nullptr;         // "Run"
+    QAction* back = nullptr;        // "Back"
+    QAction* forward = nullptr;     // "Forward"
+    QAction* refresh = nullptr;     // "Refresh"
+    QAction* stopLoading = nullptr; // "Stop"
+    QAction* startLoop = nullptr;   // "Start Chk": checked while the loop is on
+    QAction* stopLoop = nullptr;    // "Stop Chk"
+    QAction* tools = nullptr;       // "Tools"
+    QAction* update = nullptr;      // "Update"
     // The menus.
-    QAction* savePage = nullptr;     // File > Save page for testing
-    QAction* exit = nullptr;         // File > Exit
-    QAction* undo = nullptr;         // Edit > Undo: enabled while a change can be taken back
-    QAction* logFile = nullptr;      // View > Log file
-    QAction* statistics = nullptr;   // View > Statistics
-    QAction* startAtLogin = nullptr; // Options > Start with windows: checked while it is on
-    QAction* mailAccounts = nullptr; // Options > Mail accounts…
+    QAction* savePage = nullptr;       // File > Save page for testing
+    QAction* exit = nullptr;           // File > Exit
+    QAction* undo = nullptr;           // Edit > Undo: enabled while a change can be taken back
+    QAction* logFile = nullptr;        // View > Log file
+    QAction* statistics = nullptr;     // View > Statistics
+    QAction* startAtLogin = nullptr;   // Options > Start with windows: checked while it is on
+    QAction* mailAccounts = nullptr;   // Options > Mail accounts…
     QAction* webmailAddress = nullptr; // Options > Webmail address…
-    QAction* help = nullptr;         // Help > Help
-    QAction* about = nullptr;        // Help > About
+    QAction* help = nullptr;           // Help > Help
+    QAction* about = nullptr;          // Help > About
     // The tray menu.
     QAction* showWindow = nullptr;
     QAction* hideWindow = nullptr;

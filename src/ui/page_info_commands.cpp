@@ -19,7 +19,6 @@
 namespace quellix::ui {
 namespace {
 
-
 void fill(HarvestPaneView& pane, const std::vector<std::string>& captions)
 {
     pane.clear();
@@ -29,8 +28,7 @@ void fill(HarvestPaneView& pane, const std::vector<std::string>& captions)
 
 } // namespace
 
-PageInfoCommands::PageInfoCommands(MainWindow& window, QObject* parent)
-    : QObject(parent), window_(window)
+PageInfoCommands::PageInfoCommands(MainWindow& window, QObject* parent) : QObject(parent), window_(window)
 {
     connect(window_.actions().getInfo, &QAction::triggered, this, &PageInfoCommands::getInfo);
     connect(window_.actions().unknownOnly, &QAction::triggered, this, &PageInfoCommands::showUnknownOnly);

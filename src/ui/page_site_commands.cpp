@@ -19,8 +19,7 @@ namespace quellix::ui {
 
 PageSiteCommands::PageSiteCommands(MainWindow& window, browser::BrowserHost* pages)
     : window_(window), pages_(pages != nullptr ? *pages : window.browser()),
-      addressDialog_([&window] { return std::make_unique<WebmailAddressDialog>(&window); }),
-      saveDialog_([&window] {
+      addressDialog_([&window] { return std::make_unique<WebmailAddressDialog>(&window); }), saveDialog_([&window] {
           auto dialog = std::make_unique<QFileDialog>(&window, tr("Save page for testing"));
           dialog->setObjectName(QStringLiteral("savePageDialog"));
           dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -59,8 +58,8 @@ QString PageSiteCommands::recognisedPageText()
 
 void PageSiteCommands::editWebmailAddress()
 {
-    const std::optional<QString> address = addressDialog_->ask(
-        QString::fromStdString(keptWebmailStartPage(window_.settings())), recognisedPageText());
+    const std::optional<QString> address =
+        addressDialog_->ask(QString::fromStdString(keptWebmailStartPage(window_.settings())), recognisedPageText());
     if (!address)
         return;
     try {

@@ -20,8 +20,7 @@
 
 namespace quellix::ui {
 
-ProgramDialog::ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize,
-                             QWidget* parent)
+ProgramDialog::ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize, QWidget* parent)
     : QDialog(parent), smallestSize_(smallestSize)
 {
     setObjectName(objectName);
@@ -166,8 +165,8 @@ bool ProgramDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* label = qobject_cast<QLabel*>(watched);
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (label != nullptr && mouse->button() == Qt::LeftButton
-            && label->rect().contains(mouse->position().toPoint())) {
+        if (label != nullptr && mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
             if (auto* box = qobject_cast<QAbstractButton*>(label->buddy()))
                 box->click();
         }

@@ -26,8 +26,7 @@ class ProgramDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize,
-                  QWidget* parent = nullptr);
+    ProgramDialog(const QString& objectName, const QString& caption, QSize smallestSize, QWidget* parent = nullptr);
 
 protected:
     // "Exact match if checked. ...": what the exact-match box of the add and edit dialogs means.
@@ -59,8 +58,7 @@ protected:
     // The gradient the dialog was drawn with, from `from` to `to`, its labels in the `text`
     // colour that reads on it, while the palette is light; on a dark palette the palette's
     // gradient and text colours instead, which the designed colours would clash with.
-    void paintDesignedGradient(Qt::Orientation direction, const QColor& from, const QColor& to,
-                               const QColor& text);
+    void paintDesignedGradient(Qt::Orientation direction, const QColor& from, const QColor& to, const QColor& text);
 
     // The two ends of the gradient as it is painted now; unset while the dialog paints none.
     std::optional<std::pair<QColor, QColor>> gradientEnds() const;

@@ -65,8 +65,7 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, DialogOnFirstUse<AddDialo
         connect(&view, &RuleListView::keyPressed, this, [this, id](int key) { keyPressed(id, key); });
     }
     connect(&window_.titlesPane(), &HarvestPaneView::listDoubleClicked, this, &RuleEditCommands::addSelectedTitle);
-    connect(&window_.sendersPane(), &HarvestPaneView::listDoubleClicked, this,
-            &RuleEditCommands::addSelectedSender);
+    connect(&window_.sendersPane(), &HarvestPaneView::listDoubleClicked, this, &RuleEditCommands::addSelectedSender);
     const SenderPaneActions& senderPane = window_.actions().senderPane;
     connect(senderPane.addressToFriends, &QAction::triggered, this,
             [this] { addSelectedSenderAddress(RuleListId::Friends); });
@@ -81,8 +80,8 @@ RuleEditCommands::RuleEditCommands(MainWindow& window, DialogOnFirstUse<AddDialo
 
 void RuleEditCommands::showDuplicate(RuleListId id, const std::string& text)
 {
-    showNotice(&window_, tr("%1%2 already exist !")
-                             .arg(tr(commandsOf(id).duplicatePrefix), QString::fromStdString(text)));
+    showNotice(&window_,
+               tr("%1%2 already exist !").arg(tr(commandsOf(id).duplicatePrefix), QString::fromStdString(text)));
 }
 
 void RuleEditCommands::addEntries(RuleListId id)
@@ -91,7 +90,7 @@ void RuleEditCommands::addEntries(RuleListId id)
     RuleBook& book = window_.ruleBook();
     addDialog_->setWindowTitle(tr(commandsOf(id).addCaption));
     addDialog_->offerSenderAddress(id == RuleListId::Friends || id == RuleListId::NotFriends,
-                                  window_.sendersPane().firstSelectedAddress());
+                                   window_.sendersPane().firstSelectedAddress());
     for (;;) {
         if (addDialog_->exec() != QDialog::Accepted)
             return;
@@ -128,8 +127,8 @@ void RuleEditCommands::editEntries(RuleListId id)
         if (result != EditDialog::Ok)
             continue;
         // A text left as it was keeps its bytes, also those of an older copy's code page.
-        const std::string text =
-            editDialog_->text() == shown ? book[id][row].text : editDialog_->text().toUtf8().toStdString();
+        const std::string text = editDialog_->text() == shown ? book[id][row].text
+                                                              : editDialog_->text().toUtf8().toStdString();
         book.replace(id, row, {text, editDialog_->exactMatch()});
     }
     view.clearSelection();

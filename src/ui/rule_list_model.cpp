@@ -52,8 +52,8 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const
 
 bool RuleListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole
-        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (role != Qt::CheckStateRole ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const auto row = static_cast<std::size_t>(index.row());
     book_.replace(id_, row, {entries()[row].text, value.toInt() == Qt::Checked});
@@ -64,8 +64,8 @@ Qt::ItemFlags RuleListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled
-         | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
 }
 
 QVariant RuleListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -95,8 +95,8 @@ QMimeData* RuleListModel::mimeData(const QModelIndexList& indexes) const
     return draggedEntriesData(dragged).release();
 }
 
-bool RuleListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/,
-                                    int /*column*/, const QModelIndex& /*parent*/) const
+bool RuleListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/, int /*column*/,
+                                    const QModelIndex& /*parent*/) const
 {
     return data != nullptr && action == Qt::CopyAction && data->hasFormat(draggedEntriesMimeType());
 }

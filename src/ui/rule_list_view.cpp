@@ -53,8 +53,8 @@ std::unique_ptr<QMimeData> RuleListView::dragData() const
 
 bool RuleListView::acceptsDrop(const QObject* source, const QMimeData& dragged) const
 {
-    return qobject_cast<const QAbstractItemView*>(source) != nullptr
-        && model_.canDropMimeData(&dragged, Qt::CopyAction, -1, 0, {});
+    return qobject_cast<const QAbstractItemView*>(source) != nullptr &&
+           model_.canDropMimeData(&dragged, Qt::CopyAction, -1, 0, {});
 }
 
 bool RuleListView::dropFrom(const QObject* source, const QMimeData& dragged)

@@ -47,8 +47,9 @@ ShellCommands::ShellCommands(MainWindow& window, DialogOnFirstUse<AboutBox> abou
         switchStartAtLogin();
     });
     // The box's link is set each time "About" opens it, from the settings of that moment.
-    aboutBox_.whenMade(
-        [this](AboutBox& box) { connect(&box, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink); });
+    aboutBox_.whenMade([this](AboutBox& box) {
+        connect(&box, &AboutBox::linkClicked, this, &ShellCommands::followAboutLink);
+    });
 }
 
 void ShellCommands::goToWebmail()
@@ -125,7 +126,7 @@ void ShellCommands::openLogFile()
     const std::string path = window_.programFolder() + std::string(checking::kLogFileName);
     if (!fileExists(path)) {
         showNotice(&window_, tr("There is no log yet: Quellix starts \"%1\" when a check first "
-                                            "decides on a message.")
+                                "decides on a message.")
                                  .arg(QFile::decodeName(path.c_str())));
         return;
     }

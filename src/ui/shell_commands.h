@@ -30,12 +30,12 @@ public:
     static constexpr const char* kHelpFileName = "quellix-help.html";
     static constexpr const char* kUpdatesSection = "versions";
 
-    void goToWebmail();  // "Yahoo"
-    void goBack();  // "Back"
-    void goForward();  // "Forward"
-    void stopLoading();  // "Stop"
+    void goToWebmail();       // "Yahoo"
+    void goBack();            // "Back"
+    void goForward();         // "Forward"
+    void stopLoading();       // "Stop"
     void showProgramFolder(); // "Tools"
-    void openUpdatePage();  // "Update"
+    void openUpdatePage();    // "Update"
     void openLogFile();
     void showStatistics();
     void switchStartAtLogin();

@@ -89,8 +89,7 @@ void StatisticsWindow::fitChartToFont()
     const int line = metrics.height();
     const int dayLabel = metrics.horizontalAdvance(QStringLiteral("00/00"));
     const int countLabels = metrics.horizontalAdvance(QStringLiteral("00000"));
-    chartView_->setMinimumSize(checking::kDayHistoryDays * line * 3 / 2 + countLabels + 4 * line,
-                               12 * line + dayLabel);
+    chartView_->setMinimumSize(checking::kDayHistoryDays * line * 3 / 2 + countLabels + 4 * line, 12 * line + dayLabel);
 }
 
 void StatisticsWindow::changeEvent(QEvent* event)

@@ -15,8 +15,8 @@ void appendUnknownRow(HarvestPaneView& senders, HarvestPaneView& titles, const s
     const std::vector<std::string> shownSenders = senders.captions();
     const std::vector<std::string> shownTitles = titles.captions();
     for (std::size_t row = 0; row < std::min(shownSenders.size(), shownTitles.size()); ++row) {
-        if (text::equalsIgnoringAsciiCase(shownSenders[row], sender)
-            && text::equalsIgnoringAsciiCase(shownTitles[row], title)) {
+        if (text::equalsIgnoringAsciiCase(shownSenders[row], sender) &&
+            text::equalsIgnoringAsciiCase(shownTitles[row], title)) {
             // The sender a page named without an address gets the one its mailbox showed.
             senders.giveAddress(static_cast<int>(row), senderAddress);
             return;
@@ -33,8 +33,8 @@ void removeKnownRows(HarvestPaneView& senders, HarvestPaneView& titles, const st
     // From the last row, so that the rows still to look at keep their numbers. A pane may
     // hold more rows than the other (the contacts fill the senders pane alone).
     for (std::size_t row = std::max(shownSenders.size(), shownTitles.size()); row-- > 0;) {
-        const bool known = (row < shownSenders.size() && text::equalsIgnoringAsciiCase(shownSenders[row], entry))
-                        || (row < shownTitles.size() && text::equalsIgnoringAsciiCase(shownTitles[row], entry));
+        const bool known = (row < shownSenders.size() && text::equalsIgnoringAsciiCase(shownSenders[row], entry)) ||
+                           (row < shownTitles.size() && text::equalsIgnoringAsciiCase(shownTitles[row], entry));
         if (!known)
             continue;
         if (row < shownSenders.size())

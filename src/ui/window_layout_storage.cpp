@@ -93,12 +93,11 @@ void WindowLayoutStorage::restoreSizes(const std::vector<StoredSize>& sizes) con
 
 void WindowLayoutStorage::save(const QWidget& window, const std::vector<StoredSize>& sizes) const
 {
-    const std::uint32_t showCmd = window.isMinimized() ? kShowMinimized
+    const std::uint32_t showCmd = window.isMinimized()   ? kShowMinimized
                                   : window.isMaximized() ? kShowMaximized
                                                          : kShowNormal;
-    const std::string normal = formatRectText(window.normalGeometry().isValid()
-                                                  ? window.normalGeometry()
-                                                  : window.geometry());
+    const std::string normal = formatRectText(window.normalGeometry().isValid() ? window.normalGeometry()
+                                                                                : window.geometry());
     const std::string minMax = "-1,-1,-1,-1"; // the desktop places minimized and maximized windows
     std::vector<std::pair<std::string, SettingsValue>> values{
         {"FormVersion", std::uint32_t{0}},

@@ -9,8 +9,7 @@
 
 namespace quellix::ui {
 
-WrappingHeaderView::WrappingHeaderView(Qt::Alignment alignment, QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent)
+WrappingHeaderView::WrappingHeaderView(Qt::Alignment alignment, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     // The alignment reaches the style's text drawing as its flags, where the wrap flag counts.
     setDefaultAlignment(alignment | Qt::Alignment(Qt::TextWordWrap));

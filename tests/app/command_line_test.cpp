@@ -52,7 +52,8 @@ TEST(CommandLine, TheProgramAnswersOnStandardOutputWithoutADisplay)
         environment.remove(name);
     for (const auto& [option, answer] : {std::pair{"--help", kHelp}, std::pair{"--version", kVersion}}) {
         SCOPED_TRACE(option);
-        const test::ToolRun run = test::runTool({QStringLiteral(QUELLIX_PROGRAM), QString::fromLatin1(option)}, environment);
+        const test::ToolRun run = test::runTool({QStringLiteral(QUELLIX_PROGRAM), QString::fromLatin1(option)},
+                                                environment);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, answer);
         EXPECT_EQ(run.err, "");

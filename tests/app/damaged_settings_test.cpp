@@ -79,8 +79,8 @@ TEST(DamagedSettings, AreSetAsideAndToldAtStartAndTheProgramRunsOn)
         ProgramRun run(programFolder, userFolder, "boxes.log");
         ASSERT_TRUE(test::startsToldAndRunsOn(run, programFolder, userFolder));
 
-        EXPECT_EQ(run.messages(), "Quellix\tThe settings file \"" + settingsFile + "\" could not be read (" +
-                                      c.fault + "); it was kept as \"" + settingsFile +
+        EXPECT_EQ(run.messages(), "Quellix\tThe settings file \"" + settingsFile + "\" could not be read (" + c.fault +
+                                      "); it was kept as \"" + settingsFile +
                                       ".damaged\" and Quellix starts with default settings.\nQuellix\t\n");
         EXPECT_TRUE(test::readFileBytes(settingsFile + ".damaged") == c.bytes);
         // What the end of the run wrote in its place (the layout) is whole, so a later start

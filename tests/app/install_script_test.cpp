@@ -21,9 +21,9 @@ namespace {
 const std::string kBuild = QUELLIX_BUILD_DIR;
 const std::vector<std::string> kProgramFiles = {"index.html", "quellix", "quellix-help.html", "quellix-rules"};
 const std::vector<std::string> kShippedLayouts = {"roundcube-elastic.json", "roundcube-larry.json"};
-const std::vector<std::string> kShippedProviders = {
-    "fastmail.json", "gmail.json", "gmx.json", "icloud.json", "mailbox.org.json",
-    "microsoft.json", "posteo.json", "web.de.json", "yahoo.json"};
+const std::vector<std::string> kShippedProviders = {"fastmail.json", "gmail.json",       "gmx.json",
+                                                    "icloud.json",   "mailbox.org.json", "microsoft.json",
+                                                    "posteo.json",   "web.de.json",      "yahoo.json"};
 constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
 
 // Runs scripts/install or scripts/uninstall for a user whose home is `home`, with
@@ -120,8 +120,8 @@ TEST(InstallScript, LaysOutTheProgramLauncherAndIconAndUninstallKeepsTheUsersFil
         EXPECT_EQ(lineStartingWith(entry, "TryExec="), "TryExec=" + folder + "quellix");
         EXPECT_EQ(lineStartingWith(entry, "Icon="), "Icon=io.github.quellix.Quellix");
         EXPECT_EQ(lineStartingWith(entry, "Type="), "Type=Application");
-        const test::ToolRun validation =
-            test::runTool({QStringLiteral("desktop-file-validate"), QString::fromStdString(launcher)});
+        const test::ToolRun validation = test::runTool({QStringLiteral("desktop-file-validate"),
+                                                        QString::fromStdString(launcher)});
         EXPECT_EQ(validation.exitCode, 0);
         EXPECT_EQ(validation.out + validation.err, "");
         for (const int pixels : kIconSizes) {

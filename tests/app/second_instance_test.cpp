@@ -57,16 +57,17 @@ TEST(SecondInstance, AnImportIntoTheRunningCopysFolderIsWarnedOf)
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(userFolder.file("runtime")));
     const auto import = [&](const std::string& file) {
         return test::runTool({"sh", "-c", QString::fromStdString("exec \"$0\" import \"$1\" < \"$2\""),
-                              QStringLiteral(QUELLIX_BUILD_DIR "/program/quellix-rules"),
-                              QString::fromStdString(file), QString::fromStdString(userFolder.file("lines.txt"))},
+                              QStringLiteral(QUELLIX_BUILD_DIR "/program/quellix-rules"), QString::fromStdString(file),
+                              QString::fromStdString(userFolder.file("lines.txt"))},
                              environment);
     };
 
     ProgramRun running(programFolder, userFolder, "running.log");
     ASSERT_TRUE(running.process().waitForStarted());
     // The copy names its folder right after it took the lock.
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(QString::fromStdString(userFolder.file("runtime/Quellix.folder"))).size() > 0; }))
-        << "the copy never marked its folder";
+    ASSERT_TRUE(waitFor([&] {
+        return QFileInfo(QString::fromStdString(userFolder.file("runtime/Quellix.folder"))).size() > 0;
+    })) << "the copy never marked its folder";
     const test::ToolRun warned = import(programFolder.file("spam_list.dat"));
     EXPECT_EQ(warned.exitCode, 0);
     EXPECT_EQ(warned.err, "quellix-rules: Quellix is running with its rule files in \"" + programFolder.path() +

@@ -61,11 +61,10 @@ TEST_F(StartUpFiles, AFifoAtTheSettingsOrARuleFileIsToldAndTheProgramRunsOn)
     ASSERT_TRUE(run.process().waitForFinished(15000));
 
     EXPECT_THAT(run.messages(), HasSubstr("Quellix\tNot a regular file.\n"));
-    EXPECT_THAT(run.messages(),
-                HasSubstr("Quellix\tThe settings file \"" + settingsFile +
-                          "\" could not be read (Not a regular file); Quellix starts with default "
-                          "settings and leaves the file as it is, so settings changed now are "
-                          "not saved.\n"));
+    EXPECT_THAT(run.messages(), HasSubstr("Quellix\tThe settings file \"" + settingsFile +
+                                          "\" could not be read (Not a regular file); Quellix starts with default "
+                                          "settings and leaves the file as it is, so settings changed now are "
+                                          "not saved.\n"));
     // Nothing was replaced or lost.
     EXPECT_TRUE(isFifo(programFolder.file("friends.dat")));
     EXPECT_TRUE(isFifo(settingsFile));
@@ -95,7 +94,8 @@ TEST_F(StartUpFiles, AProgramFolderOthersMayWriteIsToldAndLeftAlone)
     EXPECT_THAT(run.messages(),
                 HasSubstr("Quellix\tOther users may write in the program folder \"" + programFolder.path() +
                           "\", where they could change your rule lists or read your log. Quellix keeps your "
-                          "files in \"" + dataFolder + "\" instead and leaves those in \"" + programFolder.path() +
+                          "files in \"" +
+                          dataFolder + "\" instead and leaves those in \"" + programFolder.path() +
                           "\" as they are: move your lists over once you have checked them, or make the program "
                           "folder yours alone.\n"));
     EXPECT_TRUE(test::readFileBytes(programFolder.file("spam_list.dat")) == planted);
@@ -106,13 +106,12 @@ TEST_F(StartUpFiles, AProgramFolderOthersMayWriteIsToldAndLeftAlone)
 // the next start clears such files away, and only those.
 TEST_F(StartUpFiles, LeftoversOfKilledWritesAreRemovedAndNothingElse)
 {
-    const std::vector<std::string> leftovers = {
-        ".spam_list.dat.a1B2c3", ".not_spam_list.dat.Zz09Yy", ".friends.dat.000000",
-        ".not_friends.dat.qwerty", ".log.txt.ABCDEF"};
+    const std::vector<std::string> leftovers = {".spam_list.dat.a1B2c3", ".not_spam_list.dat.Zz09Yy",
+                                                ".friends.dat.000000", ".not_friends.dat.qwerty", ".log.txt.ABCDEF"};
     // Names that fit no write of the program's, and a fitting name of a file that is not one
     // of the program's.
-    const std::vector<std::string> others = {"index.html", "quellix", ".spam_list.dat.a1B2c",
-                                             "spam_list.dat.a1B2c3", ".notes.txt.a1B2c3"};
+    const std::vector<std::string> others = {"index.html", "quellix", ".spam_list.dat.a1B2c", "spam_list.dat.a1B2c3",
+                                             ".notes.txt.a1B2c3"};
     for (const auto& name : leftovers)
         test::writeFileBytes(programFolder.file(name), "half a file");
     for (const auto& name : others) {
@@ -129,8 +128,7 @@ TEST_F(StartUpFiles, LeftoversOfKilledWritesAreRemovedAndNothingElse)
     std::vector<std::string> expected = others;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::fileNamesIn(programFolder.path()), expected);
-    EXPECT_EQ(test::fileNamesIn(userFolder.file("config/Quellix")),
-              std::vector<std::string>{".settings.reg.damaged"});
+    EXPECT_EQ(test::fileNamesIn(userFolder.file("config/Quellix")), std::vector<std::string>{".settings.reg.damaged"});
 
     // A later start, turned away, leaves the running copy's files alone: one of them may be
     // the temporary file of a write under way.

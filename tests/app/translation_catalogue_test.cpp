@@ -23,8 +23,8 @@ const std::string kCatalogue = kSourceDir + "/share/translations/quellix_en.ts";
 QStringList translatedSources()
 {
     QStringList files;
-    for (const auto& [folder, endings] : {std::pair<std::string, std::vector<std::string>>{"src/ui", {".cpp", ".h"}},
-                                          {"src/app", {".cpp"}}}) {
+    for (const auto& [folder, endings] :
+         {std::pair<std::string, std::vector<std::string>>{"src/ui", {".cpp", ".h"}}, {"src/app", {".cpp"}}}) {
         for (const auto& entry : std::filesystem::directory_iterator(kSourceDir + "/" + folder)) {
             const std::string ending = entry.path().extension().string();
             if (std::find(endings.begin(), endings.end(), ending) != endings.end())
@@ -43,8 +43,8 @@ TEST(TranslationCatalogue, HoldsExactlyTheTextsTheCodeMarks)
     QProcess lupdate;
     lupdate.setProgram(QStringLiteral(QUELLIX_LUPDATE));
     lupdate.setArguments(QStringList{"-locations", "none", "-no-obsolete", "-I",
-                                     QString::fromStdString(kSourceDir + "/src")}
-                         + translatedSources() + QStringList{"-ts", QString::fromStdString(fresh)});
+                                     QString::fromStdString(kSourceDir + "/src")} +
+                         translatedSources() + QStringList{"-ts", QString::fromStdString(fresh)});
     lupdate.start();
     ASSERT_TRUE(lupdate.waitForFinished(60000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
@@ -55,11 +55,11 @@ TEST(TranslationCatalogue, HoldsExactlyTheTextsTheCodeMarks)
 TEST(TranslationCatalogue, MarksTheProgramsOwnMessages)
 {
     const std::string catalogue = test::readFileBytes(kCatalogue);
-    for (const char* text : {"This program is already started !",
-                             "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !",
-                             "You should add some spam titles before start process !", "Start Chk",
-                             "Senders - Double click or drag and drop to add to Friends section.", "Start with windows",
-                             "Add spam title."})
+    for (const char* text :
+         {"This program is already started !", "You are not in the Yahoo classic inbox, not the Yahoo beta inbox !",
+          "You should add some spam titles before start process !", "Start Chk",
+          "Senders - Double click or drag and drop to add to Friends section.", "Start with windows",
+          "Add spam title."})
         EXPECT_NE(catalogue.find(std::string("<source>") + text + "</source>"), std::string::npos) << text;
 }
 

@@ -64,8 +64,7 @@ TEST_F(WindowSystem, ATrayThatComesLaterTakesTheIconAndTheCloseBoxThenHidesTheWi
     ProgramRun run(programFolder, userFolder, "boxes.log", display.name());
     ASSERT_TRUE(run.process().waitForStarted());
     const qint64 program = run.process().processId();
-    ASSERT_TRUE(waitFor([&] { return display.titlesOf(program) == Titles{"Quellix"}; }))
-        << "the window did not show";
+    ASSERT_TRUE(waitFor([&] { return display.titlesOf(program) == Titles{"Quellix"}; })) << "the window did not show";
 
     const xcb_window_t window = display.windowsOf(program).at(0).id;
 

@@ -35,33 +35,37 @@ std::string shown(const std::optional<std::string>& value)
 const SandboxCase kSandboxCases[] = {
     // Root: the sandbox goes off and the switches stay as they were.
     {"root, nothing inherited", kRoot, {}, {"1", std::nullopt}},
-    {"root keeps its switches", kRoot, {"0", "--no-sandbox --lang=fr"},
-     {"1", "--no-sandbox --lang=fr"}},
+    {"root keeps its switches", kRoot, {"0", "--no-sandbox --lang=fr"}, {"1", "--no-sandbox --lang=fr"}},
     // Any other user: the sandbox is on.
     {"user, nothing inherited", kOrdinaryUser, {}, {std::nullopt, ""}},
     {"user asking for no sandbox", kOrdinaryUser, {"1", std::nullopt}, {std::nullopt, ""}},
     // The engine turns the sandbox off for any value at all, so no value may stay.
-    {"user with the variable set to 0", kOrdinaryUser, {"0", "--lang=fr"},
-     {std::nullopt, "--lang=fr"}},
+    {"user with the variable set to 0", kOrdinaryUser, {"0", "--lang=fr"}, {std::nullopt, "--lang=fr"}},
     {"user with the variable set empty", kOrdinaryUser, {"", std::nullopt}, {std::nullopt, ""}},
     {"only --no-sandbox", kOrdinaryUser, {std::nullopt, "--no-sandbox"}, {std::nullopt, ""}},
-    {"--no-sandbox among others", kOrdinaryUser,
+    {"--no-sandbox among others",
+     kOrdinaryUser,
      {std::nullopt, "--lang=fr --no-sandbox --disable-gpu"},
      {std::nullopt, "--lang=fr --disable-gpu"}},
-    {"one dash, a value, capitals", kOrdinaryUser,
+    {"one dash, a value, capitals",
+     kOrdinaryUser,
      {std::nullopt, "-no-sandbox --no-sandbox=1 --NO-SANDBOX --lang=fr"},
      {std::nullopt, "--lang=fr"}},
-    {"quoted as the engine reads quotes", kOrdinaryUser,
+    {"quoted as the engine reads quotes",
+     kOrdinaryUser,
      {std::nullopt, "\"--no-sandbox\" --no-\"sandbox\" --lang=fr"},
      {std::nullopt, "--lang=fr"}},
-    {"every switch that leaves pages unsandboxed", kOrdinaryUser,
+    {"every switch that leaves pages unsandboxed",
+     kOrdinaryUser,
      {std::nullopt, "--single-process --no-zygote --disable-seccomp-filter-sandbox "
                     "--disable-namespace-sandbox --disable-gpu-sandbox --no-zygote-sandbox"},
      {std::nullopt, ""}},
-    {"a kept switch with a blank stays one switch", kOrdinaryUser,
+    {"a kept switch with a blank stays one switch",
+     kOrdinaryUser,
      {std::nullopt, "--user-agent=\"Quellix Test\" --no-sandbox"},
      {std::nullopt, "\"--user-agent=Quellix Test\""}},
-    {"look-alikes and other switches are kept as written", kOrdinaryUser,
+    {"look-alikes and other switches are kept as written",
+     kOrdinaryUser,
      {std::nullopt, "  --no-sandboxing --sandbox  --disable-setuid-sandbox no-sandbox "},
      {std::nullopt, "  --no-sandboxing --sandbox  --disable-setuid-sandbox no-sandbox "}},
 };
@@ -86,15 +90,14 @@ std::string preparedEnvironment(bool asNobody)
                 return why;
         }
         const test::ScopedEnvironment disable("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        const test::ScopedEnvironment flags("QTWEBENGINE_CHROMIUM_FLAGS",
-                                            "--no-sandbox --lang=fr");
+        const test::ScopedEnvironment flags("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --lang=fr");
         prepareEngineEnvironment();
         const auto value = [](const char* name) {
             const char* text = std::getenv(name);
             return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
         };
-        return "disable " + shown(value("QTWEBENGINE_DISABLE_SANDBOX")) + ", flags "
-               + shown(value("QTWEBENGINE_CHROMIUM_FLAGS"));
+        return "disable " + shown(value("QTWEBENGINE_DISABLE_SANDBOX")) + ", flags " +
+               shown(value("QTWEBENGINE_CHROMIUM_FLAGS"));
     });
 }
 

@@ -46,9 +46,10 @@ struct Row {
 std::string rowMarkup(std::size_t n, const Row& row)
 {
     const std::string id = "folderviewmsg" + std::to_string(n);
-    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id + "checkbox name=mid value=" +
-           std::to_string(n) + " " + row.box + "></td>" + row.senderCell + "<td class=s><a id=" + id +
-           " href=\"/read?m=" + std::to_string(n) + "\"" + row.anchorAttributes + ">" + row.title + " </a></td></tr>\n";
+    return "<tr class=msgnew><td class=c><input type=checkbox id=" + id +
+           "checkbox name=mid value=" + std::to_string(n) + " " + row.box + "></td>" + row.senderCell +
+           "<td class=s><a id=" + id + " href=\"/read?m=" + std::to_string(n) + "\"" + row.anchorAttributes + ">" +
+           row.title + " </a></td></tr>\n";
 }
 
 // What a page holds besides its message rows: markup inside the message form after the
@@ -288,10 +289,7 @@ TEST_F(HostileInboxTest, TheDeleteTakesNoMessageTheCheckCannotSeeOrUntick)
          {"<input type=hidden name=selection value=\"folderviewmsg1\">", "", "", ""},
          "",
          stopped(selectingFields, "selection")},
-        {"the delete button's own value",
-         {"", "", "name=mid value=1", ""},
-         "",
-         stopped(selectingFields, "mid")},
+        {"the delete button's own value", {"", "", "name=mid value=1", ""}, "", stopped(selectingFields, "mid")},
         {"a control of the page's own making in the form",
          {"<x-pick name=mid></x-pick>", "", "",
           "customElements.define('x-pick', class extends HTMLElement {"

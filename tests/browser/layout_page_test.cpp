@@ -65,7 +65,10 @@ SiteLayout otherLayout()
 
 class LayoutPageTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); })); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); }));
+    }
 
     // Runs `script` in the page's own world and gives its value.
     QVariant evaluate(const std::string& script)
@@ -111,11 +114,12 @@ TEST_F(LayoutPageTest, TheShownRowsAreReadInTheScannersForm)
     ASSERT_TRUE(read.url.has_value());
     EXPECT_EQ(*read.url, "about:blank");
     // Not the rows hidden by their own style, by the style sheet or by a part around them.
-    EXPECT_THAT(read.rows,
-                ElementsAre(LayoutRow{"m1", "lunch &amp; &lt;b&gt;friday&lt;/b&gt; Äbc", "Ann&nbsp;Sender", "ann@example.org"},
-                            LayoutRow{"dup", "first of two", "Carol", ""}, LayoutRow{"dup", "second of two", "Carol", ""},
-                            LayoutRow{"", "no identity", "Dave", ""}, LayoutRow{"m5", "redrawn when selected", "Eve", ""},
-                            LayoutRow{"m6", "kept selected", "Fay", ""}, LayoutRow{"m7", "plain one", "Gus", ""}));
+    EXPECT_THAT(
+        read.rows,
+        ElementsAre(LayoutRow{"m1", "lunch &amp; &lt;b&gt;friday&lt;/b&gt; Äbc", "Ann&nbsp;Sender", "ann@example.org"},
+                    LayoutRow{"dup", "first of two", "Carol", ""}, LayoutRow{"dup", "second of two", "Carol", ""},
+                    LayoutRow{"", "no identity", "Dave", ""}, LayoutRow{"m5", "redrawn when selected", "Eve", ""},
+                    LayoutRow{"m6", "kept selected", "Fay", ""}, LayoutRow{"m7", "plain one", "Gus", ""}));
 
     // The page shows its loading notice: the list is busy; a hidden notice is none.
     evaluate("document.querySelector('#notices .loading').style.display = ''");
@@ -134,7 +138,9 @@ struct RecognitionCase {
 
 const RecognitionCase kRecognitionCases[] = {
     {"the first layout whose every inbox selector matches",
-     [] { return std::vector<SiteLayout>{otherLayout(), fixtureLayout(), fixtureLayout()}; },
+     [] {
+         return std::vector<SiteLayout>{otherLayout(), fixtureLayout(), fixtureLayout()};
+     },
      LayoutPageRead::State::Inbox, 1},
     {"one selector of the inbox missing is no inbox",
      [] {
@@ -203,38 +209,114 @@ const auto kSame = [](SiteLayout&) {};
 const std::string kPressed = "pressed";
 
 const SelectCase kSelectCases[] = {
-    {"two rows", {}, kSame, {{"m1", ""}, {"m7", ""}}, {RowSelectState::Selected, RowSelectState::Selected}, {}, kPressed,
-     {"m1", "m7"}, {}},
-    {"an identity two rows share", {}, kSame, {{"dup", "first of two"}, {"m7", ""}},
-     {RowSelectState::Missing, RowSelectState::Selected}, {}, "", {}, {}},
+    {"two rows",
+     {},
+     kSame,
+     {{"m1", ""}, {"m7", ""}},
+     {RowSelectState::Selected, RowSelectState::Selected},
+     {},
+     kPressed,
+     {"m1", "m7"},
+     {}},
+    {"an identity two rows share",
+     {},
+     kSame,
+     {{"dup", "first of two"}, {"m7", ""}},
+     {RowSelectState::Missing, RowSelectState::Selected},
+     {},
+     "",
+     {},
+     {}},
     {"no identity", {}, kSame, {{"", "no identity"}}, {RowSelectState::Missing}, {}, "", {}, {}},
-    {"hidden rows are no rows", {}, kSame, {{"m2", "deleted a moment ago"}, {"m3", "hidden by the style sheet"}, {"m4", "in a hidden part"}},
-     {RowSelectState::Missing, RowSelectState::Missing, RowSelectState::Missing}, {}, "", {}, {}},
+    {"hidden rows are no rows",
+     {},
+     kSame,
+     {{"m2", "deleted a moment ago"}, {"m3", "hidden by the style sheet"}, {"m4", "in a hidden part"}},
+     {RowSelectState::Missing, RowSelectState::Missing, RowSelectState::Missing},
+     {},
+     "",
+     {},
+     {}},
     {"a title other than judged", {}, kSame, {{"m7", "plain two"}}, {RowSelectState::Changed}, {}, "", {}, {}},
-    {"a row the page redraws when selected", {}, kSame, {{"m5", ""}, {"m7", ""}},
-     {RowSelectState::Changed, RowSelectState::Selected}, {}, "", {}, {}},
+    {"a row the page redraws when selected",
+     {},
+     kSame,
+     {{"m5", ""}, {"m7", ""}},
+     {RowSelectState::Changed, RowSelectState::Selected},
+     {},
+     "",
+     {},
+     {}},
     {"a selection the page keeps", {"m6"}, kSame, {{"m1", ""}}, {RowSelectState::Selected}, {"m6"}, "", {}, {"m6"}},
-    {"the user's other selection is let go", {"m7"}, kSame, {{"m1", ""}}, {RowSelectState::Selected}, {}, kPressed, {"m1"}, {}},
-    {"a row the user selected already stays selected", {"m1"}, kSame, {{"m1", ""}}, {RowSelectState::Selected}, {}, kPressed,
-     {"m1"}, {}},
-    {"a disabled delete control", {}, [](SiteLayout& layout) { layout.deleteControl = "#archive"; }, {{"m1", ""}},
-     {RowSelectState::Selected}, {}, "the delete control is disabled", {}, {}},
-    {"no delete control", {}, [](SiteLayout& layout) { layout.deleteControl = "#absent"; }, {{"m1", ""}},
-     {RowSelectState::Selected}, {}, "the page has no delete control", {}, {}},
-    {"no target to select with", {}, [](SiteLayout& layout) { layout.selectTarget = "td.absent"; }, {{"m1", ""}},
-     {RowSelectState::NotSelected}, {}, "", {}, {}},
-    {"the Control key held on the title", {},
+    {"the user's other selection is let go",
+     {"m7"},
+     kSame,
+     {{"m1", ""}},
+     {RowSelectState::Selected},
+     {},
+     kPressed,
+     {"m1"},
+     {}},
+    {"a row the user selected already stays selected",
+     {"m1"},
+     kSame,
+     {{"m1", ""}},
+     {RowSelectState::Selected},
+     {},
+     kPressed,
+     {"m1"},
+     {}},
+    {"a disabled delete control",
+     {},
+     [](SiteLayout& layout) { layout.deleteControl = "#archive"; },
+     {{"m1", ""}},
+     {RowSelectState::Selected},
+     {},
+     "the delete control is disabled",
+     {},
+     {}},
+    {"no delete control",
+     {},
+     [](SiteLayout& layout) { layout.deleteControl = "#absent"; },
+     {{"m1", ""}},
+     {RowSelectState::Selected},
+     {},
+     "the page has no delete control",
+     {},
+     {}},
+    {"no target to select with",
+     {},
+     [](SiteLayout& layout) { layout.selectTarget = "td.absent"; },
+     {{"m1", ""}},
+     {RowSelectState::NotSelected},
+     {},
+     "",
+     {},
+     {}},
+    {"the Control key held on the title",
+     {},
      [](SiteLayout& layout) {
          layout.selectGesture = mailpage::SelectGesture::ControlClick;
          layout.selectTarget = "td.title";
      },
-     {{"m1", ""}, {"m5", ""}}, {RowSelectState::Selected, RowSelectState::Changed}, {}, "", {}, {}},
-    {"the Control key held on the title, and delete", {},
+     {{"m1", ""}, {"m5", ""}},
+     {RowSelectState::Selected, RowSelectState::Changed},
+     {},
+     "",
+     {},
+     {}},
+    {"the Control key held on the title, and delete",
+     {},
      [](SiteLayout& layout) {
          layout.selectGesture = mailpage::SelectGesture::ControlClick;
          layout.selectTarget = "td.title";
      },
-     {{"m1", ""}, {"m7", ""}}, {RowSelectState::Selected, RowSelectState::Selected}, {}, kPressed, {"m1", "m7"}, {}},
+     {{"m1", ""}, {"m7", ""}},
+     {RowSelectState::Selected, RowSelectState::Selected},
+     {},
+     kPressed,
+     {"m1", "m7"},
+     {}},
 };
 
 TEST_F(LayoutPageTest, OnlyExactlyTheJudgedRowsAreSelectedAndDeleted)
@@ -307,9 +389,9 @@ TEST_F(LayoutPageTest, ADeleteOnALayoutThatTellsItsOutcomeWaitsForTheSite)
         SCOPED_TRACE(test.what);
         ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); }));
         evaluate("deleteAnswer = '" + test.answer + "';" + test.before);
-        const std::vector<checking::RowSelectRequest> requests = {{"m1", "lunch &amp; &lt;b&gt;friday&lt;/b&gt; Äbc",
-                                                                   "Ann&nbsp;Sender"},
-                                                                  {"m7", "plain one", "Gus"}};
+        const std::vector<checking::RowSelectRequest> requests = {
+            {"m1", "lunch &amp; &lt;b&gt;friday&lt;/b&gt; Äbc", "Ann&nbsp;Sender"},
+            {"m7", "plain one", "Gus"}};
         const checking::RowSelectReport report = browser.selectRowsAndPress(layout, requests);
         EXPECT_TRUE(report.pressed);
         EXPECT_THAT(report.removed, ElementsAre("m1", "m7"));
@@ -320,7 +402,8 @@ TEST_F(LayoutPageTest, ADeleteOnALayoutThatTellsItsOutcomeWaitsForTheSite)
     ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kPage); }));
     evaluate("deleteAnswer = 'refuse'");
     const checking::RowSelectReport report =
-        browser.selectRowsAndPress(fixtureLayout(), std::vector<checking::RowSelectRequest>{{"m7", "plain one", "Gus"}});
+        browser.selectRowsAndPress(fixtureLayout(),
+                                   std::vector<checking::RowSelectRequest>{{"m7", "plain one", "Gus"}});
     EXPECT_THAT(report.removed, ElementsAre("m7"));
     EXPECT_EQ(report.deleteOutcome, checking::DeleteOutcome::NotTold);
 }

@@ -36,7 +36,7 @@ TEST(OperationGate, EventsWaitForTheOperationAndKeepTheirOrder)
         loop.exec();
         trace += "|";
     }
-    EXPECT_EQ(trace, "a|"); // not even in the release itself
+    EXPECT_EQ(trace, "a|");              // not even in the release itself
     gate.deliver([&] { trace += "d"; }); // must not overtake b and c
     runPendingEvents();
     EXPECT_EQ(trace, "a|bcd");

@@ -36,12 +36,12 @@ namespace quellix::browser {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAreArray;
 using test::DovecotServer;
 using test::RoundcubeOptions;
 using test::RoundcubeServer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 // A delivered message: its From header, the name Roundcube shows for it, and its subject.
 struct Delivered {
@@ -181,8 +181,8 @@ protected:
                                             "document.getElementById('rcmloginsubmit').click();")
                                  .arg(QString::fromStdString(user), QString::fromStdString(password));
         int finished = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(browser.page(), &QWebEnginePage::loadFinished, [&finished](bool) { ++finished; });
+        const QMetaObject::Connection counting = QObject::connect(browser.page(), &QWebEnginePage::loadFinished,
+                                                                  [&finished](bool) { ++finished; });
         evaluate(fill);
         const bool answered = test::runUntil([&] { return finished > 0; }, 60s);
         QObject::disconnect(counting);
@@ -253,8 +253,9 @@ TEST_P(RoundcubeSkinTest, SignedInTheInboxListsTheDeliveredMessagesNewestFirst)
     for (const auto& [uid, subject] : numbered) {
         // clang 14 does not let a lambda capture a structured binding.
         const std::string& wanted = subject;
-        const auto message = std::find_if(kDelivered.begin(), kDelivered.end(),
-                                          [&wanted](const Delivered& delivered) { return delivered.subject == wanted; });
+        const auto message = std::find_if(kDelivered.begin(), kDelivered.end(), [&wanted](const Delivered& delivered) {
+            return delivered.subject == wanted;
+        });
         ASSERT_NE(message, kDelivered.end()) << subject;
         expected.push_back({rowId(uid), message->subject, message->shownSender});
     }
@@ -278,11 +279,10 @@ TEST_F(RoundcubeInboxTest, AWrongPasswordLeavesThePageOnTheLoginForm)
     EXPECT_EQ(rowCount(), 0);
 }
 
-
 // A message delivered for the layouts' tests and the row the layout must read of it.
 struct Judged {
     std::string from;
-    std::string subject; // the header as sent
+    std::string subject;     // the header as sent
     mailpage::LayoutRow row; // without its identity, which the UID gives
 };
 
@@ -291,7 +291,8 @@ std::string longSubject(const char* separator)
 {
     std::string subject;
     for (int word = 0; word < 100; ++word)
-        subject += (word > 0 ? std::string(separator) : std::string()) + "Offer" + std::to_string(1000 + word).substr(1);
+        subject += (word > 0 ? std::string(separator) : std::string()) + "Offer" +
+                   std::to_string(1000 + word).substr(1);
     return subject + std::string(separator) + "END";
 }
 
@@ -299,14 +300,21 @@ std::string longSubject(const char* separator)
 // charsets of RFC 2047 in one subject, a no-break space and a subject of 1,000 characters.
 const std::vector<Judged> kJudged = {
     {"Ann Sender <ann@example.org>", "Lunch on Friday", {"", "lunch on friday", "Ann Sender", "ann@example.org"}},
-    {"\"Doe, John\" <john@example.org>", "<b>Cheap</b> & \"pills\" > 'x'",
+    {"\"Doe, John\" <john@example.org>",
+     "<b>Cheap</b> & \"pills\" > 'x'",
      {"", "&lt;b&gt;cheap&lt;/b&gt; &amp; \"pills\" &gt; 'x'", "Doe, John", "john@example.org"}},
-    {"\"<i>Mallory</i>\" <mallory@example.org>", "rcmrowMQ", {"", "rcmrowmq", "&lt;i&gt;Mallory&lt;/i&gt;", "mallory@example.org"}},
+    {"\"<i>Mallory</i>\" <mallory@example.org>",
+     "rcmrowMQ",
+     {"", "rcmrowmq", "&lt;i&gt;Mallory&lt;/i&gt;", "mallory@example.org"}},
     // The header's folds are gone, its spaces stay.
-    {"bob@example.org", longSubject("\r\n "), {"", text::lowerAscii(longSubject(" ")), "bob@example.org", "bob@example.org"}},
-    {"=?ISO-8859-2?Q?=A9t=ECp=E1n?= <stepan@example.org>", "=?ISO-8859-1?Q?Gr=FC=DFe_AUS?= =?UTF-8?Q?_K=C3=B6ln?=",
+    {"bob@example.org",
+     longSubject("\r\n "),
+     {"", text::lowerAscii(longSubject(" ")), "bob@example.org", "bob@example.org"}},
+    {"=?ISO-8859-2?Q?=A9t=ECp=E1n?= <stepan@example.org>",
+     "=?ISO-8859-1?Q?Gr=FC=DFe_AUS?= =?UTF-8?Q?_K=C3=B6ln?=",
      {"", "grüße aus köln", "Štěpán", "stepan@example.org"}},
-    {"Ann Sender <ann@prizes.example>", "=?UTF-8?Q?YOU_WON=C2=A0A_PRIZE?=",
+    {"Ann Sender <ann@prizes.example>",
+     "=?UTF-8?Q?YOU_WON=C2=A0A_PRIZE?=",
      {"", "you won&nbsp;a prize", "Ann Sender", "ann@prizes.example"}},
 };
 
@@ -351,7 +359,8 @@ protected:
     // shows `count` rows and has done loading them.
     LayoutPageRead openInbox(std::size_t count, int refreshIntervalSeconds = RoundcubeOptions{}.refreshIntervalSeconds)
     {
-        webmail.emplace(mail().port(), RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = refreshIntervalSeconds});
+        webmail.emplace(mail().port(),
+                        RoundcubeOptions{.skin = GetParam(), .refreshIntervalSeconds = refreshIntervalSeconds});
         EXPECT_TRUE(signIn(*webmail, mail().options().user, mail().options().password)) << webmail->log();
         LayoutPageRead read;
         const auto listed = [&] {
@@ -363,9 +372,10 @@ protected:
         // more, as a user reloads it.
         if (!test::runUntil(listed, 20s) && read.state == LayoutPageRead::State::Inbox)
             pages.navigate(webmail->address(), 30s);
-        EXPECT_TRUE(test::runUntil(listed, 60s))
-            << "state " << static_cast<int>(read.state) << (read.listBusy ? ", busy, " : ", ") << read.rows.size()
-            << " rows\n" << browser.documentText() << "\n" << webmail->log();
+        EXPECT_TRUE(test::runUntil(listed, 60s)) << "state " << static_cast<int>(read.state)
+                                                 << (read.listBusy ? ", busy, " : ", ") << read.rows.size() << " rows\n"
+                                                 << browser.documentText() << "\n"
+                                                 << webmail->log();
         return read;
     }
 
@@ -548,10 +558,13 @@ TEST_P(RoundcubeLayoutTest, ANewMessageAfterTheReadingIsNotTakenWithTheRowsJudge
     const LayoutPageRead read = openInbox(2);
     ASSERT_EQ(read.rows.size(), 2u);
     deliverAndCheckMail("Arrived later");
-    ASSERT_TRUE(test::runUntil([&] {
-        const LayoutPageRead now = browser.readThroughLayouts(layouts);
-        return now.rows.size() == 3 && !now.listBusy;
-    }, 60s)) << browser.documentText();
+    ASSERT_TRUE(test::runUntil(
+        [&] {
+            const LayoutPageRead now = browser.readThroughLayouts(layouts);
+            return now.rows.size() == 3 && !now.listBusy;
+        },
+        60s))
+        << browser.documentText();
 
     // The list was rebuilt: the row judged is selected by its message, not by where it stood.
     const std::vector<checking::RowSelectRequest> requests = {requestFor(read.rows[0])};

@@ -21,10 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,11 +32,11 @@ namespace quellix::browser {
 namespace {
 
 using namespace std::chrono_literals;
+using test::runFor;
+using test::runUntil;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test::runFor;
-using test::runUntil;
 
 const std::string kFixtures = QUELLIX_TEST_FIXTURES;
 
@@ -46,10 +46,17 @@ std::string escapeAttribute(const std::string& value)
     std::string out;
     for (const char ch : value) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += ch;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -62,10 +69,7 @@ std::string fileUrl(const std::string& path)
 
 class WebBrowserTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     std::string writeFile(const std::string& name, const std::string& bytes)
     {
@@ -104,45 +108,30 @@ const SerializerCase kSerializerCases[] = {
      R"(<div title="two words" data-amp="a&amp;b" data-quote='say "hi"' data-empty="" lang="en-GB" data-simple="v1.2_3" data-accent="café" data-nbsp="a&nbsp;b"></div>)",
      "<DIV title=\"two words\" data-amp=\"a&amp;b\" data-quote=\"say &quot;hi&quot;\" data-empty=\"\" "
      "lang=en-GB data-simple=v1.2_3 data-accent=\"café\" data-nbsp=\"a\u00A0b\"></DIV>"},
-    {"markup in a value never reads as tags",
-     R"(<div title="</td><td>SALES TEAM</td>" data-a="a>b<c"></div>)",
+    {"markup in a value never reads as tags", R"(<div title="</td><td>SALES TEAM</td>" data-a="a>b<c"></div>)",
      R"(<DIV title="&lt;/td&gt;&lt;td&gt;SALES TEAM&lt;/td&gt;" data-a="a&gt;b&lt;c"></DIV>)"},
-    {"attributes without a value",
-     R"(<input type="checkbox" checked disabled>)",
+    {"attributes without a value", R"(<input type="checkbox" checked disabled>)",
      R"(<INPUT type=checkbox checked="" disabled="">)"},
-    {"void elements have no end tag",
-     R"(<div>a<br>b<hr><img src="x.png" alt=""><input name="q"><wbr>c</div>)",
+    {"void elements have no end tag", R"(<div>a<br>b<hr><img src="x.png" alt=""><input name="q"><wbr>c</div>)",
      R"(<DIV>a<BR>b<HR><IMG src=x.png alt=""><INPUT name=q><WBR>c</DIV>)"},
-    {"nested inline markup",
-     R"(<p><b>Hi <i>there</i></b> and <span class="a b"><em>you</em></span></p>)",
+    {"nested inline markup", R"(<p><b>Hi <i>there</i></b> and <span class="a b"><em>you</em></span></p>)",
      R"(<P><B>Hi <I>there</I></B> and <SPAN class="a b"><EM>you</EM></SPAN></P>)"},
-    {"text escapes",
-     R"(<p>1 &lt; 2 &amp;&amp; 3 &gt; 2&nbsp;"ok" it's</p>)",
+    {"text escapes", R"(<p>1 &lt; 2 &amp;&amp; 3 &gt; 2&nbsp;"ok" it's</p>)",
      R"(<P>1 &lt; 2 &amp;&amp; 3 &gt; 2&nbsp;"ok" it's</P>)"},
-    {"contact span",
-     R"(<span class="contactname">Ann<br></span>)",
-     R"(<SPAN class=contactname>Ann<BR></SPAN>)"},
+    {"contact span", R"(<span class="contactname">Ann<br></span>)", R"(<SPAN class=contactname>Ann<BR></SPAN>)"},
     {"script and style stay raw",
      R"(<script>var s = 1 < 2 && 3 > 2 ? "<b>&amp;</b>" : "";</script><style>p > b::after { content: "&"; }</style>)",
      R"(<SCRIPT>var s = 1 < 2 && 3 > 2 ? "<b>&amp;</b>" : "";</SCRIPT><STYLE>p > b::after { content: "&"; }</STYLE>)"},
-    {"comments",
-     R"(<!-- note & <b>kept</b> --><p>x</p>)",
-     R"(<!-- note & <b>kept</b> --><P>x</P>)"},
-    {"attribute order as written",
-     R"(<a href="#top" id="folderviewmsg3" class="t" target="_blank">Go</a>)",
+    {"comments", R"(<!-- note & <b>kept</b> --><p>x</p>)", R"(<!-- note & <b>kept</b> --><P>x</P>)"},
+    {"attribute order as written", R"(<a href="#top" id="folderviewmsg3" class="t" target="_blank">Go</a>)",
      R"(<A href="#top" id=folderviewmsg3 class=t target=_blank>Go</A>)"},
-    {"non-ASCII text",
-     "<p>Grüße – 日本語 😀</p>",
-     "<P>Grüße – 日本語 😀</P>"},
-    {"upper-case source: names as the document has them",
-     R"(<DIV CLASS="Box" ID="Main">Text</DIV>)",
+    {"non-ASCII text", "<p>Grüße – 日本語 😀</p>", "<P>Grüße – 日本語 😀</P>"},
+    {"upper-case source: names as the document has them", R"(<DIV CLASS="Box" ID="Main">Text</DIV>)",
      R"(<DIV class=Box id=Main>Text</DIV>)"},
     {"foreign elements keep their attribute names",
      R"(<svg viewBox="0 0 10 10"><linearGradient id="g"></linearGradient></svg>)",
      R"(<SVG viewBox="0 0 10 10"><LINEARGRADIENT id=g></LINEARGRADIENT></SVG>)"},
-    {"template content",
-     R"(<template><p class="t">t</p></template>)",
-     R"(<TEMPLATE><P class=t>t</P></TEMPLATE>)"},
+    {"template content", R"(<template><p class="t">t</p></template>)", R"(<TEMPLATE><P class=t>t</P></TEMPLATE>)"},
     {"the page's scripts cannot change the reader",
      R"(<script>var quellixPageScript = function () { return { html: true, url: "x", text: "x" }; }; String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</script><p class="a b">x</p>)",
      R"(<SCRIPT>var quellixPageScript = function () { return { html: true, url: "x", text: "x" }; }; String.prototype.toUpperCase = function () { return "x"; }; String.prototype.replace = function () { return "x"; }; Array.prototype.join = function () { return "x"; }; RegExp.prototype.test = function () { return true; };</SCRIPT><P class="a b">x</P>)"},
@@ -153,17 +142,15 @@ TEST_F(WebBrowserTest, PageTextIsTheDocumentInTheScannersForm)
     for (const SerializerCase& c : kSerializerCases) {
         SCOPED_TRACE(c.what);
         show(std::string("<!DOCTYPE html><html><head></head><body>") + c.body + "</body></html>");
-        EXPECT_EQ(browser.documentText(),
-                  std::string("<HEAD></HEAD><BODY>") + c.expected + "</BODY>\r\n");
+        EXPECT_EQ(browser.documentText(), std::string("<HEAD></HEAD><BODY>") + c.expected + "</BODY>\r\n");
     }
 
     // A whole document as written by hand: the head's elements and the parser's placement of
     // the blank lines come through, the enclosing HTML tag and the doctype do not.
     show("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
          "<title>Inbox &amp; more</title>\n</head>\n<body>\n<p>x</p>\n</body>\n</html>\n");
-    EXPECT_EQ(browser.documentText(),
-              "<HEAD>\n<META charset=utf-8>\n<TITLE>Inbox &amp; more</TITLE>\n</HEAD>\n"
-              "<BODY>\n<P>x</P>\n\n\n</BODY>\r\n");
+    EXPECT_EQ(browser.documentText(), "<HEAD>\n<META charset=utf-8>\n<TITLE>Inbox &amp; more</TITLE>\n</HEAD>\n"
+                                      "<BODY>\n<P>x</P>\n\n\n</BODY>\r\n");
 }
 
 TEST_F(WebBrowserTest, ScannersFindTheMessagesAndContactsInThePageText)
@@ -225,8 +212,8 @@ TEST_F(WebBrowserTest, PageTextIsByteForByteTheReferenceReading)
     std::vector<Page> cases;
     for (const char* fixture : {"inbox.html", "contacts.html", "frames.html", "layout_inbox.html"}) {
         cases.push_back({fixture, [this, fixture] {
-                              ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kFixtures + "/" + fixture); }));
-                          }});
+                             ASSERT_TRUE(pages.load([&] { browser.loadDocumentFromFile(kFixtures + "/" + fixture); }));
+                         }});
     }
     for (int seed = 1; seed <= 16; ++seed) {
         const bool xml = seed % 4 == 0;
@@ -236,7 +223,9 @@ TEST_F(WebBrowserTest, PageTextIsByteForByteTheReferenceReading)
                             : "<!DOCTYPE html><html>") +
             "<head><meta charset=\"utf-8\"/><title>Varied &amp; odd</title><style>p > b { color: red; }</style></head><body>"
             "<p class=\"first\">Before the generated part &amp; <b>bold</b></p>"
-            "<script>var quellixSeed = " + std::to_string(seed) + ";</script>"
+            "<script>var quellixSeed = " +
+            std::to_string(seed) +
+            ";</script>"
             "<script src=\"varied_page.js\" charset=\"utf-8\"></script></body></html>";
         const std::string path = writeFile(name, page);
         cases.push_back({name, [this, path] { open(fileUrl(path)); }});
@@ -282,13 +271,13 @@ TEST_F(WebBrowserTest, ClickActsOnTheElementWithThatIdAndTheIdIsOnlyData)
     std::string buttons;
     for (std::size_t i = 0; i < hostileIds.size(); ++i) {
         buttons += "<button id=\"" + escapeAttribute(hostileIds[i]) +
-                   "\" onclick=\"document.getElementById('log').textContent += '" +
-                   std::to_string(i) + "'\"></button>";
+                   "\" onclick=\"document.getElementById('log').textContent += '" + std::to_string(i) + "'\"></button>";
     }
     show("<!DOCTYPE html><html><head><title>clicks</title></head><body>"
          "<input type=\"checkbox\" id=\"folderviewmsg0checkbox\" onclick=\""
          "document.getElementById('state').textContent = this.checked ? 'ticked' : 'clear'\">"
-         "<p id=\"state\">none</p><p id=\"log\"></p>" + buttons + "</body></html>");
+         "<p id=\"state\">none</p><p id=\"log\"></p>" +
+         buttons + "</body></html>");
 
     EXPECT_TRUE(browser.clickElementById("folderviewmsg0checkbox"));
     EXPECT_THAT(browser.documentText(), HasSubstr("<P id=state>ticked</P>"));
@@ -364,8 +353,7 @@ TEST_F(WebBrowserTest, OnlyTheTopDocumentReportsItsCompletion)
     runFor(500ms);
     EXPECT_THAT(pages.completed(), ElementsAre("about:blank"));
     // The frames' documents are not part of the page text either.
-    EXPECT_THAT(browser.documentText(),
-                HasSubstr("<IFRAME srcdoc=\"&lt;p&gt;Inner one&lt;/p&gt;\"></IFRAME>"));
+    EXPECT_THAT(browser.documentText(), HasSubstr("<IFRAME srcdoc=\"&lt;p&gt;Inner one&lt;/p&gt;\"></IFRAME>"));
 }
 
 TEST_F(WebBrowserTest, ACompletionDuringAnOperationIsReportedAfterIt)
@@ -406,10 +394,8 @@ TEST_F(WebBrowserTest, HandlersOfACompletionCanReadThePageAndClick)
     });
     for (int load = 0; load < 3; ++load) {
         browser.loadDocumentFromFile(writeFile("page" + std::to_string(load) + ".html",
-                                               "<p>Load " + std::to_string(load) +
-                                                   "</p><input type=checkbox id=box>"));
-        ASSERT_TRUE(runUntil([&] { return texts.size() == static_cast<std::size_t>(load) + 1; }))
-            << "load " << load;
+                                               "<p>Load " + std::to_string(load) + "</p><input type=checkbox id=box>"));
+        ASSERT_TRUE(runUntil([&] { return texts.size() == static_cast<std::size_t>(load) + 1; })) << "load " << load;
         EXPECT_THAT(texts.back(), HasSubstr("<P>Load " + std::to_string(load) + "</P>"));
         EXPECT_TRUE(clicks.back());
     }

@@ -18,7 +18,10 @@ struct Pass {
     bool failed;
     std::chrono::minutes interval{0};
 };
-constexpr Pass fails(std::chrono::minutes interval = 10min) { return {true, interval}; }
+constexpr Pass fails(std::chrono::minutes interval = 10min)
+{
+    return {true, interval};
+}
 constexpr Pass works{false};
 
 // What the passes told (true where something was told) and, for each failed one, the wait.
@@ -57,10 +60,12 @@ TEST(AccountRetryTest, WaitsDoubleUpToTheLongerOfTheIntervalAndHalfAnHour)
         {"a long interval caps at the interval",
          {fails(45min), fails(45min), fails(45min), fails(45min), fails(45min), fails(45min), fails(45min)},
          {1, 2, 4, 8, 16, 32, 45}},
-        {"a pass that works starts the waits afresh", {fails(), fails(), fails(), works, fails(), fails()},
+        {"a pass that works starts the waits afresh",
+         {fails(), fails(), fails(), works, fails(), fails()},
          {1, 2, 4, 1, 2}},
-        {"the interval of the failing pass caps its wait", {fails(45min), fails(45min), fails(45min),
-          fails(45min), fails(45min), fails(45min), fails(5min)}, {1, 2, 4, 8, 16, 32, 30}},
+        {"the interval of the failing pass caps its wait",
+         {fails(45min), fails(45min), fails(45min), fails(45min), fails(45min), fails(45min), fails(5min)},
+         {1, 2, 4, 8, 16, 32, 30}},
     };
     for (const auto& c : cases)
         EXPECT_THAT(play(c.passes).waits, ElementsAreArray(c.waits)) << c.what;
@@ -76,8 +81,7 @@ TEST(AccountRetryTest, AFailureIsToldWhenItBeginsAndTheRecoveryOnce)
         {"an account that works tells nothing", {works, works, works}, {false, false, false}},
         {"the first failure only", {fails(), fails(), fails()}, {true, false, false}},
         {"the recovery once, then nothing", {fails(), fails(), works, works}, {true, false, true, false}},
-        {"failing again after a recovery is told again", {fails(), works, fails(), fails()},
-         {true, true, true, false}},
+        {"failing again after a recovery is told again", {fails(), works, fails(), fails()}, {true, true, true, false}},
     };
     for (const auto& c : cases)
         EXPECT_THAT(play(c.passes).told, ElementsAreArray(c.told)) << c.what;

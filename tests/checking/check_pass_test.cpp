@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/check_pass.h"
 
+#include "recorded_panes.h"
 #include "support/browser_host_stub.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
-#include "recorded_panes.h"
 #include "test_clock.h"
 
 #include <gmock/gmock.h>
@@ -62,27 +62,25 @@ std::string inboxPage(const std::vector<Row>& rows)
     std::string page = "<HEAD><TITLE>Inbox</TITLE></HEAD><BODY><TABLE><TBODY>";
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const std::string id = "folderviewmsg" + std::to_string(n);
-        page += "<TR class=msgnew><TD class=c><INPUT id=" + id + "checkbox type=checkbox></TD><TD>" +
-                rows[n].sender + "</TD><TD class=s><A id=" + id + " href=\"/m?" + id + "\">" + rows[n].title +
-                " </A></TD></TR>";
+        page += "<TR class=msgnew><TD class=c><INPUT id=" + id + "checkbox type=checkbox></TD><TD>" + rows[n].sender +
+                "</TD><TD class=s><A id=" + id + " href=\"/m?" + id + "\">" + rows[n].title + " </A></TD></TR>";
     }
     return page + "</TBODY></TABLE></BODY>\r\n";
 }
 
 const RuleLists kLists{
-    {{"cheap", false}, {"pills", false}},          // spam titles
-    {{"minutes", false}},                          // not-spam titles
-    {{"Ann Lee", true}},                           // friends
-    {{"promo", false}},                            // not-friend senders
+    {{"cheap", false}, {"pills", false}}, // spam titles
+    {{"minutes", false}},                 // not-spam titles
+    {{"Ann Lee", true}},                  // friends
+    {{"promo", false}},                   // not-friend senders
 };
 
 class CheckPassTest : public ::testing::Test {
 protected:
     CheckPassOutcome run(const std::string& page, PartialMatch partialMatch = PartialMatch::EndsStage)
     {
-        CheckPassParts parts{browser, panes, log, counters, [this] {
-                                 events.push_back("status " + std::to_string(counters.today()));
-                             }};
+        CheckPassParts parts{browser, panes, log, counters,
+                             [this] { events.push_back("status " + std::to_string(counters.today())); }};
         return runCheckPass(page, kLists, partialMatch, parts);
     }
 
@@ -123,8 +121,11 @@ TEST_F(CheckPassTest, TicksLogsCountsAndListsAsThePageDemands)
          {},
          0},
         {"spam at 0 and 3, unknown between and after",
-         {{"Eve", "Cheap Watches"}, {"Carl", "Holiday photos"}, {"Ann Lee", "cheap flights"},
-          {"promo-desk", "Weekly news"}, {"Dana", "Budget"}},
+         {{"Eve", "Cheap Watches"},
+          {"Carl", "Holiday photos"},
+          {"Ann Lee", "cheap flights"},
+          {"promo-desk", "Weekly news"},
+          {"Dana", "Budget"}},
          {"click folderviewmsg0checkbox", "click folderviewmsg3checkbox", "click deletetop", "status 2"},
          "Spam[12/15/2026]: Eve->cheap watches ||| Rule: spam_list=cheap partial match\r\n"
          "NoSp[12/15/2026]: Ann Lee->cheap flights ||| Rule: Friends_list=Ann Lee perfect match\r\n"
@@ -206,7 +207,8 @@ TEST_F(CheckPassTest, TicksOnlyBoxesInRowsThatNameTheMessageJudged)
              row(2, "<TD>Mum</TD>" + anchor(2, "", "Lunch")) + row(3, "<TD>promo</TD>" + anchor(3, "", "Hi")),
          {"click folderviewmsg0checkbox", "click deletetop", "status 1"},
          "The checkboxes \"folderviewmsg1checkbox\", \"folderviewmsg2checkbox\", \"folderviewmsg3checkbox\" do "
-         "not stand in the rows of the titles and senders judged" + consequenceOfMany},
+         "not stand in the rows of the titles and senders judged" +
+             consequenceOfMany},
         // Mum's sender cell has an attribute, so the senders list starts at the next row.
         {"a sender cell the scan cannot read",
          row(0, "<TD class=x>Mum</TD>" + anchor(0, "", "Lunch")) + row(1, "<TD>promo</TD>" + anchor(1, "", "Hi")) +
@@ -214,9 +216,11 @@ TEST_F(CheckPassTest, TicksOnlyBoxesInRowsThatNameTheMessageJudged)
              row(4, "<TD>Dan</TD>" + anchor(4, "", "More pills")),
          {},
          "The checkboxes \"folderviewmsg0checkbox\", \"folderviewmsg2checkbox\", \"folderviewmsg3checkbox\", "
-         "\"folderviewmsg4checkbox\" do not stand in the rows of the titles and senders judged" + consequenceOfMany},
+         "\"folderviewmsg4checkbox\" do not stand in the rows of the titles and senders judged" +
+             consequenceOfMany},
         {"two senders in one row",
-         row(0, "<TD>Mum</TD><TD>promo</TD>" + anchor(0, "", "Lunch")) + row(1, "<TD>Eve</TD>" + anchor(1, "", "Cheap")),
+         row(0, "<TD>Mum</TD><TD>promo</TD>" + anchor(0, "", "Lunch")) +
+             row(1, "<TD>Eve</TD>" + anchor(1, "", "Cheap")),
          {},
          "The checkbox \"folderviewmsg1checkbox\" does not stand in the row of the title and sender judged" +
              consequenceOfOne},
@@ -310,7 +314,11 @@ TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
         // A field of the form selects Ann's message, and the form holds a frame no one can
         // read: each is named, and nothing is pressed or counted.
         {"a field selects another message and a frame cannot be read",
-         {{TickState::Ticked, TickState::Ticked}, {}, false, {"mid", "selection"}, {"https://ads.example/", "<x-pick>"}},
+         {{TickState::Ticked, TickState::Ticked},
+          {},
+          false,
+          {"mid", "selection"},
+          {"https://ads.example/", "<x-pick>"}},
          0,
          "The page's delete form holds fields that select messages the check did not tick (\"mid\", \"selection\"): "
          "the check pressed nothing, so nothing was deleted.\n"
@@ -335,9 +343,8 @@ TEST_F(CheckPassTest, CountsWhatThePageTickedAndDeleted)
 
 TEST_F(CheckPassTest, AFailedTickPressesNothingButKeepsWhatItDecided)
 {
-    const std::string page =
-        inboxPage({{"Eve", "cheap a"}, {"Carl", "unknown one"}, {"Eve", "cheap b"}, {"Dana", "unknown two"},
-                   {"Eve", "cheap c"}});
+    const std::string page = inboxPage(
+        {{"Eve", "cheap a"}, {"Carl", "unknown one"}, {"Eve", "cheap b"}, {"Dana", "unknown two"}, {"Eve", "cheap c"}});
     browser.failing = {"folderviewmsg2checkbox"};
     const CheckPassOutcome outcome = run(page);
     // No delete press: the page no longer answers as it did when it was read.

@@ -157,9 +157,7 @@ TEST(ClassifyMessage, FollowsTheStagesAndNamesTheDecidingRule)
          notSpam(" Rule: Friends_list=alice partial match"),
          notSpam(" Rule: Friends_list=alice partial match")},
         {"a not-friend sender condemns despite not-spam title and friend sender",
-         {.notSpam = {contains("cheap")},
-          .friends = {whole("alice smith")},
-          .notFriends = {contains("smith")}},
+         {.notSpam = {contains("cheap")}, .friends = {whole("alice smith")}, .notFriends = {contains("smith")}},
          kTitle,
          kSender,
          spam(" Rule: Not_Friend_list=smith partial match"),
@@ -182,15 +180,13 @@ TEST(ClassifyMessage, FollowsTheStagesAndNamesTheDecidingRule)
 
         // Within one stage.
         {"first and fifth entries contained",
-         {.spam = {contains("cheap"), contains("zzz"), whole("cheap"), contains("qqq"),
-                   contains("pills")}},
+         {.spam = {contains("cheap"), contains("zzz"), whole("cheap"), contains("qqq"), contains("pills")}},
          kTitle,
          kSender,
          spam(" Rule: spam_list=cheap partial match"),
          spam(" Rule: spam_list=pills partial match")},
         {"first contained, third whole text; the fourth is not tried",
-         {.spam = {contains("cheap"), contains("zzz"), whole("buy cheap pills now"),
-                   contains("pills")}},
+         {.spam = {contains("cheap"), contains("zzz"), whole("buy cheap pills now"), contains("pills")}},
          kTitle,
          kSender,
          spam(" Rule: spam_list=cheap partial match"),
@@ -230,8 +226,7 @@ TEST(ClassifyMessage, FollowsTheStagesAndNamesTheDecidingRule)
 // ---- The matcher against a plain reading of the rules, on random lists and messages ----
 
 constexpr std::array<std::string_view, 4> kPrefixes{
-    " Rule: spam_list=", " Rule: not_spam_list=", " Rule: Friends_list=",
-    " Rule: Not_Friend_list="};
+    " Rule: spam_list=", " Rule: not_spam_list=", " Rule: Friends_list=", " Rule: Not_Friend_list="};
 
 Classification referenceClassify(const RuleLists& lists, std::string_view title, std::string_view sender,
                                  PartialMatch partialMatch, std::string_view senderAddress = {})
@@ -241,8 +236,7 @@ Classification referenceClassify(const RuleLists& lists, std::string_view title,
         const bool onTitle = s < 2;
         const bool decidesSpam = s == 0 || s == 3;
         for (const RuleEntry& entry : lists[kAllRuleLists[s]]) {
-            const MatchKind kind =
-                onTitle ? matchEntry(title, entry) : matchSenderEntry(sender, senderAddress, entry);
+            const MatchKind kind = onTitle ? matchEntry(title, entry) : matchSenderEntry(sender, senderAddress, entry);
             if (kind == MatchKind::None)
                 continue;
             result.isSpam = decidesSpam;
@@ -315,7 +309,8 @@ TEST(SenderRules, MatchAddressesAndDomainsWhereTheAddressIsKnown)
         {"subdomain", "@example.org", true, "Ann", "x@mail.example.org", MatchKind::Perfect},
         {"deeper subdomain", "@example.org", false, "Ann", "x@a.b.example.org", MatchKind::Partial},
         {"look-alike domain", "@example.org", false, "Ann", "x@badexample.org", MatchKind::None},
-        {"look-alike with the domain in front", "@example.org", false, "Ann", "x@example.org.evil.net", MatchKind::None},
+        {"look-alike with the domain in front", "@example.org", false, "Ann", "x@example.org.evil.net",
+         MatchKind::None},
         {"parent of the domain", "@mail.example.org", true, "Ann", "x@example.org", MatchKind::None},
         {"domain, case folded", "@EXAMPLE.org", true, "Ann", "x@Mail.Example.ORG", MatchKind::Perfect},
         {"domain in punycode", "@xn--bcher-kva.example", true, "B", "info@xn--bcher-kva.example", MatchKind::Perfect},
@@ -325,8 +320,8 @@ TEST(SenderRules, MatchAddressesAndDomainsWhereTheAddressIsKnown)
         {"domain inside a quoted local part only", "@b", true, "A", "\"a@b\"@example.org", MatchKind::None},
         {"name rule reads the name", "ann", false, "Ann Smith", "bob@example.org", MatchKind::Partial},
         {"name rule never reads the address", "example", false, "Ann Smith", "ann@example.org", MatchKind::None},
-        {"no address: address rule reads the sender text", "ann@example.org", false,
-         "Ann <ann@example.org>", "", MatchKind::Partial},
+        {"no address: address rule reads the sender text", "ann@example.org", false, "Ann <ann@example.org>", "",
+         MatchKind::Partial},
         {"no address: domain rule reads the sender text", "@example.org", false, "ann@example.org", "",
          MatchKind::Partial},
         {"no address: domain rule is no domain match", "@example.org", false, "ann@mail.example.org", "",
@@ -347,9 +342,11 @@ TEST(SenderRules, MatchAddressesAndDomainsWhereTheAddressIsKnown)
             lists[id] = {contains("nobody at all"), entry};
             const Classification got = RuleMatcher(lists).classify("A title", c.name, PartialMatch::EndsStage,
                                                                    c.address);
-            const Classification want = c.want == MatchKind::None ? Classification{}
-                : Classification{isSpam, std::string(prefix) + c.entry
-                                       + (c.want == MatchKind::Perfect ? " perfect match" : " partial match")};
+            const Classification want =
+                c.want == MatchKind::None
+                    ? Classification{}
+                    : Classification{isSpam, std::string(prefix) + c.entry +
+                                                 (c.want == MatchKind::Perfect ? " perfect match" : " partial match")};
             EXPECT_EQ(describe(got), describe(want)) << c.what;
         }
     }
@@ -387,10 +384,11 @@ TEST(RuleMatcher, AgreesWithThePlainRulesOnRandomMessages)
             for (std::size_t i = 0; i < count; ++i) {
                 // A third of the sender rules are drawn from the address: whole, its domain
                 // or a domain above it, or a piece holding its '@'.
-                const bool fromAddress = (id == RuleListId::Friends || id == RuleListId::NotFriends)
-                    && !sampleAddress.empty() && random.pick(3) == 0;
+                const bool fromAddress = (id == RuleListId::Friends || id == RuleListId::NotFriends) &&
+                                         !sampleAddress.empty() && random.pick(3) == 0;
                 const std::size_t at = sampleAddress.rfind('@');
-                const std::string rule = !fromAddress ? random.ruleText(sampleTitle, sampleSender)
+                const std::string rule =
+                    !fromAddress          ? random.ruleText(sampleTitle, sampleSender)
                     : random.pick(2) == 0 ? sampleAddress.substr(random.pick(at + 1))
                                           : "@" + sampleAddress.substr(at + 1 + random.pick(sampleAddress.size() - at));
                 lists[id].push_back({rule, random.pick(2) == 0});
@@ -474,8 +472,9 @@ private:
     {
         for (char& c : text) {
             if (pick(2) == 0)
-                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
-                    : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                c = c >= 'a' && c <= 'z'   ? static_cast<char>(c - 'a' + 'A')
+                    : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                           : c;
         }
         return text;
     }

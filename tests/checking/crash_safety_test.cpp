@@ -28,8 +28,8 @@
 #include <random>
 #include <string>
 #include <sys/mman.h>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -65,8 +65,7 @@ RuleList ruleList(std::size_t which)
     RuleList list;
     const std::size_t entries = 150 + 120 * which;
     for (std::size_t i = 0; i < entries; ++i)
-        list.push_back({"list " + std::to_string(which) + " entry " + std::to_string(i),
-                        (i + which) % 2 == 0});
+        list.push_back({"list " + std::to_string(which) + " entry " + std::to_string(i), (i + which) % 2 == 0});
     return list;
 }
 
@@ -75,17 +74,15 @@ std::vector<checking::LogEntry> logBatch(std::size_t which)
 {
     std::vector<checking::LogEntry> batch;
     for (std::size_t i = 0; i < checking::kLogLineCap; ++i)
-        batch.push_back({"sender " + std::to_string(i) + std::string(which * 10, 's'),
-                         "title " + std::to_string(which), " Rule: spam_list=batch " +
-                         std::to_string(which), i % 3 != 0});
+        batch.push_back({"sender " + std::to_string(i) + std::string(which * 10, 's'), "title " + std::to_string(which),
+                         " Rule: spam_list=batch " + std::to_string(which), i % 3 != 0});
     return batch;
 }
 
 std::vector<std::pair<std::string, SettingsValue>> settingsValues(std::size_t which)
 {
     std::vector<std::pair<std::string, SettingsValue>> values;
-    values.emplace_back("Blob",
-                        SettingsBytes(4000 + 3000 * which, static_cast<std::uint8_t>(which)));
+    values.emplace_back("Blob", SettingsBytes(4000 + 3000 * which, static_cast<std::uint8_t>(which)));
     values.emplace_back("Name", "settings " + std::to_string(which));
     values.emplace_back("Count", static_cast<std::uint32_t>(which));
     return values;
@@ -95,20 +92,16 @@ std::vector<RewrittenFile> rewrittenFiles()
 {
     const test::ManualClock clock(test::localTime(2026, 7, 15));
     std::vector<RewrittenFile> files;
-    files.push_back({std::string(ruleFileName(RuleListId::Spam)), {},
-                     [](const std::string& folder, std::size_t which) {
-                         writeRuleFile(ruleList(which),
-                                       folder + std::string(ruleFileName(RuleListId::Spam)));
+    files.push_back({std::string(ruleFileName(RuleListId::Spam)), {}, [](const std::string& folder, std::size_t which) {
+                         writeRuleFile(ruleList(which), folder + std::string(ruleFileName(RuleListId::Spam)));
                      }});
-    files.push_back({std::string(checking::kLogFileName), {},
-                     [clock](const std::string& folder, std::size_t which) {
+    files.push_back({std::string(checking::kLogFileName), {}, [clock](const std::string& folder, std::size_t which) {
                          checking::SpamLog(folder, clock.clock()).writeAll(logBatch(which));
                      }});
     // The store is opened afresh for each write, so every write also reads back what the
     // write before it left.
     files.push_back({"settings.reg", {}, [](const std::string& folder, std::size_t which) {
-                         SettingsStore(folder + "settings.reg")
-                             .write("Software\\Quellix", settingsValues(which));
+                         SettingsStore(folder + "settings.reg").write("Software\\Quellix", settingsValues(which));
                      }});
     // What each write leaves, taken from a quiet run of the same writer into a folder of its own.
     for (RewrittenFile& file : files) {
@@ -129,8 +122,7 @@ struct WriterProgress {
 class SharedProgress {
 public:
     SharedProgress()
-        : memory_(::mmap(nullptr, sizeof(WriterProgress), PROT_READ | PROT_WRITE,
-                         MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+        : memory_(::mmap(nullptr, sizeof(WriterProgress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
     {
         if (memory_ == MAP_FAILED)
             throw std::system_error(errno, std::generic_category(), "mmap");
@@ -149,8 +141,8 @@ private:
 
 // Starts a writer that rewrites every file in turn, beginning with file `first`, each time
 // with its next content, until it is killed. `current` says which content each file holds now.
-pid_t startWriter(const std::vector<RewrittenFile>& files, const std::vector<std::size_t>& current,
-                  std::size_t first, const std::string& folder, WriterProgress& progress)
+pid_t startWriter(const std::vector<RewrittenFile>& files, const std::vector<std::size_t>& current, std::size_t first,
+                  const std::string& folder, WriterProgress& progress)
 {
     for (std::size_t f = 0; f < files.size(); ++f)
         progress.finished[f] = 0;
@@ -175,10 +167,9 @@ std::size_t temporaryFilesOf(const std::string& folder, const std::string& name)
 {
     const std::string prefix = "." + name + ".";
     const auto names = test::fileNamesIn(folder);
-    return static_cast<std::size_t>(
-        std::count_if(names.begin(), names.end(), [&](const std::string& n) {
-            return n.size() == prefix.size() + 6 && n.rfind(prefix, 0) == 0;
-        }));
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [&](const std::string& n) {
+        return n.size() == prefix.size() + 6 && n.rfind(prefix, 0) == 0;
+    }));
 }
 
 TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
@@ -205,8 +196,8 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
         const auto roundStart = std::chrono::steady_clock::now();
         for (const RewrittenFile& file : files)
             file.write(folder.path(), 0);
-        round = std::min(round, std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - roundStart));
+        round = std::min(round, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                      roundStart));
     }
     // Which content each file holds: the timed rounds left the first in every one.
     std::vector<std::size_t> current(files.size(), 0);
@@ -214,8 +205,8 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
     std::uniform_int_distribution<std::int64_t> delay(0, 2 * round.count());
 
     struct FileTally {
-        std::size_t keptOld = 0;    // the kill came before the new content took the name
-        std::size_t tookNew = 0;    // the new content had its name, the writer had not returned
+        std::size_t keptOld = 0; // the kill came before the new content took the name
+        std::size_t tookNew = 0; // the new content had its name, the writer had not returned
         std::size_t temporaryLeft = 0;
         std::size_t killsLeavingOne = 0; // kills that left one more: the write was cut
     };
@@ -255,9 +246,8 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
                 ++tally[f].tookNew;
                 current[f] = after;
             } else {
-                FAIL() << "kill " << kill << ": " << file.name << " holds " << bytes.size()
-                       << " bytes, neither the " << file.contents[before].size()
-                       << " it had nor the " << file.contents[after].size()
+                FAIL() << "kill " << kill << ": " << file.name << " holds " << bytes.size() << " bytes, neither the "
+                       << file.contents[before].size() << " it had nor the " << file.contents[after].size()
                        << " being written (" << finished << " writes finished)";
             }
             const std::size_t temporary = temporaryFilesOf(folder.path(), file.name);
@@ -272,15 +262,13 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileWithItsOldOrItsNewContentWhole)
 
     // Figures for the reliability notes; none of them is a pass condition but the last.
     std::size_t cutMidWrite = 0;
-    std::cout << kKills << " kills in " << seconds.count() << " s (seed " << kSeed
-              << ", delays 0 to " << 2 * round.count() << " us); " << killsBeforeAnyWrite
-              << " before the writer finished any write, " << killsAfterAWrite
-              << " after; " << writesFinished << " writes finished in all\n";
+    std::cout << kKills << " kills in " << seconds.count() << " s (seed " << kSeed << ", delays 0 to "
+              << 2 * round.count() << " us); " << killsBeforeAnyWrite << " before the writer finished any write, "
+              << killsAfterAWrite << " after; " << writesFinished << " writes finished in all\n";
     for (std::size_t f = 0; f < files.size(); ++f) {
         cutMidWrite += tally[f].killsLeavingOne;
-        std::cout << files[f].name << " (" << files[f].contents[0].size() << "/"
-                  << files[f].contents[1].size() << "/" << files[f].contents[2].size()
-                  << " bytes): old content " << tally[f].keptOld << ", new content "
+        std::cout << files[f].name << " (" << files[f].contents[0].size() << "/" << files[f].contents[1].size() << "/"
+                  << files[f].contents[2].size() << " bytes): old content " << tally[f].keptOld << ", new content "
                   << tally[f].tookNew << ", kills cut mid-write " << tally[f].killsLeavingOne
                   << ", temporary files still there " << tally[f].temporaryLeft << "\n";
     }
@@ -328,8 +316,7 @@ TEST(CrashSafety, AKilledAppendLeavesTheLogAsItWasOrWithAllItsLines)
     const TempFolder folder;
     const checking::SpamLog log(folder.path(), clock.clock());
     std::mt19937 random(kSeed);
-    std::uniform_int_distribution<std::int64_t> delay(0, static_cast<std::int64_t>(kAppendsPerWriter) *
-                                                             append.count());
+    std::uniform_int_distribution<std::int64_t> delay(0, static_cast<std::int64_t>(kAppendsPerWriter) * append.count());
     int cutMidAppend = 0; // kills that left bytes of an append in the file that the log does not count
     for (int kill = 0; kill < kAppendKills; ++kill) {
         test::writeFileBytes(log.filePath(), base);
@@ -364,9 +351,8 @@ TEST(CrashSafety, AKilledAppendLeavesTheLogAsItWasOrWithAllItsLines)
         // The write under way when the kill came either counts whole or not at all.
         if (read.size() > expected.size())
             expected += batchLines;
-        ASSERT_TRUE(read == expected) << "kill " << kill << ": the log reads as " << read.size()
-                                      << " bytes, not the " << expected.size() << " of " << finished
-                                      << " whole writes or one more";
+        ASSERT_TRUE(read == expected) << "kill " << kill << ": the log reads as " << read.size() << " bytes, not the "
+                                      << expected.size() << " of " << finished << " whole writes or one more";
         if (test::readFileBytes(log.filePath()).size() > read.size())
             ++cutMidAppend;
 

@@ -62,9 +62,9 @@ TEST_F(DayCountersTest, DataThatIsNotADecimalNumberCountsAsZero)
         const char* afterOneCount;
     };
     const Case cases[] = {
-        {"41", "42"}, {"0", "1"},   {"", "1"},   {"abc", "1"},
-        {"-3", "1"},  {"+5", "1"},  {" 5", "1"}, {"5 ", "1"},
-        {"99999999999999999999999", "1"}, // beyond any count
+        {"41", "42"}, {"0", "1"},  {"", "1"},
+        {"abc", "1"}, {"-3", "1"}, {"+5", "1"},
+        {" 5", "1"},  {"5 ", "1"}, {"99999999999999999999999", "1"}, // beyond any count
     };
     for (const auto& c : cases) {
         store.write("Software\\Quellix", "12/15/2026", std::string(c.data));

@@ -52,12 +52,10 @@ TEST_F(DayHistoryTest, EachCountKeepsTheDaysTotalBesideTheUntouchedCounters)
 TEST_F(DayHistoryTest, KeepsThirtyDaysAndLeavesOtherNamesAlone)
 {
     const std::vector<std::pair<const char*, bool>> names = {
-        {"11/16/2026", true},   // the oldest of the 30 days ending 12/15
-        {"11/15/2026", false},  // one day older
-        {"01/02/2020", false},
-        {"12/20/2026", true},   // a day ahead, after the clock was turned back
-        {"notes", true},
-        {"13/01/2026", true},   // not a day
+        {"11/16/2026", true},                        // the oldest of the 30 days ending 12/15
+        {"11/15/2026", false},                       // one day older
+        {"01/02/2020", false}, {"12/20/2026", true}, // a day ahead, after the clock was turned back
+        {"notes", true},       {"13/01/2026", true}, // not a day
     };
     for (const auto& [name, kept] : names)
         store.write(kDayHistoryKey, name, std::string("3"));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checking/layout_check_pass.h"
 
+#include "recorded_panes.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
-#include "recorded_panes.h"
 #include "test_clock.h"
 
 #include <gmock/gmock.h>
@@ -228,30 +228,99 @@ TEST_F(LayoutCheckPassTest, CountsOnlyTheAskedRowsThePageRemovedAfterItsPress)
     const Case cases[] = {
         {"every row removed", {}, {}, "", std::nullopt, true, false, 3, true, ""},
         {"a row gone",
-         {{"c", RowSelectState::Missing}}, {}, "", std::nullopt, true, false, 0, false,
+         {{"c", RowSelectState::Missing}},
+         {},
+         "",
+         std::nullopt,
+         true,
+         false,
+         0,
+         false,
          "The page no longer shows one row \"c\"" + one + "\n" + nothingDeleted},
         {"rows changed",
-         {{"a", RowSelectState::Changed}, {"d", RowSelectState::Changed}}, {}, "", std::nullopt, true, false, 0, false,
+         {{"a", RowSelectState::Changed}, {"d", RowSelectState::Changed}},
+         {},
+         "",
+         std::nullopt,
+         true,
+         false,
+         0,
+         false,
          "The rows \"a\", \"d\" no longer show the titles and senders judged: those spam messages were logged but "
-         "not ticked, counted or deleted.\n" + nothingDeleted},
+         "not ticked, counted or deleted.\n" +
+             nothingDeleted},
         {"a row not selected",
-         {{"a", RowSelectState::NotSelected}}, {}, "", std::nullopt, true, false, 0, false,
+         {{"a", RowSelectState::NotSelected}},
+         {},
+         "",
+         std::nullopt,
+         true,
+         false,
+         0,
+         false,
          "The page would not select \"a\"" + one + "\n" + nothingDeleted},
-        {"another row kept selected", {}, {"b"}, "", std::nullopt, true, false, 0, false,
+        {"another row kept selected",
+         {},
+         {"b"},
+         "",
+         std::nullopt,
+         true,
+         false,
+         0,
+         false,
          "The page kept rows selected that the check did not select (\"b\"): the check pressed nothing, so nothing "
          "was deleted."},
-        {"no delete control", {}, {}, "the page has no delete control", std::nullopt, true, false, 0, false,
+        {"no delete control",
+         {},
+         {},
+         "the page has no delete control",
+         std::nullopt,
+         true,
+         false,
+         0,
+         false,
          "Delete was not pressed (the page has no delete control): nothing was deleted."},
-        {"a row still shown after the press", {}, {}, "", std::vector<std::string>{"a", "d"}, true, false, 2, true,
+        {"a row still shown after the press",
+         {},
+         {},
+         "",
+         std::vector<std::string>{"a", "d"},
+         true,
+         false,
+         2,
+         true,
          "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
          "deleted."},
-        {"removed rows the check did not ask for, twice over", {}, {}, "",
-         std::vector<std::string>{"a", "a", "b", "zz"}, true, false, 1, true,
+        {"removed rows the check did not ask for, twice over",
+         {},
+         {},
+         "",
+         std::vector<std::string>{"a", "a", "b", "zz"},
+         true,
+         false,
+         1,
+         true,
          "The page still shows \"c\", \"d\" after delete was pressed: those spam messages were logged but not "
          "counted as deleted."},
-        {"an answer short of a row", {}, {}, "", std::nullopt, false, false, 0, false,
+        {"an answer short of a row",
+         {},
+         {},
+         "",
+         std::nullopt,
+         false,
+         false,
+         0,
+         false,
          "Selecting the spam failed (the page did not answer for every row): nothing was counted as deleted."},
-        {"no answer", {}, {}, "", std::nullopt, true, true, 0, false,
+        {"no answer",
+         {},
+         {},
+         "",
+         std::nullopt,
+         true,
+         true,
+         0,
+         false,
          "Selecting the spam failed (The browser did not answer in time): nothing was counted as deleted."},
     };
     for (const Case& c : cases) {
@@ -265,8 +334,8 @@ TEST_F(LayoutCheckPassTest, CountsOnlyTheAskedRowsThePageRemovedAfterItsPress)
 
         const LayoutPassOutcome outcome = run(rows);
 
-        EXPECT_THAT(identities(page.asked),
-                    ElementsAre("a:cheap pills/Eve", "c:free pills/Bob", "d:cheap watches/Dan")) << c.what;
+        EXPECT_THAT(identities(page.asked), ElementsAre("a:cheap pills/Eve", "c:free pills/Bob", "d:cheap watches/Dan"))
+            << c.what;
         EXPECT_EQ(counters.today(), c.counted) << c.what;
         EXPECT_EQ(outcome.deletedCount, c.counted) << c.what;
         EXPECT_EQ(outcome.deletePressed, c.pressed) << c.what;
@@ -308,9 +377,10 @@ TEST_F(LayoutCheckPassTest, OnALayoutThatTellsTheOutcomeOnlyAConfirmedDeleteCoun
          "The site did not confirm the delete (it told nothing" + nothingCounted},
         // A row the page still shows is told of as before, beside the confirmation's lack.
         {true, DeleteOutcome::NoAnswer, std::vector<std::string>{"a"}, 0,
-         "The site did not confirm the delete (no confirmation came in time" + nothingCounted + "\n"
-         "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
-         "deleted."},
+         "The site did not confirm the delete (no confirmation came in time" + nothingCounted +
+             "\n"
+             "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
+             "deleted."},
         {true, DeleteOutcome::Confirmed, std::vector<std::string>{"a"}, 1,
          "The page still shows \"c\" after delete was pressed: that spam message was logged but not counted as "
          "deleted."},
@@ -354,7 +424,8 @@ TEST(LayoutPassOutcome, NamesLongIdentitiesShortAndManyRowsByNumber)
               "The rows \"row 2\", \"row 3\", \"row 4\", \"row 5\", \"row 6\", \"row 7\", \"row 8\", \"row 9\", "
               "\"row 10\", \"row 11\" and 2 more have no identity: those spam messages were logged but not ticked, "
               "counted or deleted.\n"
-              "The row \"" + std::string(80, 'x') +
+              "The row \"" +
+                  std::string(80, 'x') +
                   "\" no longer shows the title and sender judged: that spam message was logged but not ticked, "
                   "counted or deleted.");
 }

@@ -25,12 +25,8 @@ TEST(MailboxJudgement, DecidesEachMessageInTheOrderGiven)
                           .notFriends = {{"bulk", false}}};
     // Newest first, as a mailbox is judged; UIDs need not follow one another.
     const std::vector<MailboxMessage> messages = {
-        {907, "cheap pills", "Mailer"},
-        {88, "your invoice", "Shop"},
-        {70, "hello", "Someone"},
-        {12, "lunch?", "Ann Lee"},
-        {11, "news", "bulk sender"},
-        {3, "", ""},
+        {907, "cheap pills", "Mailer"}, {88, "your invoice", "Shop"}, {70, "hello", "Someone"},
+        {12, "lunch?", "Ann Lee"},      {11, "news", "bulk sender"},  {3, "", ""},
     };
     const MailboxJudgement judgement = judgeMailboxMessages(messages, lists, PartialMatch::EndsStage);
     EXPECT_EQ(rulesOf(judgement), (std::vector<std::string>{

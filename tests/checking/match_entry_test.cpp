@@ -36,34 +36,25 @@ TEST(MatchEntry, AnswersEachRuleAgainstOneText)
     const Case cases[] = {
         // Whole-text rules.
         {"exact, same bytes", "cheap pills"sv, "cheap pills"sv, true, MatchKind::Perfect},
-        {"exact, ASCII case only differs", "cheap pills"sv, "Cheap PILLS"sv, true,
-         MatchKind::Perfect},
-        {"exact, text holds more around it", "buy cheap pills now"sv, "cheap pills"sv, true,
-         MatchKind::None},
-        {"exact, text is a prefix of the rule", "cheap"sv, "cheap pills"sv, true,
-         MatchKind::None},
-        {"exact, non-ASCII letter case differs", "caf\xE9"sv, "CAF\xC9"sv, true,
-         MatchKind::None},
-        {"exact, same non-ASCII bytes, ASCII case differs", "caf\xE9"sv, "CAF\xE9"sv, true,
-         MatchKind::Perfect},
+        {"exact, ASCII case only differs", "cheap pills"sv, "Cheap PILLS"sv, true, MatchKind::Perfect},
+        {"exact, text holds more around it", "buy cheap pills now"sv, "cheap pills"sv, true, MatchKind::None},
+        {"exact, text is a prefix of the rule", "cheap"sv, "cheap pills"sv, true, MatchKind::None},
+        {"exact, non-ASCII letter case differs", "caf\xE9"sv, "CAF\xC9"sv, true, MatchKind::None},
+        {"exact, same non-ASCII bytes, ASCII case differs", "caf\xE9"sv, "CAF\xE9"sv, true, MatchKind::Perfect},
         // Bytes next to the letters in the character set are not letters.
         {"exact, @[ is not `{", "@["sv, "`{"sv, true, MatchKind::None},
         {"exact, embedded zero byte", "a\0B"sv, "A\0b"sv, true, MatchKind::Perfect},
 
         // Contains-rules.
-        {"contains, equal to the text", "cheap pills"sv, "cheap pills"sv, false,
-         MatchKind::Partial},
-        {"contains, in the middle, case differs", "buy CHEAP pills now"sv, "Cheap"sv, false,
-         MatchKind::Partial},
+        {"contains, equal to the text", "cheap pills"sv, "cheap pills"sv, false, MatchKind::Partial},
+        {"contains, in the middle, case differs", "buy CHEAP pills now"sv, "Cheap"sv, false, MatchKind::Partial},
         {"contains, at the start", "cheap pills"sv, "cheap"sv, false, MatchKind::Partial},
         {"contains, at the very end", "cheap pills"sv, "pills"sv, false, MatchKind::Partial},
         {"contains, found after a false start", "aaab"sv, "aab"sv, false, MatchKind::Partial},
         {"contains, not there", "cheap pills"sv, "offer"sv, false, MatchKind::None},
         {"contains, cut off by the end", "cheap pil"sv, "pills"sv, false, MatchKind::None},
-        {"contains, rule longer than the text", "cheap"sv, "cheap pills"sv, false,
-         MatchKind::None},
-        {"contains, non-ASCII letter case differs", "un caf\xE9 noir"sv, "CAF\xC9"sv, false,
-         MatchKind::None},
+        {"contains, rule longer than the text", "cheap"sv, "cheap pills"sv, false, MatchKind::None},
+        {"contains, non-ASCII letter case differs", "un caf\xE9 noir"sv, "CAF\xC9"sv, false, MatchKind::None},
         {"contains, @[ is not `{", "x`{y"sv, "@["sv, false, MatchKind::None},
 
         // Empty rules and empty texts.

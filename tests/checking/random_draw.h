@@ -15,10 +15,7 @@ public:
     explicit RandomDraw(unsigned seed) : engine_(seed) {}
 
     // A number from 0 to bound - 1.
-    std::size_t pick(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
-    }
+    std::size_t pick(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_); }
 
     // A text of 0 to maxLength bytes, each one of `bytes`.
     std::string text(std::string_view bytes, std::size_t maxLength)

@@ -33,12 +33,12 @@ TEST(SpamStatistics, DecidingRuleReadsOnlyWholeDecisionLines)
          "spam_list=win partial match"},
         {"Spam[12/15/2026]: ->  ||| Rule: spam_list= perfect match", "spam_list= perfect match"},
         {"", std::nullopt},
-        {"Spam[12/15/2026]: a->b ||| Rule: ", std::nullopt},       // no rule after the mark
-        {"Spam[12/15/2026]: a->b |||", std::nullopt},              // no rule text at all
-        {"Spam[12/15/2026] a->b ||| Rule: spam_list=b partial match", std::nullopt}, // no "]: "
+        {"Spam[12/15/2026]: a->b ||| Rule: ", std::nullopt},                          // no rule after the mark
+        {"Spam[12/15/2026]: a->b |||", std::nullopt},                                 // no rule text at all
+        {"Spam[12/15/2026] a->b ||| Rule: spam_list=b partial match", std::nullopt},  // no "]: "
         {"spam[12/15/2026]: a->b ||| Rule: spam_list=b partial match", std::nullopt}, // case
         {"Junk[12/15/2026]: a->b ||| Rule: spam_list=b partial match", std::nullopt},
-        {"Spam[ ||| Rule: x]: a->b", std::nullopt},                // mark before the stamp ends
+        {"Spam[ ||| Rule: x]: a->b", std::nullopt}, // mark before the stamp ends
         {"hand-written note", std::nullopt},
     };
     for (const auto& c : cases)
@@ -55,8 +55,8 @@ TEST(SpamStatistics, TopRulesCountAcrossAnyLineBreaksMostFirstTiesByText)
                             "Spam[12/15/2026]: d->z ||| Rule: Not_Friend_list=d perfect match\r\n"
                             "Spam[12/15/2026]: e->x ||| Rule: spam_list=x partial match"; // no break
     EXPECT_EQ(topRules(log), (std::vector<RuleTally>{{"spam_list=x partial match", 3},
-                                                      {"Not_Friend_list=d perfect match", 1},
-                                                      {"not_spam_list=y perfect match", 1}}));
+                                                     {"Not_Friend_list=d perfect match", 1},
+                                                     {"not_spam_list=y perfect match", 1}}));
     EXPECT_EQ(topRules(log, 1), (std::vector<RuleTally>{{"spam_list=x partial match", 3}}));
     EXPECT_TRUE(topRules("").empty());
 }

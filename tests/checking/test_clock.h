@@ -10,8 +10,7 @@
 namespace quellix::test {
 
 // A local wall-clock time, as the user's clock shows it.
-inline std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour = 12,
-                                                       int minute = 0)
+inline std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour = 12, int minute = 0)
 {
     std::tm parts{};
     parts.tm_year = year - 1900;

@@ -110,8 +110,7 @@ TEST_F(DemoInBrowserTest, QuellixReadsTheContactNames)
     loadBy([&] { browser.navigate(server.contactsUrl().toString().toStdString()); });
     EXPECT_TRUE(mailpage::isContactsAddress(browser.documentUrl()));
     EXPECT_FALSE(mailpage::isInboxAddress(browser.documentUrl()));
-    EXPECT_THAT(mailpage::extractContactNames(browser.documentText()),
-                ElementsAreArray(server.mailbox().contacts()));
+    EXPECT_THAT(mailpage::extractContactNames(browser.documentText()), ElementsAreArray(server.mailbox().contacts()));
 }
 
 } // namespace

@@ -18,8 +18,8 @@
 namespace quellix::demo {
 namespace {
 
-using ::testing::HasSubstr;
 using quellix::test::ToolRun;
+using ::testing::HasSubstr;
 
 constexpr int kBound = 15000; // ms; generous, only so a broken program cannot hang the test
 
@@ -39,8 +39,7 @@ quint16 startServing(QProcess& process, const QStringList& arguments)
         return 0;
     }
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
-    const auto match =
-        QRegularExpression(QStringLiteral(R"(^http://127\.0\.0\.1:(\d+)/$)")).match(line);
+    const auto match = QRegularExpression(QStringLiteral(R"(^http://127\.0\.0\.1:(\d+)/$)")).match(line);
     EXPECT_TRUE(match.hasMatch()) << line.toStdString();
     return static_cast<quint16>(match.captured(1).toUInt());
 }
@@ -82,8 +81,8 @@ TEST(DemoMailboxProgram, DeliversMailOnEveryCheckWithEndless)
         for (int press = 0; press < 6; ++press)
             EXPECT_EQ(test::exchange(port, test::postForm(port, "/checkmail", "")).status, 303) << what;
         const std::string text = test::exchange(port, test::get("/mailbox.txt")).body;
-        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), messages + 1)
-            << what << "\n" << text;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), messages + 1) << what << "\n"
+                                                                                                      << text;
         EXPECT_TRUE(text.ends_with("waiting\t0\n")) << what;
         process.terminate();
         EXPECT_TRUE(process.waitForFinished(kBound)) << what;

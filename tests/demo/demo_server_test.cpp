@@ -169,10 +169,11 @@ TEST_F(DemoServerTest, RefusesChangesThatDoNotComeFromItsOwnPages)
         for (const char* path : {"/delete", "/checkmail"}) {
             const std::string before = mailboxText(server.mailbox());
             // "no host" sends no headers at all, which postForm would fill in.
-            const std::string request =
-                c.headers.empty() ? "POST " + std::string(path) + " HTTP/1.1\r\nContent-Type: "
-                                    "application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\nmid=1"
-                                  : postForm(server.port(), path, "mid=1", c.headers);
+            const std::string request = c.headers.empty()
+                                            ? "POST " + std::string(path) +
+                                                  " HTTP/1.1\r\nContent-Type: "
+                                                  "application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\nmid=1"
+                                            : postForm(server.port(), path, "mid=1", c.headers);
             const Reply reply = exchange(server.port(), request);
             EXPECT_EQ(reply.status, c.status) << c.what << " " << path;
             if (c.status == 403) {

@@ -71,15 +71,15 @@ inline std::string get(std::string_view path)
 // A form posted as the site's own page posts it from a browser: to the server at `port`,
 // with the headers of that page's origin unless `headers` gives others (each line ending in
 // CR LF).
-inline std::string postForm(quint16 port, std::string_view path, std::string_view form,
-                            std::string_view headers = {})
+inline std::string postForm(quint16 port, std::string_view path, std::string_view form, std::string_view headers = {})
 {
     const std::string own = "127.0.0.1:" + std::to_string(port);
     const std::string head = headers.empty() ? "Host: " + own + "\r\nOrigin: http://" + own + "\r\n"
                                              : std::string(headers);
     return "POST " + std::string(path) + " HTTP/1.1\r\n" + head +
            "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + std::string(form);
+           "Content-Length: " +
+           std::to_string(form.size()) + "\r\n\r\n" + std::string(form);
 }
 
 inline std::vector<int> idsOf(const Mailbox& mailbox)

@@ -124,8 +124,7 @@ TEST(SerializeResponse, WritesLengthAndClosesTheConnection)
 TEST(ParseForm, DecodesFieldsInOrder)
 {
     EXPECT_THAT(*parseForm("mid=12&mid=3&&a+b=c%2Bd%26&flag"),
-                ElementsAre(Pair("mid", "12"), Pair("mid", "3"), Pair("a b", "c+d&"),
-                            Pair("flag", "")));
+                ElementsAre(Pair("mid", "12"), Pair("mid", "3"), Pair("a b", "c+d&"), Pair("flag", "")));
     EXPECT_THAT(*parseForm(""), ElementsAre());
     for (const char* malformed : {"mid=%", "mid=%4", "mid=%zz", "%g1=2"})
         EXPECT_FALSE(parseForm(malformed).has_value()) << malformed;

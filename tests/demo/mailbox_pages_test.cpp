@@ -15,8 +15,8 @@ namespace quellix::demo {
 namespace {
 
 using ::testing::HasSubstr;
-using text::escapeHtml;
 using ::testing::Not;
+using text::escapeHtml;
 
 // Every "<tr" fragment of the page up to its "</tr>".
 std::vector<std::string> rows(const std::string& page)
@@ -130,7 +130,10 @@ TEST(MailboxPages, MailTextNeverBecomesMarkup)
 
     const std::string contacts = contactsPage(mailbox);
     EXPECT_EQ(contacts.find("<span"), contacts.rfind("<span")) << "one span only";
-    EXPECT_THAT(contacts, HasSubstr(R"(<span class="contactname">&lt;span class=&quot;contactname&quot;&gt;Fake&lt;br&gt;&lt;/span&gt;<br></span>)"));
+    EXPECT_THAT(
+        contacts,
+        HasSubstr(
+            R"(<span class="contactname">&lt;span class=&quot;contactname&quot;&gt;Fake&lt;br&gt;&lt;/span&gt;<br></span>)"));
 }
 
 TEST(ContactsPage, WritesOneContactNameSpanPerContact)
@@ -147,10 +150,9 @@ TEST(MailboxText, ListsEveryMessageOnOneLineThenTheWaitingCount)
     Mail spam = mail("Pharma\tDeals", "cheap\npills", true);
     spam.kind = MailKind::Spam;
     const Mailbox mailbox({spam, mail("Ann", R"(back\slash)")}, {mail("x", "y")}, {});
-    EXPECT_EQ(mailboxText(mailbox),
-              "1\tnew\tspam\tPharma\\tDeals\tcheap\\npills\n"
-              "2\told\twanted\tAnn\tback\\\\slash\n"
-              "waiting\t1\n");
+    EXPECT_EQ(mailboxText(mailbox), "1\tnew\tspam\tPharma\\tDeals\tcheap\\npills\n"
+                                    "2\told\twanted\tAnn\tback\\\\slash\n"
+                                    "waiting\t1\n");
     EXPECT_EQ(mailboxText(Mailbox({}, {}, {})), "waiting\t0\n");
 }
 

@@ -105,8 +105,7 @@ TEST(Mailbox, EndlessArrivalsBringNewSpamAndWantedMailOnEveryCheck)
     Mailbox listed = Mailbox::seeded();
     for (std::size_t i = 0; i < kListedDeliveries; ++i) {
         listed.checkMail();
-        EXPECT_EQ(deliveries[i], std::vector<Message>(listed.messages().begin(),
-                                                      listed.messages().begin() + 3))
+        EXPECT_EQ(deliveries[i], std::vector<Message>(listed.messages().begin(), listed.messages().begin() + 3))
             << "delivery " << i;
     }
     EXPECT_EQ(listed.waitingCount(), 0u);
@@ -146,8 +145,7 @@ TEST(Mailbox, EndlessArrivalsBringNewSpamAndWantedMailOnEveryCheck)
 
 TEST(Mailbox, DeliversWaitingMailUnreadOnTopInTheOrderItArrives)
 {
-    Mailbox mailbox({mail("kept")}, {mail("first"), mail("second"), mail("third"), mail("fourth")},
-                    {});
+    Mailbox mailbox({mail("kept")}, {mail("first"), mail("second"), mail("third"), mail("fourth")}, {});
     EXPECT_THAT(idsOf(mailbox), ElementsAre(1));
 
     EXPECT_EQ(mailbox.checkMail(), 3u);

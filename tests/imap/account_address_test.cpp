@@ -11,8 +11,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-AccountAddress address(Security security, std::string user, std::string host, std::uint16_t port,
-                       std::string mailbox)
+AccountAddress address(Security security, std::string user, std::string host, std::uint16_t port, std::string mailbox)
 {
     return AccountAddress{security, std::move(user), std::move(host), port, std::move(mailbox)};
 }
@@ -124,8 +123,8 @@ TEST(AccountAddress, WritesAUrlThatReadsBackTheSame)
 
 TEST(AccountAddress, KnowsTheLoopbackHostsByTheirLiteralAddress)
 {
-    for (const char* host : {"127.0.0.1", "127.255.0.9", "::1", "[::1]", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1",
-                             "localhost", "LOCALHOST"})
+    for (const char* host :
+         {"127.0.0.1", "127.255.0.9", "::1", "[::1]", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1", "localhost", "LOCALHOST"})
         EXPECT_TRUE(isLoopbackHost(host)) << host;
     for (const char* host : {"128.0.0.1", "10.0.0.1", "::2", "[::]", "::ffff:10.0.0.1", "localhost.example.org",
                              "127.0.0.1.example.org", "mail.example.org", "", "[", "[]"})

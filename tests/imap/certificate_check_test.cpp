@@ -4,8 +4,8 @@
 #include "support/command_output.h"
 #include "support/file_bytes.h"
 #include "support/openssl_fingerprint.h"
-#include "support/test_authority.h"
 #include "support/temp_folder.h"
+#include "support/test_authority.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,26 @@ using test::TempFolder;
 // A self-signed certificate for `names` (subjectAltName form), made by openssl, as DER.
 std::string selfSignedCertificate(const TempFolder& folder, const std::string& names)
 {
-    const CommandOutput made = commandOutput(
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         folder.file("key.pem"), "-out", folder.file("cert.der"), "-outform", "DER", "-days", "2", "-subj",
-         "/CN=quellix test", "-addext", "subjectAltName=" + names});
+    const CommandOutput made = commandOutput({"openssl",
+                                              "req",
+                                              "-x509",
+                                              "-newkey",
+                                              "ec",
+                                              "-pkeyopt",
+                                              "ec_paramgen_curve:prime256v1",
+                                              "-nodes",
+                                              "-keyout",
+                                              folder.file("key.pem"),
+                                              "-out",
+                                              folder.file("cert.der"),
+                                              "-outform",
+                                              "DER",
+                                              "-days",
+                                              "2",
+                                              "-subj",
+                                              "/CN=quellix test",
+                                              "-addext",
+                                              "subjectAltName=" + names});
     EXPECT_EQ(made.exitCode, 0) << made.text;
     return test::readFileBytes(folder.file("cert.der"));
 }

@@ -84,10 +84,10 @@ TEST(CharsetConversion, ManyCharsetsKeepOnlyABoundedNumberOfConverters)
         EXPECT_EQ(convertToUtf8("\x80", "windows-1252"), "\xE2\x82\xAC");
     };
     firstThree();
-    const char* others[] = {"iso-8859-2",  "iso-8859-3",  "iso-8859-4",   "iso-8859-5",   "iso-8859-7",
-                            "iso-8859-9",  "iso-8859-13", "iso-8859-15",  "windows-1250", "windows-1251",
-                            "windows-1253", "koi8-u",     "cp850",        "cp437",        "x-unknown-1",
-                            "x-unknown-2", "x-unknown-3", "macintosh",    "utf-16le"};
+    const char* others[] = {"iso-8859-2",   "iso-8859-3",  "iso-8859-4",  "iso-8859-5",   "iso-8859-7",
+                            "iso-8859-9",   "iso-8859-13", "iso-8859-15", "windows-1250", "windows-1251",
+                            "windows-1253", "koi8-u",      "cp850",       "cp437",        "x-unknown-1",
+                            "x-unknown-2",  "x-unknown-3", "macintosh",   "utf-16le"};
     for (const char* charset : others) {
         const std::string ascii = std::string(charset) == "utf-16le" ? std::string("a\0b\0", 4) : "ab";
         EXPECT_EQ(convertToUtf8(ascii, charset), "ab") << charset;

@@ -28,7 +28,9 @@ TEST(EncodedWords, DecodesQAndBWordsFromTheirCharsetToUtf8)
         {"lower-case encoding letter", "=?utf-8?q?Caf=c3=a9?=", "Caf\xC3\xA9"},
         {"Q in ISO-8859-1", "=?iso-8859-1?Q?caf=E9?=", "caf\xC3\xA9"},
         {"B in ISO-8859-1", "=?ISO-8859-1?B?Y2Fm6Q==?=", "caf\xC3\xA9"},
-        {"Windows-1252", "=?windows-1252?Q?=80_=93deal=94?=", "\xE2\x82\xAC \xE2\x80\x9C" "deal\xE2\x80\x9D"},
+        {"Windows-1252", "=?windows-1252?Q?=80_=93deal=94?=",
+         "\xE2\x82\xAC \xE2\x80\x9C"
+         "deal\xE2\x80\x9D"},
         {"the charset spelled utf8", "=?utf8?Q?=C3=A9?=", "\xC3\xA9"},
         {"a language after the charset", "=?iso-8859-1*fr?Q?=E9t=E9?=", "\xC3\xA9t\xC3\xA9"},
         {"a charset name with a dot", "=?ANSI_X3.4-1968?Q?plain_text?=", "plain text"},

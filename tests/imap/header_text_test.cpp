@@ -61,11 +61,21 @@ TEST(HeaderText, SenderIsTheFirstDisplayNameOrTheBareAddress)
         {"a quoted name with escaped quotes", "\"Ann \\\"The Boss\\\" Lee\" <ann@example.org>", "Ann \"The Boss\" Lee"},
         {"a name with '&' and '<'", "\"Tom & Jerry <3\" <tj@example.org>", "Tom &amp; Jerry &lt;3"},
         {"an address with '&'", "<tom&jerry@example.org>", "tom&amp;jerry@example.org"},
-        {"an encoded name", "=?UTF-8?Q?Ren=C3=A9e?= <r@example.org>", "Ren\xC3\xA9" "e"},
-        {"an encoded name in Windows-1252", "=?windows-1252?Q?=80uro_Deals?= <d@example.org>", "\xE2\x82\xAC" "uro Deals"},
-        {"encoded words of a name join", "=?utf-8?Q?Ren=C3=A9e?= =?utf-8?Q?_Lee?= <r@example.org>", "Ren\xC3\xA9" "e Lee"},
+        {"an encoded name", "=?UTF-8?Q?Ren=C3=A9e?= <r@example.org>",
+         "Ren\xC3\xA9"
+         "e"},
+        {"an encoded name in Windows-1252", "=?windows-1252?Q?=80uro_Deals?= <d@example.org>",
+         "\xE2\x82\xAC"
+         "uro Deals"},
+        {"encoded words of a name join", "=?utf-8?Q?Ren=C3=A9e?= =?utf-8?Q?_Lee?= <r@example.org>",
+         "Ren\xC3\xA9"
+         "e Lee"},
         {"an encoded name with '&'", "=?utf-8?Q?Tom_=26_Jerry?= <tj@example.org>", "Tom &amp; Jerry"},
-        {"a raw 8-bit name", "Ren\xE9" "e <r@example.org>", "Ren\xE9" "e"},
+        {"a raw 8-bit name",
+         "Ren\xE9"
+         "e <r@example.org>",
+         "Ren\xE9"
+         "e"},
         {"the first of several mailboxes", "Ann <ann@example.org>, Bob <bob@example.org>", "Ann"},
         {"folded", "Ann\r\n Lee\r\n <ann@example.org>", "Ann Lee"},
         {"a group: its first mailbox", "Team: Ann <ann@example.org>, bob@example.org;", "Ann"},
@@ -73,7 +83,9 @@ TEST(HeaderText, SenderIsTheFirstDisplayNameOrTheBareAddress)
         {"a group without mailboxes: its name", "Undisclosed recipients:;", "Undisclosed recipients"},
         {"words without an address stand as written", "Spammer  Name", "Spammer  Name"},
         {"an empty address stands as written", "<>", "&lt;&gt;"},
-        {"encoded words without an address", "=?utf-8?Q?Ren=C3=A9e?=", "Ren\xC3\xA9" "e"},
+        {"encoded words without an address", "=?utf-8?Q?Ren=C3=A9e?=",
+         "Ren\xC3\xA9"
+         "e"},
         {"no From field", "", ""},
         {"an empty From field", " \r\n", ""},
     };

@@ -37,9 +37,8 @@ using test::sessionFailureOf;
 
 std::string message(const std::string& subject, const std::string& from = "Sender <sender@example.org>")
 {
-    return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject +
-           "\r\nMessage-ID: <" + std::to_string(std::hash<std::string>{}(subject)) +
-           "@example.org>\r\n\r\nBody of " + subject + "\r\n";
+    return "From: " + from + "\r\nTo: tester@example.org\r\nSubject: " + subject + "\r\nMessage-ID: <" +
+           std::to_string(std::hash<std::string>{}(subject)) + "@example.org>\r\n\r\nBody of " + subject + "\r\n";
 }
 
 std::vector<std::string> messages(std::initializer_list<const char*> subjects)
@@ -355,16 +354,17 @@ TEST_F(ImapSessionTest, SubjectAndSenderComeAsSentForTheCallerToDecode)
         std::string sender;
     };
     const Case cases[] = {
-        {"UTF-8", "=?UTF-8?B?Q2Fmw6kgb2ZmZXI=?=", "=?utf-8?Q?Caf=C3=A9_Shop?= <shop@example.org>",
-         "caf\xC3\xA9 offer", "Caf\xC3\xA9 Shop"},
+        {"UTF-8", "=?UTF-8?B?Q2Fmw6kgb2ZmZXI=?=", "=?utf-8?Q?Caf=C3=A9_Shop?= <shop@example.org>", "caf\xC3\xA9 offer",
+         "Caf\xC3\xA9 Shop"},
         {"ISO-8859-1", "=?ISO-8859-1?Q?Gr=FC=DFe?=", "=?iso-8859-1?q?J=F6rg?= <j@example.org>",
-         "gr\xC3\xBC\xC3\x9F" "e", "J\xC3\xB6rg"},
+         "gr\xC3\xBC\xC3\x9F"
+         "e",
+         "J\xC3\xB6rg"},
         {"Windows-1252", "=?windows-1252?Q?=93Win=94_now?=", "=?windows-1252?Q?=80uro_Deals?= <d@example.org>",
          "\xE2\x80\x9Cwin\xE2\x80\x9D now", "\xE2\x82\xACuro Deals"},
-        {"plain with markup characters", "Tom & Jerry", "plain@example.org", "tom &amp; jerry",
-         "plain@example.org"},
-        {"folded", "=?utf-8?Q?Caf=C3=A9?=\r\n =?utf-8?Q?_Bar?=", "\"Folded\"\r\n <f@example.org>",
-         "caf\xC3\xA9 bar", "Folded"},
+        {"plain with markup characters", "Tom & Jerry", "plain@example.org", "tom &amp; jerry", "plain@example.org"},
+        {"folded", "=?utf-8?Q?Caf=C3=A9?=\r\n =?utf-8?Q?_Bar?=", "\"Folded\"\r\n <f@example.org>", "caf\xC3\xA9 bar",
+         "Folded"},
     };
     DovecotServer server;
     for (const Case& c : cases)
@@ -425,12 +425,14 @@ TEST_F(ImapSessionTest, MailboxNamesBeyondAsciiAreReadAndWrittenAsTheUserReadsTh
     const std::vector<std::string> drafts = messages({"spam in the drafts"});
     server.addMessages("Entw&APw-rfe", drafts);
     SessionOptions session = optionsFor(server);
-    session.address.mailbox = "Entw\xC3\xBC" "rfe";
+    session.address.mailbox = "Entw\xC3\xBC"
+                              "rfe";
     ImapSession opened(session);
     EXPECT_EQ(opened.mailbox().messageCount, 1u);
     EXPECT_EQ(opened.trashMailbox(), "Corbeille \xC3\xA0 papier");
     const MailboxDescription described = opened.describe();
-    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC" "rfe");
+    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC"
+                                 "rfe");
     EXPECT_EQ(described.messageCount, 1u);
     EXPECT_EQ(described.trash, "Corbeille \xC3\xA0 papier");
     EXPECT_TRUE(described.trashExists);
@@ -623,8 +625,9 @@ TEST_F(ImapSessionTest, TheTrashIsNeverTheMailboxChecked)
         options.address.mailbox = c.mailbox;
         const ImapError error = sessionFailureOf(options);
         EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
-        EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
+            std::string::npos)
             << error.what();
         EXPECT_FALSE(anyStartsWith(commandsOf(server.clientCommands()), "SELECT")) << c.mailbox;
     }
@@ -922,8 +925,8 @@ TEST_F(ImapSessionTest, AfterTheLoginThePasswordIsInNoMemoryACoreDumpHolds)
         const char* what;
         Security security;
     };
-    for (const auto& [what, security] : {Case{"plain", Security::Plain}, Case{"STARTTLS", Security::StartTls},
-                                         Case{"TLS", Security::Tls}}) {
+    for (const auto& [what, security] :
+         {Case{"plain", Security::Plain}, Case{"STARTTLS", Security::StartTls}, Case{"TLS", Security::Tls}}) {
         SCOPED_TRACE(what);
         DovecotServer server(tls);
         server.addMessages("INBOX", messages({"hello"}));

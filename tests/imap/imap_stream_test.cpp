@@ -67,14 +67,14 @@ TEST(ImapStream, ConnectionCutAnywhereInAFetchAnswerIsLostAtOnce)
     const std::string answer = fetchLine(1, header);
     const std::size_t literalStart = answer.find("}\r\n") + 3;
     const std::size_t cuts[] = {
-        answer.find("{") + 1,                 // in the literal's announcement
-        literalStart - 1,                     // between CR and LF before the literal
-        literalStart,                         // before the literal's first byte
-        literalStart + 1,                     // inside the literal
-        literalStart + header.size() / 2,     //
-        literalStart + header.size() - 1,     // before its last byte
-        literalStart + header.size(),         // right after it
-        answer.size() - 1,                    // before the answer's last LF
+        answer.find("{") + 1,             // in the literal's announcement
+        literalStart - 1,                 // between CR and LF before the literal
+        literalStart,                     // before the literal's first byte
+        literalStart + 1,                 // inside the literal
+        literalStart + header.size() / 2, //
+        literalStart + header.size() - 1, // before its last byte
+        literalStart + header.size(),     // right after it
+        answer.size() - 1,                // before the answer's last LF
     };
     for (const std::size_t cut : cuts) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
@@ -204,7 +204,9 @@ TEST(ImapStream, AnswersPastTheBoundsAreRefusedAsALostConnection)
         {"an endless line", [](const std::string&) { return "* OK " + std::string(kMaxAnswerLineBytes, 'a'); },
          "a line longer than 16 MiB"},
         {"a literal of 4 GiB announced",
-         [](const std::string&) { return std::string("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {4294967295}\r\n"); },
+         [](const std::string&) {
+             return std::string("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {4294967295}\r\n");
+         },
          "literal of 4294967295 bytes, more than the 1 MiB"},
         {"a literal one byte over its bound",
          [](const std::string& tag) {
@@ -212,7 +214,9 @@ TEST(ImapStream, AnswersPastTheBoundsAreRefusedAsALostConnection)
          },
          "literal of 1048577 bytes"},
         {"a non-synchronizing literal over its bound",
-         [](const std::string&) { return std::string("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {2000000+}\r\n"); },
+         [](const std::string&) {
+             return std::string("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {2000000+}\r\n");
+         },
          "literal of 2000000 bytes"},
         {"more than 32 MiB of answers, each within the bounds",
          [](const std::string& tag) {
@@ -234,7 +238,9 @@ TEST(ImapStream, AnswersPastTheBoundsAreRefusedAsALostConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedImapServer server(answeringFetchWith([&](const std::string& tag) { return ScriptedReply{c.answer(tag)}; }));
+        ScriptedImapServer server(answeringFetchWith([&](const std::string& tag) {
+            return ScriptedReply{c.answer(tag)};
+        }));
         ImapSession session(optionsFor(server, std::chrono::seconds(30)));
         ImapError error(ImapFailure::Protocol, "");
         boundedCall(std::chrono::seconds(120), [&] { error = fetchFailure(session); });

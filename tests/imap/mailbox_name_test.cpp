@@ -27,13 +27,23 @@ TEST(MailboxName, GoesToImapAndBackUnchanged)
         {"plain ASCII", "INBOX", "INBOX"},
         {"blanks and punctuation", "Junk E-mail/2026 (old)", "Junk E-mail/2026 (old)"},
         {"an ampersand", "Tom & Jerry", "Tom &- Jerry"},
-        {"Latin letters", "Entw\xC3\xBC" "rfe", "Entw&APw-rfe"},
+        {"Latin letters",
+         "Entw\xC3\xBC"
+         "rfe",
+         "Entw&APw-rfe"},
         {"a run at the end", "Corbeille \xC3\xA0", "Corbeille &AOA-"},
         {"CJK between ASCII", "~peter/mail/\xE5\x8F\xB0\xE5\x8C\x97/x", "~peter/mail/&U,BTFw-/x"},
         {"outside the BMP", "\xF0\x9F\x98\x80", "&2D3eAA-"},
-        {"a control character", "a\x01" "b", "a&AAE-b"},
+        {"a control character",
+         "a\x01"
+         "b",
+         "a&AAE-b"},
         {"control characters and ampersands in turn", repeated("\x01&", 30), repeated("&AAE-&-", 30)},
-        {"lone control characters", repeated("\x01" "a", 30), repeated("&AAE-a", 30)},
+        {"lone control characters",
+         repeated("\x01"
+                  "a",
+                  30),
+         repeated("&AAE-a", 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,7 +54,9 @@ TEST(MailboxName, GoesToImapAndBackUnchanged)
 
 TEST(MailboxName, NameThatIsNoUtf8IsNotSent)
 {
-    for (const std::string& name : {std::string("Caf\xE9"), std::string("\xC3"), std::string("a\xFF" "b")}) {
+    for (const std::string& name : {std::string("Caf\xE9"), std::string("\xC3"),
+                                    std::string("a\xFF"
+                                                "b")}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(mailboxNameToImap(name).has_value());
     }

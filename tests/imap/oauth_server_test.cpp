@@ -22,11 +22,11 @@
 
 namespace {
 
+using quellix::test::authorizationAddress;
 using quellix::test::DovecotOptions;
 using quellix::test::DovecotServer;
 using quellix::test::GlewlwydServer;
 using quellix::test::HttpAnswer;
-using quellix::test::authorizationAddress;
 using quellix::test::queryValue;
 using quellix::test::randomText;
 using quellix::test::redeemCode;
@@ -107,9 +107,8 @@ TEST_F(OAuthServerTest, CodeWithPkceGivesATokenDovecotTakesForXoauth2AndATampere
 
     const std::string verifier = randomText(64);
     const std::string state = randomText(16);
-    const std::string redirect = authorization.signInAndConsent(
-        authorizationAddress(authorization, state, "&code_challenge=" + s256Challenge(verifier)
-                                                       + "&code_challenge_method=S256"));
+    const std::string redirect = authorization.signInAndConsent(authorizationAddress(
+        authorization, state, "&code_challenge=" + s256Challenge(verifier) + "&code_challenge_method=S256"));
     ASSERT_TRUE(redirect.starts_with(authorization.options().redirectUri)) << redirect;
     EXPECT_EQ(queryValue(redirect, "state"), state);
     const std::string code = queryValue(redirect, "code");
@@ -151,9 +150,8 @@ TEST_F(OAuthServerTest, ThePublicClientGetsNoCodeWithoutPkceAndNoTokenForTheWron
     // A fresh code for each request: a refused one may spend it.
     const std::string verifier = randomText(64);
     for (const std::string& verifierField : {"&code_verifier=" + randomText(64), std::string()}) {
-        const std::string redirect = authorization.signInAndConsent(
-            authorizationAddress(authorization, state, "&code_challenge=" + s256Challenge(verifier)
-                                                           + "&code_challenge_method=S256"));
+        const std::string redirect = authorization.signInAndConsent(authorizationAddress(
+            authorization, state, "&code_challenge=" + s256Challenge(verifier) + "&code_challenge_method=S256"));
         const std::string code = queryValue(redirect, "code");
         ASSERT_FALSE(code.empty()) << redirect;
         const HttpAnswer refused = redeemCode(authorization, code, verifierField);

@@ -44,18 +44,28 @@ std::string opening(std::uint32_t exists, const std::string& capabilities = "IMA
                     const std::string& selected = "INBOX")
 {
     const std::string count = std::to_string(exists);
-    return "S: * OK [CAPABILITY " + capabilities + "] ready\n"
+    return "S: * OK [CAPABILITY " + capabilities +
+           "] ready\n"
            "C: <tag> LOGIN tester secret\n"
            "S: <tag> OK logged in\n"
            "C: <tag> CAPABILITY\n"
-           "S: * CAPABILITY " + capabilities + "\n"
+           "S: * CAPABILITY " +
+           capabilities +
+           "\n"
            "S: <tag> OK done\n"
-           "C: <tag> LIST \"\" \"*\"\n" + mailboxes +
+           "C: <tag> LIST \"\" \"*\"\n" +
+           mailboxes +
            "S: <tag> OK listed\n"
-           "C: <tag> SELECT " + selected + "\n"
-           "S: * " + count + " EXISTS\n"
+           "C: <tag> SELECT " +
+           selected +
+           "\n"
+           "S: * " +
+           count +
+           " EXISTS\n"
            "S: * OK [UIDVALIDITY 7] ok\n"
-           "S: * OK [UIDNEXT " + std::to_string(exists + 1) + "] ok\n"
+           "S: * OK [UIDNEXT " +
+           std::to_string(exists + 1) +
+           "] ok\n"
            "S: <tag> OK [READ-WRITE] selected\n";
 }
 
@@ -84,7 +94,8 @@ std::string firstFetch(std::uint32_t exists)
         search += " " + std::to_string(uid);
     }
     return "C: <tag> UID SEARCH UID 1:*\n" + search + "\nS: <tag> OK searched\n" + "C: <tag> UID FETCH " +
-           (exists == 1 ? "1" : "1:" + std::to_string(exists)) + " " + kFetchItems + "\n" + fetched(uids) + "S: <tag> OK fetched\n";
+           (exists == 1 ? "1" : "1:" + std::to_string(exists)) + " " + kFetchItems + "\n" + fetched(uids) +
+           "S: <tag> OK fetched\n";
 }
 
 // The lines of a move's second reading of the judged messages `uids` (named by `set`), which
@@ -107,8 +118,7 @@ TEST(SessionConversation, JudgedMessagesGoToTheTrashByUidAloneWithOrWithoutMove)
         std::string trash;
     };
     const Case cases[] = {
-        {"MOVE, to the mailbox flagged \\Trash rather than the one named so",
-         "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+",
+        {"MOVE, to the mailbox flagged \\Trash rather than the one named so", "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+",
          "S: * LIST (\\HasNoChildren) \"/\" INBOX\n"
          "S: * LIST (\\HasNoChildren) \"/\" Trash\n"
          "S: * LIST (\\HasNoChildren \\Trash) \"/\" Bin\n",
@@ -119,8 +129,7 @@ TEST(SessionConversation, JudgedMessagesGoToTheTrashByUidAloneWithOrWithoutMove)
          true, "Bin"},
         // A plain EXPUNGE would also take away what another mail program flagged \Deleted
         // and left for its user to expunge.
-        {"without MOVE: copied, flagged and expunged by UID, never EXPUNGE or CLOSE",
-         "IMAP4rev1 UIDPLUS IDLE LITERAL+",
+        {"without MOVE: copied, flagged and expunged by UID, never EXPUNGE or CLOSE", "IMAP4rev1 UIDPLUS IDLE LITERAL+",
          "S: * LIST (\\HasNoChildren) \"/\" INBOX\n"
          "S: * LIST (\\HasNoChildren \\Trash) \"/\" Trash\n",
          "C: <tag> UID COPY 2,4 Trash\n"
@@ -236,12 +245,11 @@ TEST(SessionConversation, IdleEndsWithDoneAndTellsOfTheMailTheServerReported)
 
 TEST(SessionConversation, WithoutIdleTheEndOfTheWaitAsksTheServerWithNoop)
 {
-    ScriptedConversation server(opening(1, "IMAP4rev1 MOVE UIDPLUS LITERAL+") +
-                                "C: <tag> NOOP\n"
-                                "S: <tag> OK nothing\n"
-                                "C: <tag> NOOP\n"
-                                "S: * 2 EXISTS\n"
-                                "S: <tag> OK nothing\n");
+    ScriptedConversation server(opening(1, "IMAP4rev1 MOVE UIDPLUS LITERAL+") + "C: <tag> NOOP\n"
+                                                                                "S: <tag> OK nothing\n"
+                                                                                "C: <tag> NOOP\n"
+                                                                                "S: * 2 EXISTS\n"
+                                                                                "S: <tag> OK nothing\n");
     ImapSession session(optionsFor(server));
     ASSERT_FALSE(session.hasIdle());
     EXPECT_TRUE(session.hasMove());
@@ -311,7 +319,8 @@ TEST(SessionConversation, DescriptionNamesCountTrashMoveAndIdle)
 {
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "without MOVE and IDLE" : "with MOVE and IDLE");
-        ScriptedConversation server(opening(2, hidden ? "IMAP4rev1 UIDPLUS LITERAL+" : "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+"));
+        ScriptedConversation server(opening(2, hidden ? "IMAP4rev1 UIDPLUS LITERAL+"
+                                                      : "IMAP4rev1 MOVE UIDPLUS IDLE LITERAL+"));
         ImapSession session(optionsFor(server));
         const MailboxDescription described = session.describe();
         EXPECT_EQ(described.server, serverName(server));
@@ -339,11 +348,13 @@ TEST(SessionConversation, MailboxNamesBeyondAsciiGoToTheServerInModifiedUtf7)
                                 "S: * 1 EXPUNGE\n"
                                 "S: <tag> OK moved\n");
     SessionOptions options = optionsFor(server);
-    options.address.mailbox = "Entw\xC3\xBC" "rfe";
+    options.address.mailbox = "Entw\xC3\xBC"
+                              "rfe";
     ImapSession session(options);
     EXPECT_EQ(session.trashMailbox(), "Corbeille \xC3\xA0 papier");
     const MailboxDescription described = session.describe();
-    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC" "rfe");
+    EXPECT_EQ(described.mailbox, "Entw\xC3\xBC"
+                                 "rfe");
     EXPECT_EQ(described.messageCount, 1u);
     EXPECT_EQ(described.trash, "Corbeille \xC3\xA0 papier");
     EXPECT_EQ(session.moveToTrash(session.fetchHeaders(0)).trashMailbox, "Corbeille \xC3\xA0 papier");
@@ -378,8 +389,9 @@ TEST(SessionConversation, TheTrashIsNeverTheMailboxChecked)
         options.address.mailbox = c.mailbox;
         const ImapError error = test::sessionFailureOf(options);
         EXPECT_EQ(error.failure(), ImapFailure::Mailbox) << error.what();
-        EXPECT_NE(std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("\"" + c.mailbox + "\" is the Trash of tester on " + serverName(server)),
+            std::string::npos)
             << error.what();
     }
 }

@@ -29,12 +29,12 @@ namespace {
 // ended with the object.
 class OldTlsServer {
 public:
-    OldTlsServer(const test::TempFolder& folder, const std::string& versionOption)
-        : log_(folder.file("s_server.log"))
+    OldTlsServer(const test::TempFolder& folder, const std::string& versionOption) : log_(folder.file("s_server.log"))
     {
-        const test::CommandOutput made = test::commandOutput(
-            {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder.file("key.pem"), "-out",
-             folder.file("cert.pem"), "-days", "2", "-subj", "/CN=localhost"});
+        const test::CommandOutput made = test::commandOutput({"openssl", "req", "-x509", "-newkey", "rsa:2048",
+                                                              "-nodes", "-keyout", folder.file("key.pem"), "-out",
+                                                              folder.file("cert.pem"), "-days", "2", "-subj",
+                                                              "/CN=localhost"});
         if (made.exitCode != 0)
             throw std::runtime_error("openssl could not make a certificate: " + made.text);
         certificate_ = folder.file("cert.pem");
@@ -49,9 +49,9 @@ public:
             ::dup2(out, 2);
             const std::string key = folder.file("key.pem");
             // Old versions need the oldest security level to be offered at all.
-            ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate_.c_str(),
-                     "-key", key.c_str(), versionOption.c_str(), "-cipher", "DEFAULT@SECLEVEL=0", "-naccept", "1",
-                     "-crlf", static_cast<char*>(nullptr));
+            ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate_.c_str(), "-key",
+                     key.c_str(), versionOption.c_str(), "-cipher", "DEFAULT@SECLEVEL=0", "-naccept", "1", "-crlf",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);

@@ -75,9 +75,9 @@ TEST_F(TokenSignInTest, EitherMechanismSignsInOverEverySecurityAndFetches)
         Authentication mechanism;
         Security security;
     };
-    for (const Case c : {Case{Authentication::XOAuth2, Security::Plain}, Case{Authentication::OAuthBearer, Security::Plain},
-                         Case{Authentication::XOAuth2, Security::StartTls},
-                         Case{Authentication::OAuthBearer, Security::Tls}}) {
+    for (const Case c :
+         {Case{Authentication::XOAuth2, Security::Plain}, Case{Authentication::OAuthBearer, Security::Plain},
+          Case{Authentication::XOAuth2, Security::StartTls}, Case{Authentication::OAuthBearer, Security::Tls}}) {
         SCOPED_TRACE(std::string(mechanismName(c.mechanism)) + " " + std::to_string(static_cast<int>(c.security)));
         try {
             ImapSession session(optionsFor(imap, c.mechanism, token, c.security));
@@ -134,8 +134,9 @@ TEST_F(TokenSignInTest, AfterTheSignInTheTokenAsSentIsInNoMemoryACoreDumpHolds)
         for (const Security security : {Security::Plain, Security::Tls}) {
             SessionOptions options = optionsFor(imap, Authentication::XOAuth2, "", security);
             options.accessToken = sent;
-            const std::optional<text::SecretText> response = bearerResponse(
-                Authentication::XOAuth2, {options.address.user, "127.0.0.1", options.address.port}, sent);
+            const std::optional<text::SecretText> response =
+                bearerResponse(Authentication::XOAuth2, {options.address.user, "127.0.0.1", options.address.port},
+                               sent);
             ASSERT_TRUE(response);
             try {
                 ImapSession session(options);
@@ -215,14 +216,22 @@ TEST(TokenSignInScripted, EachMechanismSendsItsResponseOnTheLineOrAfterTheContin
     const std::string token = SignInScript::kToken;
     const Case cases[] = {
         {Authentication::XOAuth2, true, "tester@example.org",
-         "user=tester@example.org\x01" "auth=Bearer " + token + "\x01\x01"},
+         "user=tester@example.org\x01"
+         "auth=Bearer " +
+             token + "\x01\x01"},
         {Authentication::XOAuth2, false, "tester@example.org",
-         "user=tester@example.org\x01" "auth=Bearer " + token + "\x01\x01"},
+         "user=tester@example.org\x01"
+         "auth=Bearer " +
+             token + "\x01\x01"},
         // RFC 7628's GS2 header writes ',' and '=' of the user as =2C and =3D.
         {Authentication::OAuthBearer, true, "a,b=c@example.org",
-         "n,a=a=2Cb=3Dc@example.org,\x01host=127.0.0.1\x01port=PORT\x01" "auth=Bearer " + token + "\x01\x01"},
+         "n,a=a=2Cb=3Dc@example.org,\x01host=127.0.0.1\x01port=PORT\x01"
+         "auth=Bearer " +
+             token + "\x01\x01"},
         {Authentication::OAuthBearer, false, "tester@example.org",
-         "n,a=tester@example.org,\x01host=127.0.0.1\x01port=PORT\x01" "auth=Bearer " + token + "\x01\x01"},
+         "n,a=tester@example.org,\x01host=127.0.0.1\x01port=PORT\x01"
+         "auth=Bearer " +
+             token + "\x01\x01"},
     };
     for (const Case& c : cases) {
         const std::string name = mechanismName(c.mechanism);
@@ -241,8 +250,8 @@ TEST(TokenSignInScripted, EachMechanismSendsItsResponseOnTheLineOrAfterTheContin
         std::vector<std::string> sent;
         for (const ScriptedCommand& command : server.commands())
             sent.push_back(command.text.empty() ? command.tag : command.tag.substr(0, 1) + " " + command.text);
-        const auto authenticate =
-            std::find_if(sent.begin(), sent.end(), [](const std::string& line) { return line.find(" AUTHENTICATE") == 1; });
+        const auto authenticate = std::find_if(sent.begin(), sent.end(),
+                                               [](const std::string& line) { return line.find(" AUTHENTICATE") == 1; });
         ASSERT_NE(authenticate, sent.end());
         if (c.initialResponse) {
             EXPECT_EQ(authenticate->substr(2), "AUTHENTICATE " + name + " " + encoded);
@@ -324,8 +333,9 @@ TEST(TokenSignInScripted, RefusalsEndAsLoginFailuresWithinTheTimeoutAndNeverShow
         EXPECT_EQ(error.failure(), c.failure) << message;
         EXPECT_NE(message.find(c.said), std::string::npos) << message;
         EXPECT_EQ(message.find(token), std::string::npos) << message;
-        const std::string encoded =
-            test::gnutlsBase64("user=tester@example.org\x01" "auth=Bearer " + token + "\x01\x01");
+        const std::string encoded = test::gnutlsBase64("user=tester@example.org\x01"
+                                                       "auth=Bearer " +
+                                                       token + "\x01\x01");
         EXPECT_EQ(message.find(encoded), std::string::npos) << message;
         const std::vector<ScriptedCommand> commands = server.commands();
         const bool emptyLine = std::any_of(commands.begin(), commands.end(), [](const ScriptedCommand& command) {
@@ -351,7 +361,9 @@ TEST(TokenSignInScripted, WithoutTheMechanismOrWithAnUnsendableTokenNothingOfThe
         {"OAUTHBEARER only", "IMAP4rev1 SASL-IR AUTH=OAUTHBEARER", Authentication::XOAuth2, SignInScript::kToken,
          "(XOAUTH2)"},
         {"a token that would end the response early", kBearerCapabilities + " SASL-IR", Authentication::XOAuth2,
-         "abc\x01" "def", "holds characters"},
+         "abc\x01"
+         "def",
+         "holds characters"},
         {"a token with a space", kBearerCapabilities + " SASL-IR", Authentication::OAuthBearer, "abc def",
          "holds characters"},
         {"no token", kBearerCapabilities + " SASL-IR", Authentication::XOAuth2, "", "holds characters"},

@@ -175,32 +175,36 @@ TEST(AccountChecksIdle, MailToldOfBeforeTheWaitBeganIsJudgedWithoutATick)
         std::mutex mutex;
         int searches = 0;
         std::string idleTag;
-        test::ScriptedImapServer server([&](const test::ScriptedCommand& command) -> test::ScriptedReply {
-            const std::lock_guard lock(mutex);
-            const std::string& tag = command.tag;
-            // The mailbox is empty when the first pass searches it; one message comes then.
-            const std::uint32_t exists = searches > 0 ? 1 : 0;
-            if (command.text.starts_with("UID SEARCH") && searches++ == 0)
-                return {"* SEARCH\r\n" + std::string(inSearchAnswer ? "* 1 EXISTS\r\n" : "") + tag + " OK searched\r\n"};
-            if (command.text == "IDLE") {
-                const bool first = idleTag.empty();
-                idleTag = tag;
-                return {"+ idling\r\n" + std::string(first && !inSearchAnswer ? "* 1 EXISTS\r\n" : "")};
-            }
-            if (tag == "DONE")
-                return {idleTag + " OK idle done\r\n"};
-            if (command.text.starts_with("UID FETCH"))
-                return {test::ScriptedImapServer::fetchLine(
-                            1, "Subject: Holiday photos\r\nFrom: Carl <carl@example.org>\r\n\r\n") +
-                        tag + " OK fetched\r\n"};
-            return test::ScriptedImapServer::standardReply(command, exists);
-        }, /*idle=*/120s); // never the server's close that ends the wait
+        test::ScriptedImapServer server(
+            [&](const test::ScriptedCommand& command) -> test::ScriptedReply {
+                const std::lock_guard lock(mutex);
+                const std::string& tag = command.tag;
+                // The mailbox is empty when the first pass searches it; one message comes then.
+                const std::uint32_t exists = searches > 0 ? 1 : 0;
+                if (command.text.starts_with("UID SEARCH") && searches++ == 0)
+                    return {"* SEARCH\r\n" + std::string(inSearchAnswer ? "* 1 EXISTS\r\n" : "") + tag +
+                            " OK searched\r\n"};
+                if (command.text == "IDLE") {
+                    const bool first = idleTag.empty();
+                    idleTag = tag;
+                    return {"+ idling\r\n" + std::string(first && !inSearchAnswer ? "* 1 EXISTS\r\n" : "")};
+                }
+                if (tag == "DONE")
+                    return {idleTag + " OK idle done\r\n"};
+                if (command.text.starts_with("UID FETCH"))
+                    return {test::ScriptedImapServer::fetchLine(
+                                1, "Subject: Holiday photos\r\nFrom: Carl <carl@example.org>\r\n\r\n") +
+                            tag + " OK fetched\r\n"};
+                return test::ScriptedImapServer::standardReply(command, exists);
+            },
+            /*idle=*/120s); // never the server's close that ends the wait
 
         test::TempFolder folder;
         RecordingHost host(folder);
         AccountPasswords passwords;
-        const std::string id =
-            AccountStore(host.settings()).add({imap::Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, {}).id;
+        const std::string id = AccountStore(host.settings())
+                                   .add({imap::Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, {})
+                                   .id;
         passwords.setPassword(id, "secret");
         AccountChecks checks(host, host, passwords);
         checks.startLoop(600);

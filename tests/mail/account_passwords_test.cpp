@@ -39,7 +39,8 @@ std::string describe(AccountPasswords& passwords, const std::string& id)
 }
 
 // Runs `body` in a process of its own with a Qt application and the environment entered.
-std::string runOfTheProgram(const std::function<void()>& enter, const std::function<std::string(AccountPasswords&)>& body)
+std::string runOfTheProgram(const std::function<void()>& enter,
+                            const std::function<std::string(AccountPasswords&)>& body)
 {
     return test::reportFromChild([&] {
         enter();
@@ -118,7 +119,8 @@ TEST(AccountPasswords, WithoutASecretServiceKeptInMemoryForThisRunOnly)
                                   [](AccountPasswords& passwords) {
                                       passwords.setPassword("1", kFirstPassword);
                                       passwords.setPassword("2", kSecondPassword);
-                                      const std::string kept = describe(passwords, "1") + " " + describe(passwords, "2");
+                                      const std::string kept = describe(passwords, "1") + " " +
+                                                               describe(passwords, "2");
                                       passwords.forget("2");
                                       return kept + " " + describe(passwords, "2");
                                   }),
@@ -181,7 +183,8 @@ TEST(AccountPasswords, TokensAreKeptBesideThePasswordAsPasswordsAreAndForgottenW
                                   [](AccountPasswords& passwords) {
                                       const std::string read = describeTokens(passwords, "1");
                                       passwords.forget("1");
-                                      return read + " " + describeTokens(passwords, "1") + " " + describe(passwords, "1");
+                                      return read + " " + describeTokens(passwords, "1") + " " +
+                                             describe(passwords, "1");
                                   }),
                   (d.keptForLaterRuns ? access + " " + rotated + " 1800000000" : "-") + " - -" + where);
         EXPECT_EQ(runOfTheProgram(enter, [](AccountPasswords& passwords) { return describeTokens(passwords, "1"); }),

@@ -31,14 +31,10 @@ const signin::OAuthSettings kOAuth{"https://accounts.example.org/auth",
 // The values of a stored OAuth account, as one with kOAuth's settings is written.
 std::vector<std::pair<std::string, SettingsValue>> oauthValues()
 {
-    return {{"SignIn", std::string("oauth2")},
-            {"OAuthAuthorizationUrl", kOAuth.authorizationUrl},
-            {"OAuthTokenUrl", kOAuth.tokenUrl},
-            {"OAuthScopes", std::string("https://mail.example.org/ openid")},
-            {"OAuthClientId", kOAuth.clientId},
-            {"OAuthSasl", std::string("xoauth2")},
-            {"OAuthRedirectUri", kOAuth.redirectUri},
-            {"OAuthClientSecret", kOAuth.clientSecret}};
+    return {{"SignIn", std::string("oauth2")},        {"OAuthAuthorizationUrl", kOAuth.authorizationUrl},
+            {"OAuthTokenUrl", kOAuth.tokenUrl},       {"OAuthScopes", std::string("https://mail.example.org/ openid")},
+            {"OAuthClientId", kOAuth.clientId},       {"OAuthSasl", std::string("xoauth2")},
+            {"OAuthRedirectUri", kOAuth.redirectUri}, {"OAuthClientSecret", kOAuth.clientSecret}};
 }
 
 std::string accountKey(const std::string& id)
@@ -80,8 +76,9 @@ TEST_F(AccountStoreTest, AccountsComeBackInTheOrderAddedWithTheirFingerprints)
     const MailAccount first = store_.add(kTlsAccount, "AB:CD:EF");
     const MailAccount second = store_.add(kStartTlsAccount, "");
     const MailAccount third = store_.add(kPlainAccount, "");
-    const std::vector<MailAccount> expected = {
-        {"1", kTlsAccount, "AB:CD:EF"}, {"2", kStartTlsAccount, ""}, {"3", kPlainAccount, ""}};
+    const std::vector<MailAccount> expected = {{"1", kTlsAccount, "AB:CD:EF"},
+                                               {"2", kStartTlsAccount, ""},
+                                               {"3", kPlainAccount, ""}};
     EXPECT_EQ((std::vector<MailAccount>{first, second, third}), expected);
     EXPECT_EQ(store_.accounts(), expected);
     EXPECT_EQ(accountsReadAfresh(), expected);
@@ -250,30 +247,39 @@ TEST_F(AccountStoreTest, AnEntryThatCannotBeReadIsLeftOutAndTheOthersStay)
         const char* damage;
         std::function<void(SettingsStore&, const std::string& key)> apply;
     } cases[] = {
-        {"an unknown security", [](SettingsStore& s, const std::string& key) { s.write(key, "Security", std::string("ssl3")); }},
+        {"an unknown security",
+         [](SettingsStore& s, const std::string& key) { s.write(key, "Security", std::string("ssl3")); }},
         {"no host", [](SettingsStore& s, const std::string& key) { s.remove(key, "Host"); }},
-        {"a port past 65535", [](SettingsStore& s, const std::string& key) { s.write(key, "Port", std::uint32_t{70000}); }},
-        {"a port written as text", [](SettingsStore& s, const std::string& key) { s.write(key, "Port", std::string("993")); }},
-        {"plain to a host elsewhere", [](SettingsStore& s, const std::string& key) {
+        {"a port past 65535",
+         [](SettingsStore& s, const std::string& key) { s.write(key, "Port", std::uint32_t{70000}); }},
+        {"a port written as text",
+         [](SettingsStore& s, const std::string& key) { s.write(key, "Port", std::string("993")); }},
+        {"plain to a host elsewhere",
+         [](SettingsStore& s, const std::string& key) {
              s.write(key, {{"Security", std::string("plain")}, {"Host", std::string("imap.example.org")}});
          }},
-        {"an unknown sign-in", [](SettingsStore& s, const std::string& key) { s.write(key, "SignIn", std::string("kerberos")); }},
-        {"OAuth without its token address", [](SettingsStore& s, const std::string& key) {
+        {"an unknown sign-in",
+         [](SettingsStore& s, const std::string& key) { s.write(key, "SignIn", std::string("kerberos")); }},
+        {"OAuth without its token address",
+         [](SettingsStore& s, const std::string& key) {
              auto values = oauthValues();
              std::erase_if(values, [](const auto& value) { return value.first == "OAuthTokenUrl"; });
              s.write(key, values);
          }},
-        {"OAuth with an empty authorization address", [](SettingsStore& s, const std::string& key) {
+        {"OAuth with an empty authorization address",
+         [](SettingsStore& s, const std::string& key) {
              auto values = oauthValues();
              values.emplace_back("OAuthAuthorizationUrl", std::string());
              s.write(key, values);
          }},
-        {"OAuth with an unknown SASL mechanism", [](SettingsStore& s, const std::string& key) {
+        {"OAuth with an unknown SASL mechanism",
+         [](SettingsStore& s, const std::string& key) {
              auto values = oauthValues();
              values.emplace_back("OAuthSasl", std::string("plain"));
              s.write(key, values);
          }},
-        {"no values at all", [](SettingsStore& s, const std::string& key) {
+        {"no values at all",
+         [](SettingsStore& s, const std::string& key) {
              for (const std::string& name : s.valueNames(key))
                  s.remove(key, name);
          }},

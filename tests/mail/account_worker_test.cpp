@@ -33,13 +33,14 @@ TestEnd testOn(const ScriptedImapServer& server, std::function<void(int)> socket
     AccountWorker worker(std::make_shared<ConnectionBreaker>());
     TestEnd end;
     QObject::connect(&worker, &AccountWorker::described,
-                     [&](std::uint64_t, const imap::MailboxDescription& description) { end.description = description; });
-    QObject::connect(&worker, &AccountWorker::failed, [&](const PassFailure& failure) { end.failure = failure; });
-    QObject::connect(&worker, &AccountWorker::testFaulted,
-                     [&](std::uint64_t testId, const std::string& fault) {
-                         EXPECT_EQ(testId, 3u);
-                         end.fault = fault;
+                     [&](std::uint64_t, const imap::MailboxDescription& description) {
+                         end.description = description;
                      });
+    QObject::connect(&worker, &AccountWorker::failed, [&](const PassFailure& failure) { end.failure = failure; });
+    QObject::connect(&worker, &AccountWorker::testFaulted, [&](std::uint64_t testId, const std::string& fault) {
+        EXPECT_EQ(testId, 3u);
+        end.fault = fault;
+    });
     imap::SessionOptions options = test::scriptedSessionOptions(server.port(), 10s);
     options.socketOpened = std::move(socketOpened);
     worker.describe(3, options);
@@ -51,7 +52,9 @@ TestEnd testOn(const ScriptedImapServer& server, std::function<void(int)> socket
 // a lost connection, nor escape the worker's thread.
 TEST(AccountWorkerTest, ATestEndedByAnErrorNotTheSessionsIsToldAsTheProgramsFault)
 {
-    ScriptedImapServer server([](const test::ScriptedCommand& command) { return ScriptedImapServer::standardReply(command); });
+    ScriptedImapServer server([](const test::ScriptedCommand& command) {
+        return ScriptedImapServer::standardReply(command);
+    });
     struct Case {
         const char* what;
         std::function<void(int)> socketOpened;

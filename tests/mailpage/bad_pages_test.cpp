@@ -173,21 +173,20 @@ TEST(BadPages, HostileBytesComeThroughAsThePageHasThem)
         {"every byte value", allByteValues(), {}},
         {"every byte value, four times", repeated(allByteValues(), 4), {}},
         {"every byte value in each fragment",
-         "<A id=folderviewmsg0>" + bytes + "</A><TR class=msgnew><TD>" + bytes +
-             "</TD></TR><SPAN class=contactname>" + bytes + "<BR></SPAN>",
+         "<A id=folderviewmsg0>" + bytes + "</A><TR class=msgnew><TD>" + bytes + "</TD></TR><SPAN class=contactname>" +
+             bytes + "<BR></SPAN>",
          {{foldedBytes}, {bytes}, {bytes}}},
         {"lone continuation bytes and overlong forms",
          "<A id=folderviewmsg0>\x80\xBF \xC0\xAF\xE0\x80\xAF</A>"
          "<TR class=msgnew><TD>\xC0\x80\xF8\x88\x80\x80\x80</TD></TR>"
          "<SPAN class=contactname>\xED\xA0\x80\xFE\xFF<BR></SPAN>",
-         {{"\x80\xBF \xC0\xAF\xE0\x80\xAF"}, {"\xC0\x80\xF8\x88\x80\x80\x80"},
-          {"\xED\xA0\x80\xFE\xFF"}}},
-        {"a title cut inside a sequence at the page's end", "<A id=folderviewmsg0>Caf\xC3",
-         {{"caf\xC3"}, {}, {}}},
+         {{"\x80\xBF \xC0\xAF\xE0\x80\xAF"}, {"\xC0\x80\xF8\x88\x80\x80\x80"}, {"\xED\xA0\x80\xFE\xFF"}}},
+        {"a title cut inside a sequence at the page's end", "<A id=folderviewmsg0>Caf\xC3", {{"caf\xC3"}, {}, {}}},
         {"a title ending in half a three-byte sequence", "<A id=folderviewmsg0>\xE2\x82", {{"\xE2\x82"}, {}, {}}},
         {"a sender cell cut inside a sequence never closes", "<TR class=msgnew><TD>M\xC3", {}},
         {"a contact name cut inside a sequence",
-         "<SPAN class=contactname>\xE2\x82\xAC\xE2\x82<BR>", {{}, {}, {"\xE2\x82\xAC\xE2\x82"}}},
+         "<SPAN class=contactname>\xE2\x82\xAC\xE2\x82<BR>",
+         {{}, {}, {"\xE2\x82\xAC\xE2\x82"}}},
         {"a page that is only a cut sequence", "\xF0\x9F\x98", {}},
         {"NUL bytes around and inside the fragments",
          "\0<A id=folderviewmsg0>\0T\0</A>\0<TR class=msgnew>\0<TD>A\0n</TD>\0</TR>\0"
@@ -195,13 +194,12 @@ TEST(BadPages, HostileBytesComeThroughAsThePageHasThem)
          {{"\0t\0"s}, {"A\0n"s}, {"A\0nn"s}}},
         {"a NUL byte inside the anchor marker", "<\0A id=folderviewmsg0>T</A>"s, {}},
         {"a NUL byte inside the id", "<A i\0d=folderviewmsg0>T</A><A id=folder\0viewmsg1>T</A>"s, {}},
-        {"a NUL byte inside the anchor's end keeps it open", "<A id=folderviewmsg0>T</\0A>\0"s,
-         {{"\0"s}, {}, {}}},
+        {"a NUL byte inside the anchor's end keeps it open", "<A id=folderviewmsg0>T</\0A>\0"s, {{"\0"s}, {}, {}}},
         {"a NUL byte inside the row class", "<TR class=msg\0new><TD>Ann</TD></TR>"s, {}},
-        {"a NUL byte inside the cell markers",
-         "<TR class=msgnew><T\0D>Ann</TD><TD>Bob</T\0D></TR>"s, {}},
+        {"a NUL byte inside the cell markers", "<TR class=msgnew><T\0D>Ann</TD><TD>Bob</T\0D></TR>"s, {}},
         {"a NUL byte inside the span and the contact class",
-         "<SPA\0N class=contactname>Ann<BR></SPAN><SPAN class=contact\0name>Bob<BR></SPAN>"s, {}},
+         "<SPA\0N class=contactname>Ann<BR></SPAN><SPAN class=contact\0name>Bob<BR></SPAN>"s,
+         {}},
         {"NUL bytes only", std::string(1000, '\0'), {}},
     };
     for (const Case& c : cases) {
@@ -260,8 +258,8 @@ TEST(BadPages, AFiftyMegabytePageGivesWhatItsPartsGive)
     const std::string inbox = test::readFixture("inbox.html");
     const std::string contacts = test::readFixture("contacts.html");
     // Plain text between the pages, as a long message preview or a script's data would be.
-    const std::string filler =
-        repeated("Quarterly figures follow; nothing here is markup, 0123456789 = +-*/ &amp;\r\n", 12);
+    const std::string filler = repeated("Quarterly figures follow; nothing here is markup, 0123456789 = +-*/ &amp;\r\n",
+                                        12);
     const std::string part = inbox + filler + contacts + filler;
     const std::size_t times = (50'000'000 + part.size() - 1) / part.size();
     const std::string page = repeated(part, times);
@@ -330,8 +328,8 @@ TEST(BadPages, DeepNestingCountsEveryLevel)
 
 // The markers the scanners look for, each as the page spells it.
 constexpr std::string_view kMarkers[] = {
-    "<A", "</A>", "id", "folderviewmsg", "<TR", "</TR>", "<TD>", "</TD>",
-    "class=msgnew", "class=msgold", "<SPAN", "</SPAN>", "contactname", "<", ">",
+    "<A",           "</A>",         "id",    "folderviewmsg", "<TR",         "</TR>", "<TD>", "</TD>",
+    "class=msgnew", "class=msgold", "<SPAN", "</SPAN>",       "contactname", "<",     ">",
 };
 
 // The pages whose items must come through whatever follows them: every fragment in them closes.
@@ -378,8 +376,7 @@ TEST(BadPages, FragmentsThatNeverCloseRunToThePagesEnd)
         for (const Case& c : cases) {
             const std::string page = rest + repeated(c.opener, c.times);
             SCOPED_TRACE(std::string(c.opener) + " x" + std::to_string(c.times));
-            expectScans(page, {joined(before.titles, c.added.titles),
-                               joined(before.senders, c.added.senders),
+            expectScans(page, {joined(before.titles, c.added.titles), joined(before.senders, c.added.senders),
                                joined(before.names, c.added.names)});
             test::expectSameAsLiteral(page);
             expectScanPromises(page);
@@ -472,16 +469,15 @@ TEST(BadPages, PagesThatRepeatOneTextEndAtTheBudget)
         const char* what;
         Scan scan;
         std::string hostile;
-        std::string item;       // what every item past the inbox's is
-        std::size_t unbounded;  // how many of them the page rules give
+        std::string item;      // what every item past the inbox's is
+        std::size_t unbounded; // how many of them the page rules give
     };
     const Case cases[] = {
-        {"anchors that each hold every later id", &extractTitles,
-         repeated("<A id=folderviewmsg0>", 300) + tail, tail, 300 * 301 / 2},
-        {"anchors whose titles are all empty", &extractTitles,
-         repeated("<A id=folderviewmsg0>", 2000) + " ", "", 2000 * 2001 / 2},
-        {"anchors shown once each", &extractShownTitles,
-         repeated("<A id=folderviewmsg0>", 3000) + tail, tail, 3000},
+        {"anchors that each hold every later id", &extractTitles, repeated("<A id=folderviewmsg0>", 300) + tail, tail,
+         300 * 301 / 2},
+        {"anchors whose titles are all empty", &extractTitles, repeated("<A id=folderviewmsg0>", 2000) + " ", "",
+         2000 * 2001 / 2},
+        {"anchors shown once each", &extractShownTitles, repeated("<A id=folderviewmsg0>", 3000) + tail, tail, 3000},
         {"message rows around one long cell", &extractSenders,
          repeated("<TR class=msgnew>", 3000) + "<TD>" + tail + "</TD>", tail, 3000},
         {"contact spans around one long name", &extractContactNames,

@@ -49,8 +49,9 @@ const Fields kComplete = {
     {"changesInPlace", "true"},
 };
 
-const char* const kRequiredKeys[] = {"quellix-layout", "caption", "inbox", "list", "rows", "identity", "title",
-                                     "sender", "select", "selected", "delete", "checkMail", "changesInPlace"};
+const char* const kRequiredKeys[] = {"quellix-layout", "caption",   "inbox",         "list",   "rows",
+                                     "identity",       "title",     "sender",        "select", "selected",
+                                     "delete",         "checkMail", "changesInPlace"};
 
 std::string fileText(const Fields& fields)
 {
@@ -70,7 +71,8 @@ Fields without(const std::string& key)
 Fields with(const std::string& key, const std::string& value)
 {
     Fields fields = kComplete;
-    const auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& field) { return field.first == key; });
+    const auto found = std::find_if(fields.begin(), fields.end(),
+                                    [&key](const auto& field) { return field.first == key; });
     if (found == fields.end())
         fields.emplace_back(key, value);
     else
@@ -136,8 +138,9 @@ TEST(ParseLayoutFile, KeysASiteMayLackAreLeftEmptyWhenAbsent)
     EXPECT_EQ(layout.listBusy, "");
     EXPECT_EQ(layout.deleteConfirmed, "");
     EXPECT_EQ(layout.deleteRefused, "");
-    EXPECT_EQ(parseLayoutFile(fileText(with("select", R"({"gesture": "click", "target": "input"})")), "x").selectGesture,
-              SelectGesture::Click);
+    EXPECT_EQ(
+        parseLayoutFile(fileText(with("select", R"({"gesture": "click", "target": "input"})")), "x").selectGesture,
+        SelectGesture::Click);
     EXPECT_TRUE(parseLayoutFile(fileText(with("signedOut", "[]")), "x").signedOutPage.empty());
 }
 
@@ -189,7 +192,8 @@ TEST(ParseLayoutFile, AValueOfTheWrongKindOrEmptyRefusesTheFileNamingItsKey)
         {"deleteOutcome", R"(".done")", R"("deleteOutcome" must be an object, in braces)"},
         {"deleteOutcome", R"({"confirmed": ".done"})", R"("deleteOutcome.refused" is missing)"},
         {"deleteOutcome", R"({"refused": ".error"})", R"("deleteOutcome.confirmed" is missing)"},
-        {"deleteOutcome", R"({"confirmed": "", "refused": ".error"})", R"("deleteOutcome.confirmed" must not be empty)"},
+        {"deleteOutcome", R"({"confirmed": "", "refused": ".error"})",
+         R"("deleteOutcome.confirmed" must not be empty)"},
         {"deleteOutcome", R"({"confirmed": ".done", "refused": ["x"]})",
          R"("deleteOutcome.refused" must be a string, in quotes)"},
         {"changesInPlace", R"("yes")", R"("changesInPlace" must be true or false)"},
@@ -242,13 +246,13 @@ TEST(ParseLayoutFile, RefusesBytesThatAreNoJsonInUtf8)
 {
     const std::string complete = fileText(kComplete);
     const std::string cases[] = {
-        complete.substr(0, complete.size() - 3),                   // cut short
-        fileText(with("caption", "\"Example \xC3\x28 Mail\"")),    // invalid UTF-8 in a string
-        fileText(with("caption", "\"Example \xFF Mail\"")),        // a byte UTF-8 never has
-        fileText(with("rows", "'tr'")),                            // not JSON's quotes
-        complete + "{}",                                           // a second value after the object
-        "{\"quellix-layout\": 1, // a comment\n}",                 // JSON has no comments
-        fileText(with("caption", "1e400")),                        // a number beyond any double
+        complete.substr(0, complete.size() - 3),                // cut short
+        fileText(with("caption", "\"Example \xC3\x28 Mail\"")), // invalid UTF-8 in a string
+        fileText(with("caption", "\"Example \xFF Mail\"")),     // a byte UTF-8 never has
+        fileText(with("rows", "'tr'")),                         // not JSON's quotes
+        complete + "{}",                                        // a second value after the object
+        "{\"quellix-layout\": 1, // a comment\n}",              // JSON has no comments
+        fileText(with("caption", "1e400")),                     // a number beyond any double
     };
     for (const std::string& text : cases)
         EXPECT_THAT(refusal(text), HasSubstr("not valid JSON")) << text;
@@ -396,7 +400,8 @@ TEST(LoadLayoutFolders, AFileOrFolderTheUserMayNotReadIsAProblem)
         return text;
     });
     // The folders are read from the last: the closed one is named first.
-    EXPECT_EQ(report, "layout readable\n" + shut + ": File access denied\n" + open + "/locked.json: File access denied\n");
+    EXPECT_EQ(report,
+              "layout readable\n" + shut + ": File access denied\n" + open + "/locked.json: File access denied\n");
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 
 #include "mailpage/layout_selectors.h"
 #include "mailpage/scan_budget.h"
-#include "text/ascii_case.h"
 #include "support/file_bytes.h"
 #include "support/inbox_page_text.h"
 #include "support/roundcube_page_text.h"
+#include "text/ascii_case.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -64,7 +64,8 @@ TEST(LayoutReadingTest, ALayoutsSelectorProblemNamesItsKey)
          "\"title\": unsupported selector ':hover' in \"a:hover > span\""},
         {[](SiteLayout& l) { l.inboxPage.push_back("#x + p"); }, "\"inbox\": unsupported combinator '+' in \"#x + p\""},
         {[](SiteLayout& l) { l.inboxPage.clear(); }, "\"inbox\": no selector given"},
-        {[](SiteLayout& l) { l.signedOutPage = {"[x"}; }, "\"signedOut\": malformed selector \"[x\": '[' is not closed"},
+        {[](SiteLayout& l) { l.signedOutPage = {"[x"}; },
+         "\"signedOut\": malformed selector \"[x\": '[' is not closed"},
         {[](SiteLayout& l) { l.rows.clear(); }, "\"rows\": the selector is empty"},
         {[](SiteLayout& l) { l.selectTarget = "td >"; },
          "\"select.target\": malformed selector \"td >\": nothing after '>'"},
@@ -149,7 +150,9 @@ TEST(LayoutReadingTest, RowsOfBothSkinsAreReadWithTheirTextsInTheCheckedForm)
     const std::vector<RoundcubeMessage> messages = {
         {20, "Ann Lee", "ann@example.org", "Cheap PILLS Offer", true},
         {9, "Doe, John", "john@example.org", "<b>bold</b> & \"x\" > y"},
-        {3, "bob@example.org", "bob@example.org", "Grüße\xC2\xA0" "AUS Köln"},
+        {3, "bob@example.org", "bob@example.org",
+         "Grüße\xC2\xA0"
+         "AUS Köln"},
         {21, "Markup", "m@example.org", "</SPAN></A></TD></TR><TR id=rcmrowOQ class=message><TD>"},
         {22, "Mallory", "\"a\" <m@example.org>", "rcmrowMjA"},
         {23, "Long", "l@example.org", std::string(1000, 'S')},
@@ -189,14 +192,20 @@ TEST(LayoutReadingTest, HostileRowsAreReadAsThePageNestsThem)
         // Hidden: deleted rows stay with display: none until the list is rebuilt.
         {"display: none", page(shown(first, "style=\"display: none;\"") + second), {"rcmrowMg"}, {"two"}},
         {"display:none", page(shown(first, "style=\"color: red; DISPLAY:NONE\"") + second), {"rcmrowMg"}, {"two"}},
-        {"shown again", page(shown(first, "style=\"display: none; display: table-row\"") + second),
-         {"rcmrowMQ", "rcmrowMg"}, {"one", "two"}},
-        {"important", page(shown(first, "style=\"display: none !important; display: block\"") + second),
-         {"rcmrowMg"}, {"two"}},
+        {"shown again",
+         page(shown(first, "style=\"display: none; display: table-row\"") + second),
+         {"rcmrowMQ", "rcmrowMg"},
+         {"one", "two"}},
+        {"important",
+         page(shown(first, "style=\"display: none !important; display: block\"") + second),
+         {"rcmrowMg"},
+         {"two"}},
         {"hidden attribute", page(shown(first, "hidden") + second), {"rcmrowMg"}, {"two"}},
-        {"hidden around", page("<TR class=wrap><TD><DIV hidden><TABLE id=messagelist><TBODY>" + first +
-                               "</TBODY></TABLE></DIV></TD></TR>" + second),
-         {"rcmrowMg"}, {"two"}},
+        {"hidden around",
+         page("<TR class=wrap><TD><DIV hidden><TABLE id=messagelist><TBODY>" + first +
+              "</TBODY></TABLE></DIV></TD></TR>" + second),
+         {"rcmrowMg"},
+         {"two"}},
         {"none shown", page(""), {}, {}},
         // A row that never closes holds the rest: a row in it is no child of the list's body.
         {"unclosed row", page(first.substr(0, first.size() - 5) + second), {"rcmrowMQ"}, {"one"}},
@@ -204,13 +213,16 @@ TEST(LayoutReadingTest, HostileRowsAreReadAsThePageNestsThem)
         {"nested row",
          page(first.substr(0, first.find("</TD><TD class=flags>")) + "<TABLE id=messagelist><TBODY>" + second +
               "</TBODY></TABLE>" + first.substr(first.find("</TD><TD class=flags>"))),
-         {"rcmrowMQ", "rcmrowMg"}, {"one", "two"}},
+         {"rcmrowMQ", "rcmrowMg"},
+         {"one", "two"}},
         // Duplicate identities are read as they are: the check never ticks such rows.
         {"duplicate identity", page(first + first), {"rcmrowMQ", "rcmrowMQ"}, {"one", "one"}},
         // A row without the identity attribute is still read.
-        {"no identity", page("<TR class=message><TD class=subject><SPAN class=subject><A href=\"?_uid=5\"><SPAN>x"
-                             "</SPAN></A></SPAN></TD></TR>"),
-         {""}, {"x"}},
+        {"no identity",
+         page("<TR class=message><TD class=subject><SPAN class=subject><A href=\"?_uid=5\"><SPAN>x"
+              "</SPAN></A></SPAN></TD></TR>"),
+         {""},
+         {"x"}},
         // A row without a title shows none, whatever else it holds.
         {"no title", page("<TR id=rcmrowNQ class=message><TD class=subject>Buy now</TD></TR>"), {"rcmrowNQ"}, {""}},
         // Rows outside the list, or of another class, are no messages.

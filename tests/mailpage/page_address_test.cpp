@@ -25,7 +25,7 @@ TEST(PageAddress, TellsInboxAndContactsPagesByWordsInTheAddress)
         {"https://mail.example.com/inbo/x", false, false},
         {"https://mail.example.com/addres", false, false},
         {"https://mail.example.com/in box", false, false},
-        {"inbox", true, false},      // the word may fill the whole address
+        {"inbox", true, false}, // the word may fill the whole address
         {"address", false, true},
         {"xinboxaddressx", true, true},
         {"", false, false},

@@ -51,17 +51,17 @@ TEST(ExtractTitles, FollowsTheAnchorAndIdRules)
         {"<A id=folderviewmsg0 href=x>Cheap Offer</A>", {"cheap offer"}},
         {"<A ID=folderviewmsg0>Hi</A>", {"hi"}},
         {"<A Id=folderviewmsg0>Hi</A>", {"hi"}},
-        {"<a id=folderviewmsg0 href=x>Hi</a>", {}},         // the anchor marker is case-sensitive
-        {"<A id=FolderViewMsg0>Hi</A>", {}},                // so is the id value
-        {"<A id=\"folderviewmsg0\">Hi</A>", {}},            // a quoted id is one character off
+        {"<a id=folderviewmsg0 href=x>Hi</a>", {}}, // the anchor marker is case-sensitive
+        {"<A id=FolderViewMsg0>Hi</A>", {}},        // so is the id value
+        {"<A id=\"folderviewmsg0\">Hi</A>", {}},    // a quoted id is one character off
         {"<A href=x>Hi</A>", {}},
         {"<A id=folderviewmsg0>Cheap Offer  </A>", {"cheap offer "}},
         {"<A id=folderviewmsg0> </A>", {""}},
         {"<A id=folderviewmsg0 name=Xid=folderviewmsg1>Hi</A>", {"hi", "hi"}},
         {"<A id=folderviewmsg0><B>Hi</B></A>", {"hi</b>"}},
         {"<A id=folderviewmsg0>Unclosed", {"unclosed"}},
-        {"<A href=x>Hi</A> id=folderviewmsg0", {}},          // the id lies after the anchor's end
-        {"<A id=</A>folderviewmsg0", {}},                    // the id value lies after the end
+        {"<A href=x>Hi</A> id=folderviewmsg0", {}}, // the id lies after the anchor's end
+        {"<A id=</A>folderviewmsg0", {}},           // the id value lies after the end
         {"<A id=folderviewmsg0>\xC3\x84RGER</A>", {"\xC3\x84rger"}},
         // Nested anchors share the inner end: the outer one holds two ids, the inner one.
         {"<A id=folderviewmsg1><A id=folderviewmsg2>T</A>", {"t", "t", "t"}},
@@ -96,7 +96,7 @@ TEST(ExtractSenders, FollowsTheRowAndCellRules)
         {"<TR class=msgnew><TD>a>b</TD></TR>", {"a>b"}},
         {"<TR class=msgnew><TD>Ann</TD><TD>Bob</TD></TR>", {"Ann", "Bob"}},
         {"<TR class=msgnew><TD>Unclosed row</TD>", {"Unclosed row"}},
-        {"<TR class=msgnew><TD>John</TR></TD>", {}},    // the cell does not end within its row
+        {"<TR class=msgnew><TD>John</TR></TD>", {}}, // the cell does not end within its row
         {"<TR class=msgnew><TD>John", {}},
         {"<TD>Outside</TD><TR class=msgnew></TR><TD>After</TD>", {}},
         // A row nested in another shares its end, so its cells count for both.
@@ -139,13 +139,13 @@ TEST(ExtractContactNames, FollowsTheSpanRules)
 {
     const ScanCase cases[] = {
         {"<SPAN class=contactname>Ann Lee<BR></SPAN>", {"Ann Lee"}},
-        {"<SPAN class=contactname>Ann Lee</SPAN>", {"Ann"}},        // the last four always go
+        {"<SPAN class=contactname>Ann Lee</SPAN>", {"Ann"}}, // the last four always go
         {"<span class=CONTACTNAME>Ann<br></span>", {"Ann"}},
         {"<SPAN class=contactname>Ann Lee <BR></SPAN>", {"Ann Lee "}}, // no blank rule here
         {"<SPAN class=email>ann@example.com</SPAN>", {}},
         {"<SPAN>x</SPAN>contactname", {}},
         {"<SPAN class=contactname>Ann<BR>", {"Ann"}},
-        {"<SPAN class=contactname>", {"<SPAN class=contactn"}},   // no ">" left: all of it
+        {"<SPAN class=contactname>", {"<SPAN class=contactn"}}, // no ">" left: all of it
         {"<SPAN class=contactname contactname>Ann<BR></SPAN>", {"Ann"}},
         {"<SPAN class=outer><SPAN class=contactname>Ann<BR></SPAN></SPAN>", {"Ann", "Ann"}},
         {"", {}},
@@ -158,19 +158,17 @@ TEST(PageScanners, ReadTheMessagesOfAnInboxPage)
 {
     const std::string page = test::readFixture("inbox.html");
     // The last anchor's text ends in markup, so its final tag stays with the title.
-    EXPECT_EQ(extractTitles(page), (Strings{"cheap offer", "re: meeting monday",
-                                            "\xC3\x84rger mit rechnung", "your account ",
-                                            "win</b>"}));
-    EXPECT_EQ(extractSenders(page), (Strings{"Ann Lee", "Bob &amp; Co", "M\xC3\xBCller GmbH",
-                                             "support@bank.example", "Carol"}));
+    EXPECT_EQ(extractTitles(page),
+              (Strings{"cheap offer", "re: meeting monday", "\xC3\x84rger mit rechnung", "your account ", "win</b>"}));
+    EXPECT_EQ(extractSenders(page),
+              (Strings{"Ann Lee", "Bob &amp; Co", "M\xC3\xBCller GmbH", "support@bank.example", "Carol"}));
     EXPECT_EQ(extractContactNames(page), Strings{});
 }
 
 TEST(PageScanners, ReadTheNamesOfAContactsPage)
 {
     const std::string page = test::readFixture("contacts.html");
-    EXPECT_EQ(extractContactNames(page),
-              (Strings{"Ann Lee", "Bob &amp; Carol", "D\xC3\xB6rte K\xC3\xBChn", "Gus "}));
+    EXPECT_EQ(extractContactNames(page), (Strings{"Ann Lee", "Bob &amp; Carol", "D\xC3\xB6rte K\xC3\xBChn", "Gus "}));
     EXPECT_EQ(extractTitles(page), Strings{});
     EXPECT_EQ(extractSenders(page), Strings{});
 }

@@ -98,7 +98,8 @@ TEST(PageTreeTest, EveryCutOfARowIsReadInsideThePage)
             ASSERT_GT(tree.subtreeEnd(e), e);
             ASSERT_LE(tree.subtreeEnd(e), tree.elementCount());
             const std::size_t parent = tree.parent(e);
-            ASSERT_TRUE(parent == PageTree::kNoElement || (parent < e && tree.subtreeEnd(parent) >= tree.subtreeEnd(e)));
+            ASSERT_TRUE(parent == PageTree::kNoElement ||
+                        (parent < e && tree.subtreeEnd(parent) >= tree.subtreeEnd(e)));
             ASSERT_LE(tree.textLength(e), part.size());
             ASSERT_EQ(tree.text(e).size(), tree.textLength(e));
         }

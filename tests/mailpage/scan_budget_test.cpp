@@ -35,12 +35,9 @@ TEST(ScanBudget, HandsOutWhatFitsAndNoMore)
     constexpr std::size_t overhead = kItemOverhead;
     const Case cases[] = {
         {"empty items cost their string", {{0, budget, budget / overhead}, {0, 1, 0}}},
-        {"an item that fills the budget exactly",
-         {{budget - overhead, 1, 1}, {0, 1, 0}}},
-        {"an item one byte too long takes nothing",
-         {{budget - overhead + 1, 1, 0}, {budget - overhead, 1, 1}}},
-        {"copies stop at the last that fits",
-         {{1000, 5000, budget / (1000 + overhead)}, {1000, 1, 0}}},
+        {"an item that fills the budget exactly", {{budget - overhead, 1, 1}, {0, 1, 0}}},
+        {"an item one byte too long takes nothing", {{budget - overhead + 1, 1, 0}, {budget - overhead, 1, 1}}},
+        {"copies stop at the last that fits", {{1000, 5000, budget / (1000 + overhead)}, {1000, 1, 0}}},
         {"what is left serves a shorter item",
          {{1000, budget / (1000 + overhead), budget / (1000 + overhead)},
           {budget % (1000 + overhead) - overhead, 1, 1},

@@ -24,11 +24,11 @@ TEST(ExtractShownTitles, GivesOneTitlePerMessageAnchorInThePagesCase)
     } cases[] = {
         {"<A id=folderviewmsg0 href=x>Cheap Offer</A>", {"Cheap Offer"}},
         {"<A ID=folderviewmsg0>\xC3\x84RGER</A>", {"\xC3\x84RGER"}},
-        {"<a id=folderviewmsg0>Hi</a>", {}},           // the anchor marker is case-sensitive
-        {"<A id=FolderViewMsg0>Hi</A>", {}},           // so is the id value
-        {"<A id=\"folderviewmsg0\">Hi</A>", {}},       // a quoted id is one character off
-        {"<A href=x>Hi</A> id=folderviewmsg0", {}},    // the id lies after the anchor's end
-        {"<A id=</A>folderviewmsg0", {}},              // the id value runs past the end
+        {"<a id=folderviewmsg0>Hi</a>", {}},        // the anchor marker is case-sensitive
+        {"<A id=FolderViewMsg0>Hi</A>", {}},        // so is the id value
+        {"<A id=\"folderviewmsg0\">Hi</A>", {}},    // a quoted id is one character off
+        {"<A href=x>Hi</A> id=folderviewmsg0", {}}, // the id lies after the anchor's end
+        {"<A id=</A>folderviewmsg0", {}},           // the id value runs past the end
         {"<A id=folderviewmsg0>Cheap Offer  </A>", {"Cheap Offer "}},
         {"<A id=folderviewmsg0> </A>", {""}},
         {"<A id=folderviewmsg0><B>Hi</B></A>", {"Hi</B>"}},

@@ -35,9 +35,8 @@ std::vector<std::string> filesUnderUsr(const std::string& listing)
 
 std::string field(const std::string& package, const char* name)
 {
-    const test::ToolRun run =
-        test::runTool({QStringLiteral("dpkg-deb"), QStringLiteral("--field"), QString::fromStdString(package),
-                       QString::fromLatin1(name)});
+    const test::ToolRun run = test::runTool({QStringLiteral("dpkg-deb"), QStringLiteral("--field"),
+                                             QString::fromStdString(package), QString::fromLatin1(name)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out.substr(0, run.out.find('\n'));
 }
@@ -45,14 +44,15 @@ std::string field(const std::string& package, const char* name)
 TEST(DebianPackage, HoldsTheInstalledTreeUnderUsrWithItsMaintainerSectionAndDepends)
 {
     const test::TempFolder folder;
-    const test::ToolRun pack =
-        test::runTool({QStringLiteral("cpack"), QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                       QStringLiteral(QUELLIX_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                       QString::fromStdString(folder.path())});
+    const test::ToolRun pack = test::runTool({QStringLiteral("cpack"), QStringLiteral("-G"), QStringLiteral("DEB"),
+                                              QStringLiteral("--config"),
+                                              QStringLiteral(QUELLIX_BUILD_DIR "/CPackConfig.cmake"),
+                                              QStringLiteral("-B"), QString::fromStdString(folder.path())});
     ASSERT_EQ(pack.exitCode, 0) << pack.out << pack.err;
-    const std::string architecture = test::runTool({QStringLiteral("dpkg"), QStringLiteral("--print-architecture")}).out;
-    const std::string package =
-        folder.file("quellix_" QUELLIX_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb");
+    const std::string architecture =
+        test::runTool({QStringLiteral("dpkg"), QStringLiteral("--print-architecture")}).out;
+    const std::string package = folder.file("quellix_" QUELLIX_VERSION "_" +
+                                            architecture.substr(0, architecture.find('\n')) + ".deb");
 
     const test::ToolRun listing = test::runTool({QStringLiteral("dpkg-deb"), QStringLiteral("--contents"),
                                                  QString::fromStdString(package)});

@@ -53,8 +53,9 @@ TEST(InstalledTree, PassesTheValidatorsOfTheDesktopEntryTheMetainfoAndTheManualP
     const test::TempFolder prefix;
     ASSERT_NO_FATAL_FAILURE(install(prefix));
 
-    const test::ToolRun entry = test::runTool(
-        {QStringLiteral("desktop-file-validate"), QString::fromStdString(prefix.file("share/applications/" + test::kAppId + ".desktop"))});
+    const test::ToolRun entry =
+        test::runTool({QStringLiteral("desktop-file-validate"),
+                       QString::fromStdString(prefix.file("share/applications/" + test::kAppId + ".desktop"))});
     EXPECT_EQ(entry.exitCode, 0);
     EXPECT_EQ(entry.out + entry.err, "");
 

@@ -36,10 +36,8 @@ TEST(ScalableIcon, IsTheDrawingOfTheWindowIcon)
     ASSERT_TRUE(svg.isValid());
     for (const int pixels : ui::kApplicationIconSizes) {
         SCOPED_TRACE(pixels);
-        const QImage drawn = ui::applicationIcon()
-                                 .pixmap(pixels, pixels)
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage drawn =
+            ui::applicationIcon().pixmap(pixels, pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage scalable = renderedSvg(svg, pixels);
         ASSERT_EQ(drawn.size(), scalable.size());
         int worst = 0;

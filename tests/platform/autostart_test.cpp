@@ -58,12 +58,23 @@ std::optional<std::string> unescapeValue(const std::string& value)
         if (++i == value.size())
             return std::nullopt;
         switch (value[i]) {
-        case '\\': text += '\\'; break;
-        case 'n': text += '\n'; break;
-        case 't': text += '\t'; break;
-        case 'r': text += '\r'; break;
-        case 's': text += ' '; break;
-        default: return std::nullopt;
+        case '\\':
+            text += '\\';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 's':
+            text += ' ';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return text;
@@ -120,21 +131,15 @@ TEST_P(AutostartExecLine, ReadsBackAsTheExecutablesPath)
 INSTANTIATE_TEST_SUITE_P(
     Paths, AutostartExecLine,
     ::testing::Values(
-        ExecCase{"Plain", "/usr/bin/quellix"},
-        ExecCase{"Blanks", "/opt/My Programs/Quellix/quellix"},
-        ExecCase{"DoubleQuotes", "/opt/say \"hi\"/quellix"},
-        ExecCase{"SingleQuote", "/home/o'brien/quellix"},
-        ExecCase{"Dollar", "/opt/$HOME/quellix"},
-        ExecCase{"Backtick", "/opt/`id`/quellix"},
-        ExecCase{"Backslash", "/opt/back\\slash/quellix"},
-        ExecCase{"TrailingBackslash", "/opt/folder\\"},
+        ExecCase{"Plain", "/usr/bin/quellix"}, ExecCase{"Blanks", "/opt/My Programs/Quellix/quellix"},
+        ExecCase{"DoubleQuotes", "/opt/say \"hi\"/quellix"}, ExecCase{"SingleQuote", "/home/o'brien/quellix"},
+        ExecCase{"Dollar", "/opt/$HOME/quellix"}, ExecCase{"Backtick", "/opt/`id`/quellix"},
+        ExecCase{"Backslash", "/opt/back\\slash/quellix"}, ExecCase{"TrailingBackslash", "/opt/folder\\"},
         ExecCase{"Percent", "/opt/100%/%f/quellix"},
         ExecCase{"NonAscii", "/home/jos\xC3\xA9/Programme f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC/quellix"},
-        ExecCase{"NonAsciiBlanksAndCurlyQuotes",
-                 "/home/zo\u00EB/Mes Programmes/Quellix \u2018\u00FC\u2019/quellix"},
-        ExecCase{"EveryKindOfQuote",
-                 "/opt/'single' \"double\" \u2018curly\u2019 \u201Cdouble curly\u201D "
-                 "\u00ABguillemets\u00BB/quellix"},
+        ExecCase{"NonAsciiBlanksAndCurlyQuotes", "/home/zo\u00EB/Mes Programmes/Quellix \u2018\u00FC\u2019/quellix"},
+        ExecCase{"EveryKindOfQuote", "/opt/'single' \"double\" \u2018curly\u2019 \u201Cdouble curly\u201D "
+                                     "\u00ABguillemets\u00BB/quellix"},
         ExecCase{"LineBreakAndTab", "/opt/two\nlines\tand tab/quellix"},
         ExecCase{"Everything", "/opt/a \" ` $ \\ % \xC3\xBC ; & | * ? ~ # = [x]/quellix"}),
     [](const ::testing::TestParamInfo<ExecCase>& row) { return std::string(row.param.name); });
@@ -146,8 +151,7 @@ TEST(Autostart, ExecLineDoublesTheBackslashesOfItsQuoting)
     const TempFolder folder;
     const Autostart autostart(folder.path());
     autostart.enable("/a b/\"q\"/$x/`c`/\\/50%");
-    EXPECT_EQ(execValueIn(autostart.filePath()),
-              "\"/a b/\\\\\"q\\\\\"/\\\\$x/\\\\`c\\\\`/\\\\\\\\/50%%\"");
+    EXPECT_EQ(execValueIn(autostart.filePath()), "\"/a b/\\\\\"q\\\\\"/\\\\$x/\\\\`c\\\\`/\\\\\\\\/50%%\"");
 }
 
 TEST(Autostart, EntryIsAnApplicationStartedAtLogin)
@@ -159,12 +163,10 @@ TEST(Autostart, EntryIsAnApplicationStartedAtLogin)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "[Desktop Entry]");
     for (const char* expected : {"Type=Application", "Name=Quellix", "Exec=\"/usr/bin/quellix\"",
-                                 "Icon=io.github.quellix.Quellix", "Terminal=false",
-                                 "X-GNOME-Autostart-enabled=true"})
+                                 "Icon=io.github.quellix.Quellix", "Terminal=false", "X-GNOME-Autostart-enabled=true"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
     for (const std::string& line : lines)
-        EXPECT_TRUE(line.empty() || line.front() == '[' || line.find('=') != std::string::npos)
-            << line;
+        EXPECT_TRUE(line.empty() || line.front() == '[' || line.find('=') != std::string::npos) << line;
 }
 
 TEST(Autostart, EnableDisableRoundTrip)
@@ -232,11 +234,8 @@ TEST(Autostart, ReadOnlyFolderIsOffAndRefusesToSwitch)
     const std::string report = test::reportFromChild([&]() -> std::string {
         if (const std::string why = test::enterOwnMountNamespace(); !why.empty())
             return "skip: " + why;
-        if (::mount(autostartFolder.c_str(), autostartFolder.c_str(), nullptr, MS_BIND, nullptr)
-                != 0
-            || ::mount(nullptr, autostartFolder.c_str(), nullptr,
-                       MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)
-                   != 0)
+        if (::mount(autostartFolder.c_str(), autostartFolder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, autostartFolder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             return std::string("skip: read-only bind mount: ") + std::strerror(errno);
         std::string result = autostart.isEnabled() ? "on" : "off";
         try {
@@ -272,8 +271,7 @@ TEST_P(AutostartDefaultFolder, FirstAbsoluteConfigFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     ConfigDirs, AutostartDefaultFolder,
-    ::testing::Values(FolderCase{nullptr, "/etc/xdg/autostart"},
-                      FolderCase{"", "/etc/xdg/autostart"},
+    ::testing::Values(FolderCase{nullptr, "/etc/xdg/autostart"}, FolderCase{"", "/etc/xdg/autostart"},
                       FolderCase{"/etc/xdg", "/etc/xdg/autostart"},
                       FolderCase{"/etc/xdg/xdg-desktop:/etc/xdg", "/etc/xdg/xdg-desktop/autostart"},
                       FolderCase{"::/usr/local/etc/xdg:/etc/xdg", "/usr/local/etc/xdg/autostart"},

@@ -29,8 +29,8 @@
 namespace quellix {
 namespace {
 
-using test::TempFolder;
 using test::modeOf;
+using test::TempFolder;
 using test::UmaskGuard;
 
 // The error `write` ends with in a child whose files the file size limit stops at `bytes`, with
@@ -115,8 +115,7 @@ TEST(ReadWholeFile, MissingFileIsNoFileAndCreatesNothing)
 {
     const TempFolder folder;
     EXPECT_FALSE(readWholeFile(folder.file("absent.dat"), ReadAccess::ReadWrite).has_value());
-    EXPECT_FALSE(readWholeFile(folder.file("no-folder/absent.dat"), ReadAccess::ReadOnly)
-                     .has_value());
+    EXPECT_FALSE(readWholeFile(folder.file("no-folder/absent.dat"), ReadAccess::ReadOnly).has_value());
     EXPECT_TRUE(test::fileNamesIn(folder.path()).empty());
 }
 
@@ -168,8 +167,7 @@ TEST(ReplaceFileAtomically, NewFileGetsItsModeMaskedByTheUmask)
             replaceFileAtomically(path, "fresh", WriteOptions{c.newFileMode});
         }
         EXPECT_EQ(test::readFileBytes(path), "fresh");
-        EXPECT_EQ(modeOf(path), c.expected)
-            << std::oct << "umask " << c.umask << " mode " << c.newFileMode;
+        EXPECT_EQ(modeOf(path), c.expected) << std::oct << "umask " << c.umask << " mode " << c.newFileMode;
         EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"new.reg"});
     }
 }
@@ -253,7 +251,7 @@ TEST(ReplaceFileAtomically, ASymbolicLinkIsWrittenThroughToItsTarget)
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> links; // name in "home", link text
-        std::string target;                                    // in "dotfiles"
+        std::string target;                                     // in "dotfiles"
         bool targetExists;
     };
     const Case cases[] = {
@@ -279,8 +277,7 @@ TEST(ReplaceFileAtomically, ASymbolicLinkIsWrittenThroughToItsTarget)
         }
         std::vector<std::string> linkNames;
         for (const auto& [name, text] : c.links) {
-            const std::string linkText =
-                text.starts_with('@') ? folder.path() + text.substr(2) : text;
+            const std::string linkText = text.starts_with('@') ? folder.path() + text.substr(2) : text;
             std::filesystem::create_symlink(linkText, home + "/" + name);
             linkNames.push_back(name);
         }
@@ -324,9 +321,9 @@ TEST(FileLinks, OnlyTheUsersOwnLinksInFoldersNoOneElseCanChangeAreFollowed)
     constexpr uid_t kUser = static_cast<uid_t>(-1); // stands for whoever runs the test
     struct Case {
         const char* what;
-        mode_t folderMode;   // of "shared", the folder that holds the link
-        uid_t folderOwner;   // kUser or another user
-        uid_t linkOwner;     // likewise
+        mode_t folderMode; // of "shared", the folder that holds the link
+        uid_t folderOwner; // kUser or another user
+        uid_t linkOwner;   // likewise
         bool followed;
     };
     const Case cases[] = {
@@ -432,8 +429,8 @@ TEST(RemoveTemporaryFilesOfKilledWrites, RemovesOnlyTheUsersOwnLeftoversOfThatFi
         ".spam_list.dat.a1B2c3d", // one letter over
         ".spam_list.dat.a1-2c3",  // not a letter or digit
         ".spam_list.dat.XXXXXX.bak",
-        "spam_list.dat.a1B2c3",   // no leading dot
-        ".friends.dat.a1B2c3",    // another file's
+        "spam_list.dat.a1B2c3", // no leading dot
+        ".friends.dat.a1B2c3",  // another file's
         ".spam_list.datXa1B2c3",
     };
     for (const auto& name : leftovers)
@@ -498,7 +495,8 @@ TEST(ReplaceFileAtomically, FailureWhileWritingLeavesTheOldFileWholeAndNoTempora
     const std::string oldBytes = allByteValues(3000);
     test::writeFileBytes(path, oldBytes);
     // The file size limit stops the write partway, even for root.
-    const std::string report = errorOfWriteStoppedAt(4096, [&] { replaceFileAtomically(path, allByteValues(100'000)); });
+    const std::string report = errorOfWriteStoppedAt(4096,
+                                                     [&] { replaceFileAtomically(path, allByteValues(100'000)); });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"list.dat"});
@@ -578,8 +576,9 @@ TEST(AppendToFile, FailureWhileWritingCutsTheFileBackAndLeavesNoRecord)
     const std::string path = folder.file("log.txt");
     const std::string oldBytes = allByteValues(3000);
     test::writeFileBytes(path, oldBytes);
-    const std::string report =
-        errorOfWriteStoppedAt(4096, [&] { appendToFile(path, allByteValues(100'000), oldBytes.size()); });
+    const std::string report = errorOfWriteStoppedAt(4096, [&] {
+        appendToFile(path, allByteValues(100'000), oldBytes.size());
+    });
     EXPECT_EQ(report, "File too large");
     EXPECT_TRUE(test::readFileBytes(path) == oldBytes);
     EXPECT_EQ(test::fileNamesIn(folder.path()), std::vector<std::string>{"log.txt"});

@@ -28,14 +28,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    quellix::SingleInstance instance(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
-                                     folder);
+    quellix::SingleInstance instance(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"), folder);
     if (!instance.claim()) {
         say("second");
         return 0;
     }
-    QObject::connect(&instance, &quellix::SingleInstance::anotherStartRequested,
-                     [] { say("told"); });
+    QObject::connect(&instance, &quellix::SingleInstance::anotherStartRequested, [] { say("told"); });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&input] {

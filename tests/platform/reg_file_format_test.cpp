@@ -13,8 +13,7 @@ namespace {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-std::optional<RegData> findValue(const std::vector<RegKey>& keys, std::string_view key,
-                                 std::string_view name)
+std::optional<RegData> findValue(const std::vector<RegKey>& keys, std::string_view key, std::string_view name)
 {
     for (const auto& k : keys) {
         if (k.path != key)
@@ -45,28 +44,27 @@ TEST(RegFileFormat, WritesSortedKeysAndValuesWithEscapes)
         {"Software Other", {}},
         {"", {{"AtRoot", "\xC3\xA4\xE4"s}}},
     };
-    EXPECT_EQ(formatRegFile(keys),
-              "Windows Registry Editor Version 5.00\n"
-              "\n"
-              "[HKEY_CURRENT_USER]\n"
-              "\"AtRoot\"=\"\xC3\xA4\xE4\"\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Form3]\n"
-              "\"SpinEdit1_Value\"=hex:00,f0,02,40\n"
-              "\n"
-              // "\" sorts before every other byte, so a key comes right before its subkeys
-              // and after nothing that merely shares its first letters.
-              "[HKEY_CURRENT_USER\\Software\\Quellix]\n"
-              "@=\"unnamed\"\n"
-              "\"12/15/2026\"=\"3\"\n"
-              "\"big\"=dword:deadbeef\n"
-              "\"blank\"=\"\"\n"
-              "\"Empty\"=hex:\n"
-              "\"NormPos\"=hex:2c,00,ff\n"
-              "\"say \\\"hi\\\"\\\\now\"=\"tab\\x09here\\x7f\\x0a\\x01\"\n"
-              "\"ShowCmd\"=dword:00000001\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software Other]\n");
+    EXPECT_EQ(formatRegFile(keys), "Windows Registry Editor Version 5.00\n"
+                                   "\n"
+                                   "[HKEY_CURRENT_USER]\n"
+                                   "\"AtRoot\"=\"\xC3\xA4\xE4\"\n"
+                                   "\n"
+                                   "[HKEY_CURRENT_USER\\Form3]\n"
+                                   "\"SpinEdit1_Value\"=hex:00,f0,02,40\n"
+                                   "\n"
+                                   // "\" sorts before every other byte, so a key comes right before its subkeys
+                                   // and after nothing that merely shares its first letters.
+                                   "[HKEY_CURRENT_USER\\Software\\Quellix]\n"
+                                   "@=\"unnamed\"\n"
+                                   "\"12/15/2026\"=\"3\"\n"
+                                   "\"big\"=dword:deadbeef\n"
+                                   "\"blank\"=\"\"\n"
+                                   "\"Empty\"=hex:\n"
+                                   "\"NormPos\"=hex:2c,00,ff\n"
+                                   "\"say \\\"hi\\\"\\\\now\"=\"tab\\x09here\\x7f\\x0a\\x01\"\n"
+                                   "\"ShowCmd\"=dword:00000001\n"
+                                   "\n"
+                                   "[HKEY_CURRENT_USER\\Software Other]\n");
     EXPECT_EQ(formatRegFile({}), "Windows Registry Editor Version 5.00\n");
 }
 
@@ -98,32 +96,31 @@ TEST(RegFileFormat, EveryValueSurvivesWritingAndReading)
 
 TEST(RegFileFormat, ReadsRegeditStyleFiles)
 {
-    const std::string text =
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "; written by hand\r\n"
-        "[hkey_current_user\\Form3]\r\n"
-        "\"SpinEdit1_Value\"=hex:00,00,00,00,00,00,00,\\\r\n"
-        "  f0,02,\\\r\n"
-        "  40\r\n"
-        "\"Blob\"=hex:\\\r\n"
-        "  0A , Ff\r\n"
-        "\"None\"=hex:\r\n"
-        "@=\"default\"  \r\n"
-        "   \r\n"
-        "[HKEY_CURRENT_USER\\Software\\Quellix]\r\n"
-        "\"ShowCmd\"=DWORD:0000000A\r\n"
-        "\"Esc\"=\"\\x41\\x4a\\\\\"";
+    const std::string text = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                             "\r\n"
+                             "; written by hand\r\n"
+                             "[hkey_current_user\\Form3]\r\n"
+                             "\"SpinEdit1_Value\"=hex:00,00,00,00,00,00,00,\\\r\n"
+                             "  f0,02,\\\r\n"
+                             "  40\r\n"
+                             "\"Blob\"=hex:\\\r\n"
+                             "  0A , Ff\r\n"
+                             "\"None\"=hex:\r\n"
+                             "@=\"default\"  \r\n"
+                             "   \r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Quellix]\r\n"
+                             "\"ShowCmd\"=DWORD:0000000A\r\n"
+                             "\"Esc\"=\"\\x41\\x4a\\\\\"";
     const RegParseResult parsed = parseRegFile(text);
     ASSERT_FALSE(parsed.failure) << parsed.failure->line << ": " << parsed.failure->reason;
     ASSERT_EQ(parsed.keys.size(), 2u);
     EXPECT_EQ(parsed.keys[0].path, "Form3");
-    EXPECT_EQ(findValue(parsed.keys, "Form3", "SpinEdit1_Value"), RegData(RegBytes{0, 0, 0, 0, 0, 0, 0, 0xF0, 0x02, 0x40}));
+    EXPECT_EQ(findValue(parsed.keys, "Form3", "SpinEdit1_Value"),
+              RegData(RegBytes{0, 0, 0, 0, 0, 0, 0, 0xF0, 0x02, 0x40}));
     EXPECT_EQ(findValue(parsed.keys, "Form3", "Blob"), RegData(RegBytes{0x0A, 0xFF}));
     EXPECT_EQ(findValue(parsed.keys, "Form3", "None"), RegData(RegBytes{}));
     EXPECT_EQ(findValue(parsed.keys, "Form3", ""), RegData("default"s));
-    EXPECT_EQ(findValue(parsed.keys, "Software\\Quellix", "ShowCmd"),
-              RegData(std::uint32_t{10}));
+    EXPECT_EQ(findValue(parsed.keys, "Software\\Quellix", "ShowCmd"), RegData(std::uint32_t{10}));
     EXPECT_EQ(findValue(parsed.keys, "Software\\Quellix", "Esc"), RegData("AJ\\"s));
 }
 
@@ -167,7 +164,8 @@ TEST(RegFileFormat, RejectsEveryLineThatFitsNoForm)
         {"short hex escape", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"\\x4\"\n", 3},
         {"name quote not closed", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"abc\n", 3},
         {"quote ends the name early", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a=\"b\n", 3},
-        {"upper-case escape letter", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"\\X41\"\n", 3},
+        {"upper-case escape letter", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"\\X41\"\n",
+         3},
         {"text quote not closed", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\n", 3},
         {"quote ends on backslash", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\\\"\n", 3},
         {"no equals sign", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\" \"b\"\n", 3},
@@ -181,7 +179,8 @@ TEST(RegFileFormat, RejectsEveryLineThatFitsNoForm)
         {"byte not hex", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:zz\n", 3},
         {"empty byte item", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,,01\n", 3},
         {"trailing comma", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,\n", 3},
-        {"continuation past the end", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,\\", 3},
+        {"continuation past the end", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,\\",
+         3},
         {"bad byte on a continuation line",
          "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,\\\n  0g\n", 3},
     };

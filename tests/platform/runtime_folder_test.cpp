@@ -54,8 +54,8 @@ TEST(RuntimeFolder, TheSessionsFolderWhenItIsTheUsersAloneOtherwiseOneOfOurOwnIn
         {"the session's folder", folderWithMode(0700), Given::InTestFolder, "run"},
         {"unset", nothing, Given::Unset, ours},
         {"missing", nothing, Given::InTestFolder, ours},
-        {"not a folder", [](const std::string& at) { test::writeFileBytes(at + "run", ""); },
-         Given::InTestFolder, ours},
+        {"not a folder", [](const std::string& at) { test::writeFileBytes(at + "run", ""); }, Given::InTestFolder,
+         ours},
         {"others may write in it", folderWithMode(0777), Given::InTestFolder, ours},
         {"the group may enter it", folderWithMode(0710), Given::InTestFolder, ours},
         {"a relative path", folderWithMode(0700), Given::Relative, ours},
@@ -73,10 +73,9 @@ TEST(RuntimeFolder, TheSessionsFolderWhenItIsTheUsersAloneOtherwiseOneOfOurOwnIn
         const TempFolder folder;
         c.prepare(folder.path());
         const std::string runtime = folder.file("run");
-        const ScopedEnvironment runtimeDir(
-            "XDG_RUNTIME_DIR", c.given == Given::Unset      ? nullptr
-                               : c.given == Given::Relative ? "run"
-                                                            : runtime.c_str());
+        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", c.given == Given::Unset      ? nullptr
+                                                              : c.given == Given::Relative ? "run"
+                                                                                           : runtime.c_str());
         const ScopedEnvironment cache("XDG_CACHE_HOME", folder.file("cache").c_str());
         const ScopedEnvironment home("HOME", folder.file("home").c_str());
         const mode_t runtimeMode = std::filesystem::is_directory(runtime) ? modeOf(runtime) : 0;

@@ -221,7 +221,8 @@ TEST(SettingsStore, AWriteThatChangesNothingLeavesTheFileAsItIs)
     test::TempFolder folder;
     const std::string path = folder.file("settings.reg");
     SettingsStore store(path);
-    store.write("Software\\Quellix\\Accounts\\1", {{"UidValidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
+    store.write("Software\\Quellix\\Accounts\\1",
+                {{"UidValidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
     const auto inode = [&] {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -230,7 +231,8 @@ TEST(SettingsStore, AWriteThatChangesNothingLeavesTheFileAsItIs)
     const ino_t written = inode();
 
     // The same values again, under the key and names spelled in another case.
-    store.write("software\\quellix\\accounts\\1", {{"uidvalidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
+    store.write("software\\quellix\\accounts\\1",
+                {{"uidvalidity", std::uint32_t{7}}, {"LastJudgedUid", std::uint32_t{40}}});
     EXPECT_FALSE(store.remove(kQuellixKey, "ShowCmd"));
     EXPECT_EQ(inode(), written);
 
@@ -261,14 +263,10 @@ TEST(SettingsStore, DamagedFileIsSetAsideByteForByteAndTheStoreStartsEmpty)
     const DamagedCase cases[] = {
         {"empty file", "", "the file is empty"},
         {"missing header", "[HKEY_CURRENT_USER\\Form3]\n\"a\"=\"b\"\n", "line 1:"},
-        {"value before any key",
-         "Windows Registry Editor Version 5.00\n\n\"a\"=dword:00000001\n", "line 3:"},
-        {"line of no form",
-         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Form3]\ngarbage\n", "line 4:"},
-        {"bad escape",
-         "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"\\q\"\n", "line 3:"},
-        {"unterminated quote",
-         "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\n", "line 3:"},
+        {"value before any key", "Windows Registry Editor Version 5.00\n\n\"a\"=dword:00000001\n", "line 3:"},
+        {"line of no form", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Form3]\ngarbage\n", "line 4:"},
+        {"bad escape", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"\\q\"\n", "line 3:"},
+        {"unterminated quote", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\n", "line 3:"},
         {"bad hex",
          "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"ok\"=\"1\"\n"
          "\"a\"=hex:00,\\\n  1\n",
@@ -309,8 +307,7 @@ TEST(SettingsStore, EarlierDamagedCopiesAreNeverOverwritten)
 
     const SettingsStore store(path);
     ASSERT_TRUE(store.loadProblem());
-    EXPECT_NE(store.loadProblem()->find("\"" + path + ".damaged-3\""), std::string::npos)
-        << *store.loadProblem();
+    EXPECT_NE(store.loadProblem()->find("\"" + path + ".damaged-3\""), std::string::npos) << *store.loadProblem();
     EXPECT_EQ(fileBytes(path + ".damaged"), "first");
     EXPECT_EQ(fileBytes(path + ".damaged-2"), "second");
     EXPECT_EQ(fileBytes(path + ".damaged-3"), "third");
@@ -330,8 +327,7 @@ TEST(SettingsStore, DamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
 
     SettingsStore store(path);
     ASSERT_TRUE(store.loadProblem());
-    EXPECT_NE(store.loadProblem()->find("\"" + path + "\""), std::string::npos)
-        << *store.loadProblem();
+    EXPECT_NE(store.loadProblem()->find("\"" + path + "\""), std::string::npos) << *store.loadProblem();
     EXPECT_NE(store.loadProblem()->find("line 3:"), std::string::npos) << *store.loadProblem();
     EXPECT_THROW(store.write(kQuellixKey, "ShowCmd", std::uint32_t{1}), IoError);
     EXPECT_EQ(store.read(kQuellixKey, "ShowCmd"), std::nullopt);
@@ -349,8 +345,7 @@ TEST(SettingsStore, FileThatCannotBeReadIsLeftAlone)
 
     SettingsStore store(path);
     ASSERT_TRUE(store.loadProblem());
-    EXPECT_NE(store.loadProblem()->find("\"" + path + "\""), std::string::npos)
-        << *store.loadProblem();
+    EXPECT_NE(store.loadProblem()->find("\"" + path + "\""), std::string::npos) << *store.loadProblem();
     EXPECT_THROW(store.write(kQuellixKey, "ShowCmd", std::uint32_t{1}), IoError);
     EXPECT_EQ(store.read(kQuellixKey, "ShowCmd"), std::nullopt);
     EXPECT_EQ(fileBytes(path + "/inside"), "kept");
@@ -366,9 +361,10 @@ TEST(SettingsStore, AFifoIsToldAtStartAndLeftAlone)
 
     SettingsStore store(path);
     EXPECT_EQ(store.loadProblem(),
-              "The settings file \"" + path + "\" could not be read (Not a regular file); Quellix "
-              "starts with default settings and leaves the file as it is, so settings changed now "
-              "are not saved.");
+              "The settings file \"" + path +
+                  "\" could not be read (Not a regular file); Quellix "
+                  "starts with default settings and leaves the file as it is, so settings changed now "
+                  "are not saved.");
     EXPECT_THROW(store.write(kQuellixKey, "ShowCmd", std::uint32_t{1}), IoError);
     struct stat info {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
@@ -423,8 +419,7 @@ TEST(SettingsStore, DefaultFileFollowsTheConfigFolder)
     const test::ScopedEnvironment home("HOME", "/home/ann");
     for (const auto& c : cases) {
         const test::ScopedEnvironment config("XDG_CONFIG_HOME", c.xdgConfigHome);
-        EXPECT_EQ(SettingsStore::defaultFilePath(), c.expected)
-            << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
+        EXPECT_EQ(SettingsStore::defaultFilePath(), c.expected) << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
     }
 }
 

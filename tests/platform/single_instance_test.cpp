@@ -73,12 +73,10 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     std::unique_ptr<SingleInstance> make()
     {
-        auto instance = std::make_unique<SingleInstance>(QStringLiteral("Quellix"),
-                                                         QStringLiteral("Quellix_1"),
+        auto instance = std::make_unique<SingleInstance>(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
                                                          qtPath(folder_.path()));
         auto* counter = &told_[instance.get()];
-        QObject::connect(instance.get(), &SingleInstance::anotherStartRequested,
-                         [counter] { ++*counter; });
+        QObject::connect(instance.get(), &SingleInstance::anotherStartRequested, [counter] { ++*counter; });
         return instance;
     }
     int told(const std::unique_ptr<SingleInstance>& instance) { return told_[instance.get()]; }
@@ -126,10 +124,8 @@ TEST_F(SingleInstanceTest, EndedCopyFreesItsPlace)
 
 TEST_F(SingleInstanceTest, NamesKeepProgramsApart)
 {
-    SingleInstance one(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
-                       qtPath(folder_.path()));
-    SingleInstance other(QStringLiteral("Other"), QStringLiteral("Other_1"),
-                         qtPath(folder_.path()));
+    SingleInstance one(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"), qtPath(folder_.path()));
+    SingleInstance other(QStringLiteral("Other"), QStringLiteral("Other_1"), qtPath(folder_.path()));
     EXPECT_TRUE(one.claim());
     EXPECT_TRUE(other.claim());
     EXPECT_TRUE(factsOf(file("Other.lock")).exists);
@@ -190,11 +186,10 @@ TEST_F(SingleInstanceTest, AnotherUserCannotConnectNorOpenTheLock)
     };
     const auto connectToSocket = [&]() -> std::string {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        const int result =
-            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         const int error = errno;
         ::close(fd);
         return result == 0 ? std::string("connected") : std::string(std::strerror(error));
@@ -229,8 +224,7 @@ class SingleInstanceMessage : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(SingleInstanceMessage, OnlyTheShowLineCountsAndOnlyOncePerConnection)
 {
     const TempFolder folder;
-    SingleInstance running(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"),
-                           qtPath(folder.path()));
+    SingleInstance running(QStringLiteral("Quellix"), QStringLiteral("Quellix_1"), qtPath(folder.path()));
     int told = 0;
     QObject::connect(&running, &SingleInstance::anotherStartRequested, [&told] { ++told; });
     ASSERT_TRUE(running.claim());
@@ -253,15 +247,11 @@ TEST_P(SingleInstanceMessage, OnlyTheShowLineCountsAndOnlyOncePerConnection)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SingleInstanceMessage,
-    ::testing::Values(MessageCase{"WholeLine", {"show\n"}, 1},
-                      MessageCase{"LineInPieces", {"sh", "o", "w\n"}, 1},
+    ::testing::Values(MessageCase{"WholeLine", {"show\n"}, 1}, MessageCase{"LineInPieces", {"sh", "o", "w\n"}, 1},
                       MessageCase{"TwoLinesOnOneConnection", {"show\nshow\n"}, 1},
-                      MessageCase{"OtherWord", {"hello\n"}, 0},
-                      MessageCase{"LongerWord", {"sho", "wing\n"}, 0},
-                      MessageCase{"UpperCase", {"SHOW\n"}, 0},
-                      MessageCase{"CarriageReturn", {"show\r\n"}, 0},
-                      MessageCase{"EmptyLine", {"\n"}, 0},
-                      MessageCase{"Flood", {QByteArray(1 << 20, 's')}, 0}),
+                      MessageCase{"OtherWord", {"hello\n"}, 0}, MessageCase{"LongerWord", {"sho", "wing\n"}, 0},
+                      MessageCase{"UpperCase", {"SHOW\n"}, 0}, MessageCase{"CarriageReturn", {"show\r\n"}, 0},
+                      MessageCase{"EmptyLine", {"\n"}, 0}, MessageCase{"Flood", {QByteArray(1 << 20, 's')}, 0}),
     [](const ::testing::TestParamInfo<MessageCase>& row) { return std::string(row.param.name); });
 
 // ---- Real processes: each a start of the program ----
@@ -297,10 +287,7 @@ public:
             process_.waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 100)));
         }
     }
-    QString firstLine()
-    {
-        return waitForLines(1) ? lines_.front() : QStringLiteral("(nothing said)");
-    }
+    QString firstLine() { return waitForLines(1) ? lines_.front() : QStringLiteral("(nothing said)"); }
     int count(const QString& line)
     {
         takeLines();
@@ -325,15 +312,13 @@ public:
         process_.closeWriteChannel();
         const bool finished = process_.waitForFinished(kPatienceMs);
         takeLines();
-        return finished && process_.exitStatus() == QProcess::NormalExit
-               && process_.exitCode() == 0 && !lines_.isEmpty() && lines_.back() == "bye";
+        return finished && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0 &&
+               !lines_.isEmpty() && lines_.back() == "bye";
     }
     bool finishedCleanly()
     {
-        const bool finished = process_.state() == QProcess::NotRunning
-                              || process_.waitForFinished(kPatienceMs);
-        return finished && process_.exitStatus() == QProcess::NormalExit
-               && process_.exitCode() == 0;
+        const bool finished = process_.state() == QProcess::NotRunning || process_.waitForFinished(kPatienceMs);
+        return finished && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
 
 private:

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quellix {
@@ -130,20 +130,53 @@ TEST_F(RuleBookTest, EachChangeOfContentIsReportedOnceAndAnEditThatChangesNothin
         RuleList after;
         bool reported;
     } cases[] = {
-        {"append two", [](RuleBook& b) { b.append(RuleListId::Spam, {{"d", true}, {"a", false}}); },
-         {{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"a", false}}, true},
+        {"append two",
+         [](RuleBook& b) {
+             b.append(RuleListId::Spam, {{"d", true}, {"a", false}});
+         },
+         {{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"a", false}},
+         true},
         {"append none", [](RuleBook& b) { b.append(RuleListId::Spam, {}); }, start, false},
-        {"replace the flag", [](RuleBook& b) { b.replace(RuleListId::Spam, 1, {"b", false}); },
-         {{"a", false}, {"b", false}, {"c", false}}, true},
-        {"replace the text", [](RuleBook& b) { b.replace(RuleListId::Spam, 0, {"A", false}); },
-         {{"A", false}, {"b", true}, {"c", false}}, true},
-        {"replace by the same", [](RuleBook& b) { b.replace(RuleListId::Spam, 1, {"b", true}); }, start, false},
-        {"replace past the end", [](RuleBook& b) { b.replace(RuleListId::Spam, 3, {"x", true}); }, start, false},
-        {"remove two", [](RuleBook& b) { b.remove(RuleListId::Spam, {2, 0, 2}); }, {{"b", true}}, true},
+        {"replace the flag",
+         [](RuleBook& b) {
+             b.replace(RuleListId::Spam, 1, {"b", false});
+         },
+         {{"a", false}, {"b", false}, {"c", false}},
+         true},
+        {"replace the text",
+         [](RuleBook& b) {
+             b.replace(RuleListId::Spam, 0, {"A", false});
+         },
+         {{"A", false}, {"b", true}, {"c", false}},
+         true},
+        {"replace by the same",
+         [](RuleBook& b) {
+             b.replace(RuleListId::Spam, 1, {"b", true});
+         },
+         start, false},
+        {"replace past the end",
+         [](RuleBook& b) {
+             b.replace(RuleListId::Spam, 3, {"x", true});
+         },
+         start, false},
+        {"remove two",
+         [](RuleBook& b) {
+             b.remove(RuleListId::Spam, {2, 0, 2});
+         },
+         {{"b", true}},
+         true},
         {"remove past the end", [](RuleBook& b) { b.remove(RuleListId::Spam, {3}); }, start, false},
-        {"reorder", [](RuleBook& b) { b.reorder(RuleListId::Spam, {2, 0, 1}); },
-         {{"c", false}, {"a", false}, {"b", true}}, true},
-        {"reorder as it is", [](RuleBook& b) { b.reorder(RuleListId::Spam, {0, 1, 2}); }, start, false},
+        {"reorder",
+         [](RuleBook& b) {
+             b.reorder(RuleListId::Spam, {2, 0, 1});
+         },
+         {{"c", false}, {"a", false}, {"b", true}},
+         true},
+        {"reorder as it is",
+         [](RuleBook& b) {
+             b.reorder(RuleListId::Spam, {0, 1, 2});
+         },
+         start, false},
     };
     loaded({.spam = start});
     for (const auto& c : cases) {
@@ -229,14 +262,13 @@ TEST_F(RuleBookTest, AnObserverSeesEachChangeOfItsListBeforeAndAfter)
     book.remove(RuleListId::NotSpam, {0, 2});
     book.append(RuleListId::NotSpam, {{"a", false}});
     book.reorder(RuleListId::NotSpam, {1, 0});
-    EXPECT_EQ(observer.seen, (std::vector<std::string>{
-                                 "append 0+1 @0", "appended @1",       // the load
-                                 "append 1+2 @1", "appended @3",       //
-                                 "replaced 1 @3",                      //
-                                 "remove 2 @3", "removed @2",          // last row first
-                                 "remove 0 @2", "removed @1",          //
-                                 "append 1+1 @1", "appended @2",       //
-                                 "reorder @2", "reordered 10 @2"}));
+    EXPECT_EQ(observer.seen, (std::vector<std::string>{"append 0+1 @0", "appended @1", // the load
+                                                       "append 1+2 @1", "appended @3", //
+                                                       "replaced 1 @3",                //
+                                                       "remove 2 @3", "removed @2",    // last row first
+                                                       "remove 0 @2", "removed @1",    //
+                                                       "append 1+1 @1", "appended @2", //
+                                                       "reorder @2", "reordered 10 @2"}));
     EXPECT_EQ(book[RuleListId::NotSpam], (RuleList{{"a", false}, {"Y", true}}));
 }
 
@@ -258,7 +290,8 @@ TEST_F(RuleBookTest, AReloadTakesAnotherProgramsContentButNotTheBooksOwnWritesNo
              b.append(RuleListId::Spam, {{"own", true}});
              b.write(RuleListId::Spam);
          },
-         false, {{"cheap", false}, {"pills", true}, {"own", true}}},
+         false,
+         {{"cheap", false}, {"pills", true}, {"own", true}}},
         {"another program wrote the same bytes again",
          [&start](RuleBook&, const std::string& path) { writeRuleFile(start, path); }, false, start},
         {"another program replaced the file",
@@ -268,8 +301,8 @@ TEST_F(RuleBookTest, AReloadTakesAnotherProgramsContentButNotTheBooksOwnWritesNo
              test::writeFileBytes(path, encodeRuleRecords(imported) + "xy");
          },
          true, imported},
-        {"the file was removed", [](RuleBook&, const std::string& path) { std::filesystem::remove(path); },
-         false, start},
+        {"the file was removed", [](RuleBook&, const std::string& path) { std::filesystem::remove(path); }, false,
+         start},
         {"a folder stands in its place",
          [](RuleBook&, const std::string& path) {
              std::filesystem::remove(path);
@@ -358,11 +391,26 @@ TEST_F(RuleBookTest, UndoTakesBackEachKindOfChangeLastFirst)
         const char* change;
         std::function<void(RuleBook&)> make;
     } changes[] = {
-        {"append", [](RuleBook& b) { b.append(RuleListId::Spam, {{"d", true}, {"e", false}}); }},
-        {"replace", [](RuleBook& b) { b.replace(RuleListId::Spam, 1, {"B", false}); }},
-        {"remove", [](RuleBook& b) { b.remove(RuleListId::Spam, {0, 4, 2}); }},
-        {"reorder", [](RuleBook& b) { b.reorder(RuleListId::Spam, {1, 0}); }},
-        {"append one more", [](RuleBook& b) { b.append(RuleListId::Spam, {{"f", true}}); }},
+        {"append",
+         [](RuleBook& b) {
+             b.append(RuleListId::Spam, {{"d", true}, {"e", false}});
+         }},
+        {"replace",
+         [](RuleBook& b) {
+             b.replace(RuleListId::Spam, 1, {"B", false});
+         }},
+        {"remove",
+         [](RuleBook& b) {
+             b.remove(RuleListId::Spam, {0, 4, 2});
+         }},
+        {"reorder",
+         [](RuleBook& b) {
+             b.reorder(RuleListId::Spam, {1, 0});
+         }},
+        {"append one more",
+         [](RuleBook& b) {
+             b.append(RuleListId::Spam, {{"f", true}});
+         }},
     };
     loaded({.spam = {{"a", false}, {"b", true}, {"c", false}}});
     EXPECT_FALSE(book.canUndo());

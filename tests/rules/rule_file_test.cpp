@@ -108,8 +108,7 @@ TEST(RuleFileFormat, RecordCountIsTheSizeOver257RoundedDown)
         test::writeFileBytes(path, three.substr(0, c.size));
         RuleList list;
         loadRuleFile(list, path);
-        EXPECT_EQ(list, RuleList(entries.begin(), entries.begin() + static_cast<long>(c.count)))
-            << c.size << " bytes";
+        EXPECT_EQ(list, RuleList(entries.begin(), entries.begin() + static_cast<long>(c.count))) << c.size << " bytes";
     }
 }
 
@@ -352,8 +351,7 @@ TEST(RuleFileErrors, AFifoIsRefusedAndLeftAlone)
 TEST(RuleFileErrors, WritingIntoAMissingFolderIsFileNotFound)
 {
     const TempFolder folder;
-    EXPECT_EQ(ioErrorOf([&] { writeRuleFile(kSmallList, folder.file("gone/friends.dat")); }),
-              "File not found");
+    EXPECT_EQ(ioErrorOf([&] { writeRuleFile(kSmallList, folder.file("gone/friends.dat")); }), "File not found");
     EXPECT_EQ(namesText(folder.path()), "");
 }
 
@@ -396,8 +394,7 @@ TEST(RuleFileErrors, DiskFullStopsTheWriteAndTheOldFileStaysWhole)
         const std::string oldBytes = test::readFileBytes(path);
         const std::string error = ioErrorOf([&] { writeRuleFile(bigList(), path); });
         const bool whole = test::readFileBytes(path) == oldBytes;
-        return error + "; old file " + (whole ? "whole" : "changed") + "; folder holds ["
-               + namesText(disk) + "]";
+        return error + "; old file " + (whole ? "whole" : "changed") + "; folder holds [" + namesText(disk) + "]";
     });
     if (report.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << report;
@@ -455,25 +452,25 @@ TEST(RuleFileErrors, AFileOrFolderTheUserMayNotWrite)
         {"load a read-only file for writing",
          [&] {
              RuleList list{{"kept", false}};
-             const std::string error = ioErrorOf(
-                 [&] { loadRuleFile(list, mine + "/spam_list.dat", ReadAccess::ReadWrite); });
+             const std::string error = ioErrorOf([&] {
+                 loadRuleFile(list, mine + "/spam_list.dat", ReadAccess::ReadWrite);
+             });
              return error + (list == RuleList{{"kept", false}} ? "" : "; list changed");
          },
          "File access denied"},
         {"load a read-only file for reading",
          [&] {
              RuleList list;
-             const std::string error = ioErrorOf(
-                 [&] { loadRuleFile(list, mine + "/spam_list.dat", ReadAccess::ReadOnly); });
+             const std::string error = ioErrorOf([&] {
+                 loadRuleFile(list, mine + "/spam_list.dat", ReadAccess::ReadOnly);
+             });
              return error + (list == entries ? "" : "; wrong entries");
          },
          "no error"},
         {"write a read-only file",
-         [&] { return ioErrorOf([&] { writeRuleFile(bigList(), mine + "/spam_list.dat"); }); },
-         "File access denied"},
+         [&] { return ioErrorOf([&] { writeRuleFile(bigList(), mine + "/spam_list.dat"); }); }, "File access denied"},
         {"write into a folder the user may not write",
-         [&] { return ioErrorOf([&] { writeRuleFile(bigList(), shut + "/spam_list.dat"); }); },
-         "File access denied"},
+         [&] { return ioErrorOf([&] { writeRuleFile(bigList(), shut + "/spam_list.dat"); }); }, "File access denied"},
     };
     for (const auto& c : cases) {
         const std::string report = test::reportFromChild([&] {

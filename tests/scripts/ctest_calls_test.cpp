@@ -58,8 +58,7 @@ TEST(CtestCalls, EveryScriptThatRunsTheTestsFailsWhenThereAreNone)
     for (const std::string folder : {"scripts", ".ci"}) {
         for (const ShellCommand& call : ctestCalls(folder)) {
             callers.insert(call.file);
-            EXPECT_NE(call.text.find(" --no-tests=error"), std::string::npos)
-                << call.file << ": " << call.text;
+            EXPECT_NE(call.text.find(" --no-tests=error"), std::string::npos) << call.file << ": " << call.text;
         }
     }
     // The search itself still finds the callers it must.

@@ -50,7 +50,8 @@ std::string guessed(std::uint16_t port)
 std::string document(const std::string& host)
 {
     return R"(<?xml version="1.0"?><clientConfig version="1.1"><emailProvider id="example.test">)"
-           R"(<incomingServer type="imap"><hostname>)" + host +
+           R"(<incomingServer type="imap"><hostname>)" +
+           host +
            "</hostname><port>993</port><socketType>SSL</socketType><username>%EMAILLOCALPART%</username>"
            "</incomingServer></emailProvider></clientConfig>";
 }

@@ -47,8 +47,13 @@ ProviderCatalog someProviders()
     office.name = "Office Mail";
     office.domains = {"office.example"};
     office.host = "imap.office.example";
-    office.oauth2 = OAuthSettings{"https://login.office.example/auth", "https://login.office.example/token",
-                                  {"imap"}, "client-7", imap::Authentication::XOAuth2, "", ""};
+    office.oauth2 = OAuthSettings{"https://login.office.example/auth",
+                                  "https://login.office.example/token",
+                                  {"imap"},
+                                  "client-7",
+                                  imap::Authentication::XOAuth2,
+                                  "",
+                                  ""};
     Provider plain;
     plain.id = "plain";
     plain.name = "Plain Mail";
@@ -73,8 +78,8 @@ TEST(GuessAccount, AProviderThatKnowsTheDomainIsAskedBeforeAnyDocument)
 
     const AccountGuessing plain = guessAccount("bob@plain.example", providers, web.fetch());
     ASSERT_TRUE(plain.guess.has_value());
-    EXPECT_EQ(plain.guess->address,
-              (imap::AccountAddress{imap::Security::StartTls, "bob@plain.example", "imap.plain.example", 143, "INBOX"}));
+    EXPECT_EQ(plain.guess->address, (imap::AccountAddress{imap::Security::StartTls, "bob@plain.example",
+                                                          "imap.plain.example", 143, "INBOX"}));
     EXPECT_FALSE(plain.guess->oauth2.has_value());
     EXPECT_TRUE(web.asked.empty());
 }
@@ -88,7 +93,8 @@ TEST(GuessAccount, AsksTheDomainsTwoAddressesInOrderUntilOneGivesAServer)
         web.documents[kSecond] = document("second.example.com", "SSL");
         const AccountGuessing first = guessAccount("ann@example.com", providers, web.fetch());
         ASSERT_TRUE(first.guess.has_value());
-        EXPECT_EQ(first.guess->address, (imap::AccountAddress{imap::Security::Tls, "ann", "imap.example.com", 993, "INBOX"}));
+        EXPECT_EQ(first.guess->address,
+                  (imap::AccountAddress{imap::Security::Tls, "ann", "imap.example.com", 993, "INBOX"}));
         EXPECT_FALSE(first.guess->oauth2.has_value());
         EXPECT_EQ(first.guess->source, kFirst);
         EXPECT_THAT(web.asked, ElementsAre(kFirst));
@@ -109,8 +115,8 @@ TEST(GuessAccount, AsksTheDomainsTwoAddressesInOrderUntilOneGivesAServer)
         web.documents[kSecond] = document("mail.example.com", "STARTTLS");
         const AccountGuessing second = guessAccount("ann@example.com", providers, web.fetch());
         ASSERT_TRUE(second.guess.has_value());
-        EXPECT_EQ(second.guess->address,
-                  (imap::AccountAddress{imap::Security::StartTls, "ann@example.com", "mail.example.com", 993, "INBOX"}));
+        EXPECT_EQ(second.guess->address, (imap::AccountAddress{imap::Security::StartTls, "ann@example.com",
+                                                               "mail.example.com", 993, "INBOX"}));
         EXPECT_EQ(second.guess->source, kSecond);
         EXPECT_THAT(web.asked, ElementsAre(kFirst, kSecond));
         ASSERT_EQ(second.refusals.size(), 1U);
@@ -126,13 +132,13 @@ TEST(GuessAccount, ADocumentSayingOAuth2GetsTheSignInOfTheProviderOfItsHostOnly)
         std::string document;
         bool oauth2;
     } cases[] = {
-        {"OAuth2 at a provider's host", document("IMAP.office.example", "SSL", "<authentication>OAuth2</authentication>"),
-         true},
+        {"OAuth2 at a provider's host",
+         document("IMAP.office.example", "SSL", "<authentication>OAuth2</authentication>"), true},
         {"a password at a provider's host",
          document("imap.office.example", "SSL", "<authentication>password-cleartext</authentication>"), false},
         // No provider's file says where to sign in, nor under which client id.
-        {"OAuth2 at a host no provider names", document("imap.example.com", "SSL", "<authentication>OAuth2</authentication>"),
-         false},
+        {"OAuth2 at a host no provider names",
+         document("imap.example.com", "SSL", "<authentication>OAuth2</authentication>"), false},
     };
     for (const auto& c : cases) {
         FakeWeb web;

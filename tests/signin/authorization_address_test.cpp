@@ -28,16 +28,17 @@ TEST(AuthorizationAddress, NamesEveryParameterPercentEncodedAfterAQueryTheProvid
         const AuthorizationParameters& parameters;
         std::string address;
     };
-    const std::string common = "response_type=code&client_id=client%20id%2F1&redirect_uri=http%3A%2F%2F127.0.0.1%3A8749%2F";
+    const std::string common =
+        "response_type=code&client_id=client%20id%2F1&redirect_uri=http%3A%2F%2F127.0.0.1%3A8749%2F";
     const std::string challenge = "&state=st-ate_1&code_challenge=E9Melhoa2Owv&code_challenge_method=S256";
     const Case cases[] = {
         {"OpenID with a hint", openId, parameters,
-         "https://login.example.test/oauth2/auth?" + common
-             + "&scope=openid%20https%3A%2F%2Fmail.example.test%2F%20offline_access" + challenge
-             + "&nonce=n0nce&login_hint=jo%2Bmail%40example.test"},
+         "https://login.example.test/oauth2/auth?" + common +
+             "&scope=openid%20https%3A%2F%2Fmail.example.test%2F%20offline_access" + challenge +
+             "&nonce=n0nce&login_hint=jo%2Bmail%40example.test"},
         {"no OpenID, so no nonce, after the provider's query", withQuery, noHint,
-         "https://login.example.test/auth?tenant=common&" + common
-             + "&scope=https%3A%2F%2Foutlook.example.test%2FIMAP.AccessAsUser.All%20offline_access" + challenge},
+         "https://login.example.test/auth?tenant=common&" + common +
+             "&scope=https%3A%2F%2Foutlook.example.test%2FIMAP.AccessAsUser.All%20offline_access" + challenge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,8 +94,9 @@ TEST(HttpClient, GetsFromALoopbackServerAndGivesARedirectBackUnfollowed)
 
 TEST(HttpClient, PostsTheFormAsItIsAndReadsTheAnswerIntoASecret)
 {
-    const ScriptedHttpServer server(
-        [](const std::string&) { return ScriptedHttpServer::reply(200, "{\"access_token\":\"a\"}"); });
+    const ScriptedHttpServer server([](const std::string&) {
+        return ScriptedHttpServer::reply(200, "{\"access_token\":\"a\"}");
+    });
     const text::SecretText form("grant_type=refresh_token&refresh_token=r%2B1&client_id=quellix");
     const SecretHttpAnswer answer = httpPostForm(server.address() + "/token", form);
     EXPECT_EQ(answer.status, 200);
@@ -109,7 +110,9 @@ TEST(HttpClient, PostsTheFormAsItIsAndReadsTheAnswerIntoASecret)
 
 TEST(HttpClient, BoundsEveryRequestInTimeAndSizeAndNamesOnlyTheHost)
 {
-    const ScriptedHttpServer large([](const std::string&) { return ScriptedHttpServer::reply(200, std::string(4096, 'x')); });
+    const ScriptedHttpServer large([](const std::string&) {
+        return ScriptedHttpServer::reply(200, std::string(4096, 'x'));
+    });
     const test::SilentListener silent;
     const std::uint16_t closed = test::SilentListener().port(); // nothing listens there any more
     const text::SecretText form("code=the-code-itself&code_verifier=the-verifier-itself");
@@ -125,8 +128,7 @@ TEST(HttpClient, BoundsEveryRequestInTimeAndSizeAndNamesOnlyTheHost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         const auto start = std::chrono::steady_clock::now();
-        const OAuthError error =
-            thrownBy([&] { httpPostForm(c.address, form, {std::chrono::seconds(1), 1024}); });
+        const OAuthError error = thrownBy([&] { httpPostForm(c.address, form, {std::chrono::seconds(1), 1024}); });
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(error.kind(), OAuthError::Kind::Unreachable);
         const std::string message = error.what();

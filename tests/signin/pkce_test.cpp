@@ -18,7 +18,8 @@ bool isBase64Url(std::string_view text)
 
 TEST(Pkce, TheS256ChallengeIsTheOneOfRfc7636sExample)
 {
-    EXPECT_EQ(s256Challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(s256Challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 TEST(Pkce, RandomTextsAreBase64UrlOfTheirLengthWithoutPadding)

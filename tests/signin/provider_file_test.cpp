@@ -94,12 +94,14 @@ TEST(ParseProviderFile, TakesWhatAProviderMayLackOrLeaveOpen)
     EXPECT_EQ(parseProviderFile(with("/oauth2/client_secret", R"("not-secret")")).oauth2->clientSecret, "not-secret");
     EXPECT_EQ(parseProviderFile(with("/oauth2/sasl", R"("xoauth2")")).oauth2->sasl, imap::Authentication::XOAuth2);
     EXPECT_EQ(parseProviderFile(with("/imap/security", R"("starttls")")).security, imap::Security::StartTls);
-    const Provider local = parseProviderFile(with("/imap", R"({"host": "127.0.0.1", "port": 10143, "security": "plain"})"));
+    const Provider local = parseProviderFile(with("/imap",
+                                                  R"({"host": "127.0.0.1", "port": 10143, "security": "plain"})"));
     EXPECT_EQ(local.security, imap::Security::Plain);
     EXPECT_EQ(local.port, 10143);
     // A sign-in server on this computer, as a test's or a local one.
-    EXPECT_EQ(parseProviderFile(with("/oauth2/token_url", R"("http://127.0.0.1:4593/api/oidc/token")")).oauth2->tokenUrl,
-              "http://127.0.0.1:4593/api/oidc/token");
+    EXPECT_EQ(
+        parseProviderFile(with("/oauth2/token_url", R"("http://127.0.0.1:4593/api/oidc/token")")).oauth2->tokenUrl,
+        "http://127.0.0.1:4593/api/oidc/token");
     EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://localhost")")).oauth2->redirectUri,
               "http://localhost");
     EXPECT_EQ(parseProviderFile(with("/oauth2/redirect_uri", R"("http://localhost:8400/back")")).oauth2->redirectUri,
@@ -161,7 +163,8 @@ TEST(ParseProviderFile, RefusesAFileNamingTheKeyAtFault)
         {with("/oauth2/authorization_url", R"("https://")"),
          R"("oauth2.authorization_url" must begin with "https://" and a host ("http://" only to this computer))"},
         {with("/oauth2/scopes", "[]"), R"("oauth2.scopes" must name at least one scope)"},
-        {with("/oauth2/scopes", R"(["mail offline_access"])"), R"("oauth2.scopes" must list scopes without spaces in them)"},
+        {with("/oauth2/scopes", R"(["mail offline_access"])"),
+         R"("oauth2.scopes" must list scopes without spaces in them)"},
         {with("/oauth2/scopes", R"([1])"), R"("oauth2.scopes" must list strings, in quotes)"},
         {with("/oauth2/client_id", "null"), R"("oauth2.client_id" must be a string, in quotes)"},
         {with("/oauth2/client_secret", "7"), R"("oauth2.client_secret" must be a string, in quotes)"},
@@ -260,9 +263,9 @@ TEST(ProviderCatalog, FindsTheProviderOfAnAddressByItsDomainInAnyCase)
     } cases[] = {
         {"ann@example.com", true},
         {"Ann.Lee@EXAMPLE.com", true},
-        {"ann@example.org", true},        // listed as "Example.ORG"
-        {"\"a@b\"@example.com", true},    // the domain follows the last '@'
-        {"ann@mail.example.com", false},  // a subdomain is another domain
+        {"ann@example.org", true},       // listed as "Example.ORG"
+        {"\"a@b\"@example.com", true},   // the domain follows the last '@'
+        {"ann@mail.example.com", false}, // a subdomain is another domain
         {"ann@example.com.evil", false},
         {"example.com", false},
         {"@example.com", false},

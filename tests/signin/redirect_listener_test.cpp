@@ -71,10 +71,9 @@ TEST(RedirectListener, ListensOnThisComputerAtTheRedirectAddressOrAFreePort)
 
     const test::LoopbackListener taken = test::listenOnLoopback("taken port");
     const std::string refused[] = {
-        "https://127.0.0.1/",         "http://example.org:8080/", "http://[::1]:8080/",
-        "http://127.0.0.1:99999/",    "http://127.0.0.1:/",       "http://127.0.0.1/cb?x=1",
-        "http://127.0.0.2/",          "urn:ietf:wg:oauth:2.0:oob",
-        "http://127.0.0.1:" + std::to_string(taken.port) + "/",
+        "https://127.0.0.1/",      "http://example.org:8080/",  "http://[::1]:8080/",
+        "http://127.0.0.1:99999/", "http://127.0.0.1:/",        "http://127.0.0.1/cb?x=1",
+        "http://127.0.0.2/",       "urn:ietf:wg:oauth:2.0:oob", "http://127.0.0.1:" + std::to_string(taken.port) + "/",
     };
     for (const std::string& redirect : refused) {
         SCOPED_TRACE(redirect);

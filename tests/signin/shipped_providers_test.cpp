@@ -70,8 +70,9 @@ TEST(ShippedProviders, AreReadWithoutAProblemAndHoldTheProvidersFacts)
         EXPECT_EQ(provider.port, 993) << provider.id;
         EXPECT_EQ(provider.oauth2.has_value(), provider.id == "gmail" || provider.id == "microsoft") << provider.id;
     }
-    for (const char* address : {"ann@icloud.com", "ann@me.com", "ann@mac.com", "ann@gmx.de", "ann@web.de",
-                                "ann@posteo.de", "ann@mailbox.org", "ann@fastmail.com", "ann@yahoo.com", "ann@live.com"})
+    for (const char* address :
+         {"ann@icloud.com", "ann@me.com", "ann@mac.com", "ann@gmx.de", "ann@web.de", "ann@posteo.de", "ann@mailbox.org",
+          "ann@fastmail.com", "ann@yahoo.com", "ann@live.com"})
         EXPECT_NE(catalog.forAddress(address), nullptr) << address;
 }
 
@@ -79,8 +80,8 @@ TEST(ShippedProviders, AreReadWithoutAProblemAndHoldTheProvidersFacts)
 // provider files.
 test::CommandOutput configureAndMakeProviders(const test::TempFolder& build, const std::vector<std::string>& options)
 {
-    std::vector<std::string> configure{"cmake", "-S", QUELLIX_SOURCE_DIR, "-B", build.path(), "-G", "Ninja",
-                                       "-DQUELLIX_ENGINE_ONLY=ON"};
+    std::vector<std::string> configure{"cmake", "-S",    QUELLIX_SOURCE_DIR,        "-B", build.path(),
+                                       "-G",    "Ninja", "-DQUELLIX_ENGINE_ONLY=ON"};
     configure.insert(configure.end(), options.begin(), options.end());
     const test::CommandOutput configured = test::commandOutput(configure);
     if (configured.exitCode != 0)
@@ -91,9 +92,10 @@ test::CommandOutput configureAndMakeProviders(const test::TempFolder& build, con
 TEST(ShippedProviders, CarryTheClientIdsTheBuildWasGiven)
 {
     const test::TempFolder build;
-    const test::CommandOutput made = configureAndMakeProviders(
-        build, {"-DQUELLIX_GMAIL_CLIENT_ID=1234-abcd.apps.example", "-DQUELLIX_GMAIL_CLIENT_SECRET=GOCSPX-not-secret",
-                "-DQUELLIX_MICROSOFT_CLIENT_ID=00000000-1111-2222"});
+    const test::CommandOutput made = configureAndMakeProviders(build,
+                                                               {"-DQUELLIX_GMAIL_CLIENT_ID=1234-abcd.apps.example",
+                                                                "-DQUELLIX_GMAIL_CLIENT_SECRET=GOCSPX-not-secret",
+                                                                "-DQUELLIX_MICROSOFT_CLIENT_ID=00000000-1111-2222"});
     ASSERT_EQ(made.exitCode, 0) << made.text;
     const ProviderCatalog catalog = shippedProviders(build.file("program/providers"));
     EXPECT_TRUE(catalog.problems.empty());

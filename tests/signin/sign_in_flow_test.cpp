@@ -112,7 +112,8 @@ protected:
     // The user's claims for `accessToken`, or the status Glewlwyd refused it with.
     static HttpAnswer userinfo(const text::SecretText& accessToken)
     {
-        return server_->request("GET", "/api/oidc/userinfo", {"Authorization: Bearer " + std::string(accessToken.view())});
+        return server_->request("GET", "/api/oidc/userinfo",
+                                {"Authorization: Bearer " + std::string(accessToken.view())});
     }
 
     static std::optional<OAuthError> thrownBy(const std::function<void()>& call)
@@ -220,8 +221,8 @@ TEST_F(SignInFlow, TheUserDecliningEndsTheSignInAsDenied)
                 // What the provider sends the browser back with when the user says no.
                 const std::string state = test::queryValue(address, "state");
                 browser.start([&, state] {
-                    return follow(server_->options().redirectUri
-                                  + "?error=access_denied&error_description=The+user+declined&state=" + state);
+                    return follow(server_->options().redirectUri +
+                                  "?error=access_denied&error_description=The+user+declined&state=" + state);
                 });
             },
             cancel);
@@ -246,7 +247,7 @@ protected:
 
     // How signIn() ended, and how long it took.
     std::pair<std::optional<OAuthError>, steady_clock::duration> signInTimed(const SignInCancel& cancel,
-                                                                              const std::function<void()>& opened = {})
+                                                                             const std::function<void()>& opened = {})
     {
         const auto start = steady_clock::now();
         try {

@@ -28,23 +28,26 @@ OAuthSettings settingsFor(const ScriptedHttpServer& server)
 
 TEST(TokenRequests, TheFormsNameTheGrantAndNoClientSecret)
 {
-    const ScriptedHttpServer server(
-        [](const std::string&) { return ScriptedHttpServer::reply(200, R"({"access_token":"at","token_type":"Bearer"})"); });
+    const ScriptedHttpServer server([](const std::string&) {
+        return ScriptedHttpServer::reply(200, R"({"access_token":"at","token_type":"Bearer"})");
+    });
     const OAuthSettings settings = settingsFor(server);
     redeemCode(settings, "co/de", text::SecretText("verif+ier"), "http://127.0.0.1:8749/");
     refreshTokens(settings, text::SecretText("refresh&token"));
     const std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     const auto body = [](const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); };
-    EXPECT_EQ(body(requests[0]), "grant_type=authorization_code&code=co%2Fde&redirect_uri=http%3A%2F%2F127.0.0.1%3A8749%2F"
-                                 "&client_id=quellix-test&code_verifier=verif%2Bier");
+    EXPECT_EQ(body(requests[0]),
+              "grant_type=authorization_code&code=co%2Fde&redirect_uri=http%3A%2F%2F127.0.0.1%3A8749%2F"
+              "&client_id=quellix-test&code_verifier=verif%2Bier");
     EXPECT_EQ(body(requests[1]), "grant_type=refresh_token&refresh_token=refresh%26token&client_id=quellix-test");
 }
 
 TEST(TokenRequests, AClientSecretIsSentWhereTheProviderWantsOne)
 {
-    const ScriptedHttpServer server(
-        [](const std::string&) { return ScriptedHttpServer::reply(200, R"({"access_token":"at","token_type":"Bearer"})"); });
+    const ScriptedHttpServer server([](const std::string&) {
+        return ScriptedHttpServer::reply(200, R"({"access_token":"at","token_type":"Bearer"})");
+    });
     OAuthSettings settings = settingsFor(server);
     settings.clientSecret = "desktop secret";
     redeemCode(settings, "code", text::SecretText("verifier"), "http://127.0.0.1:8749/");
@@ -67,7 +70,8 @@ TEST(TokenRequests, AnswersGiveTokensWithTheirExpiryAndKeepARefreshTokenNotRepla
         seconds lifetime;
     };
     const Case cases[] = {
-        {R"({"access_token":"a1","token_type":"Bearer","expires_in":600,"refresh_token":"r1"})", "a1", "r1", seconds(600)},
+        {R"({"access_token":"a1","token_type":"Bearer","expires_in":600,"refresh_token":"r1"})", "a1", "r1",
+         seconds(600)},
         {R"({"access_token":"a2","token_type":"bearer"})", "a2", "old-refresh", seconds(3600)},
         {R"({"access_token":"a3","expires_in":"3599","refresh_token":null})", "a3", "old-refresh", seconds(3599)},
         {R"({"access_token":"a4","expires_in":1.5e2,"scope":"mail"})", "a4", "old-refresh", seconds(150)},
@@ -85,9 +89,11 @@ TEST(TokenRequests, AnswersGiveTokensWithTheirExpiryAndKeepARefreshTokenNotRepla
         EXPECT_LE(tokens.expiry, after + c.lifetime);
     }
     // A code redeemed without a refresh token in the answer gives none.
-    const ScriptedHttpServer server(
-        [](const std::string&) { return ScriptedHttpServer::reply(200, R"({"access_token":"a5"})"); });
-    EXPECT_TRUE(redeemCode(settingsFor(server), "code", text::SecretText("v"), "http://127.0.0.1:1/").refreshToken.empty());
+    const ScriptedHttpServer server([](const std::string&) {
+        return ScriptedHttpServer::reply(200, R"({"access_token":"a5"})");
+    });
+    EXPECT_TRUE(
+        redeemCode(settingsFor(server), "code", text::SecretText("v"), "http://127.0.0.1:1/").refreshToken.empty());
 }
 
 TEST(TokenRequests, RefusalsAndAnswersItCannotUseAreToldApartAndNameNoSecret)
@@ -118,7 +124,9 @@ TEST(TokenRequests, RefusalsAndAnswersItCannotUseAreToldApartAndNameNoSecret)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
-        const ScriptedHttpServer server([&](const std::string&) { return ScriptedHttpServer::reply(c.status, c.body); });
+        const ScriptedHttpServer server([&](const std::string&) {
+            return ScriptedHttpServer::reply(c.status, c.body);
+        });
         std::optional<OAuthError> thrown;
         try {
             refreshTokens(settingsFor(server), text::SecretText("old-refresh"));

@@ -57,8 +57,8 @@ TEST(Tokens, AnAccessTokenIsRenewedWhenItExpiresWithinTheMargin)
         int expiresIn;
         bool renew;
     };
-    for (const Case c : {Case{-10, true}, Case{0, true}, Case{59, true}, Case{60, true}, Case{61, false},
-                         Case{3600, false}}) {
+    for (const Case c :
+         {Case{-10, true}, Case{0, true}, Case{59, true}, Case{60, true}, Case{61, false}, Case{3600, false}}) {
         tokens.expiry = now + seconds(c.expiresIn);
         EXPECT_EQ(needsRenewal(tokens, now), c.renew) << c.expiresIn;
     }

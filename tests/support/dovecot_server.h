@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -94,9 +94,9 @@ public:
         mailboxFolder("INBOX");
         writeFileContents(folder_.file("passwd"), options_.user + ":{PLAIN}" + options_.password + "\n");
         if (!options_.oauth2UserinfoUrl.empty())
-            writeFileContents(folder_.file("oauth2.conf"), "introspection_mode = auth\nintrospection_url = "
-                                                               + options_.oauth2UserinfoUrl
-                                                               + "\nusername_attribute = email\n");
+            writeFileContents(folder_.file("oauth2.conf"),
+                              "introspection_mode = auth\nintrospection_url = " + options_.oauth2UserinfoUrl +
+                                  "\nusername_attribute = email\n");
         startOnFreePorts(
             [this] {
                 port_ = freeLoopbackPort();
@@ -309,10 +309,11 @@ private:
     }
 
     // The UID and one more field (a doveadm fetch field) of every message in `mailbox`.
-    std::vector<std::pair<std::uint32_t, std::string>> uidsAnd(const std::string& mailbox, const std::string& field) const
+    std::vector<std::pair<std::uint32_t, std::string>> uidsAnd(const std::string& mailbox,
+                                                               const std::string& field) const
     {
-        const std::string fetched = administer("fetch from " + mailbox,
-                                               {"-f", "tab", "fetch", "-u", options_.user, "uid " + field, "mailbox", mailbox});
+        const std::string fetched = administer("fetch from " + mailbox, {"-f", "tab", "fetch", "-u", options_.user,
+                                                                         "uid " + field, "mailbox", mailbox});
         std::vector<std::pair<std::uint32_t, std::string>> messages;
         std::istringstream lines(fetched);
         std::string line;
@@ -320,7 +321,8 @@ private:
         while (std::getline(lines, line)) {
             const std::size_t tab = line.find('\t');
             if (tab != std::string::npos)
-                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1));
+                messages.emplace_back(static_cast<std::uint32_t>(std::stoul(line.substr(0, tab))),
+                                      line.substr(tab + 1));
         }
         return messages;
     }
@@ -387,8 +389,8 @@ private:
             const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             const int on = 1;
             const sockaddr_in address = loopbackAddress(port);
-            if (socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
-                && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            if (socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
                 reservations_.push_back(socket);
             else if (socket >= 0)
                 ::close(socket); // taken already: start() says so
@@ -440,8 +442,8 @@ private:
         for (std::size_t at = 0; at < raw.size(); ++at)
             crlfSize += raw[at] == '\n' && (at == 0 || raw[at - 1] != '\r');
         return std::to_string(1767225600 + n) + ".M" + std::to_string((n * 618033U + 4711U) % 1000000U) + "P" +
-               std::to_string(2000 + (n * 7919U) % 30000U) + "Q" + std::to_string(n + 1) + ".mx,S=" +
-               std::to_string(raw.size()) + ",W=" + std::to_string(crlfSize);
+               std::to_string(2000 + (n * 7919U) % 30000U) + "Q" + std::to_string(n + 1) +
+               ".mx,S=" + std::to_string(raw.size()) + ",W=" + std::to_string(crlfSize);
     }
 
     std::string mailboxFolder(const std::string& mailbox) const
@@ -458,10 +460,10 @@ private:
 
     void makeCertificate() const
     {
-        const CommandOutput made = commandOutput(
-            {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", folder_.file("key.pem"), "-out", folder_.file("cert.pem"), "-days", "2", "-subj",
-             "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        const CommandOutput made =
+            commandOutput({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                           "-nodes", "-keyout", folder_.file("key.pem"), "-out", folder_.file("cert.pem"), "-days", "2",
+                           "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
         if (made.exitCode != 0)
             throw std::runtime_error("openssl could not make a certificate: " + made.text);
     }
@@ -517,13 +519,14 @@ private:
         if (options_.oauth2UserinfoUrl.empty())
             text += "passdb {\n  driver = passwd-file\n  args = " + base + "passwd\n}\n";
         else
-            text += "passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n  args = " + base
-                    + "oauth2.conf\n}\n";
-        text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) + " gid=" +
-                std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
+            text += "passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n  args = " + base +
+                    "oauth2.conf\n}\n";
+        text += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) +
+                " gid=" + std::to_string(mailGid_) + " home=" + base + "home/%u\n}\n";
         text += "namespace inbox {\n  inbox = yes\n";
         if (!options_.flaggedTrash.empty())
-            text += "  mailbox \"" + options_.flaggedTrash + "\" {\n    special_use = \\Trash\n    auto = create\n  }\n";
+            text += "  mailbox \"" + options_.flaggedTrash +
+                    "\" {\n    special_use = \\Trash\n    auto = create\n  }\n";
         text += "}\n";
         text += "service imap-login {\n";
         text += "  inet_listener imap {\n    port = " + std::to_string(port_) + "\n  }\n";

@@ -11,8 +11,7 @@
 namespace quellix::test {
 
 // Runs the event loop until `done` holds; false when the bound passed first.
-inline bool runUntil(const std::function<bool()>& done,
-                     std::chrono::milliseconds bound = std::chrono::seconds(15))
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(15))
 {
     const QDeadlineTimer deadline(bound);
     while (!done()) {

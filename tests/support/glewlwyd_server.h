@@ -111,22 +111,27 @@ public:
         const std::string target = authorization.substr(address().size());
         const HttpAnswer login = request("GET", target);
         if (login.status != 302)
-            throw std::runtime_error("the authorization address did not redirect: " + std::to_string(login.status)
-                                     + " " + login.body);
+            throw std::runtime_error("the authorization address did not redirect: " + std::to_string(login.status) +
+                                     " " + login.body);
         // A request the server refuses outright goes back to the client with an `error` at once.
         if (!login.field("Location").starts_with(address() + "/login.html"))
             return login.field("Location");
-        const std::string cookie = sessionCookie(
-            nlohmann::json{{"username", options_.user}, {"password", options_.password}}.dump(), "the user");
+        const std::string cookie =
+            sessionCookie(nlohmann::json{{"username", options_.user}, {"password", options_.password}}.dump(),
+                          "the user");
         expect("consent", request("PUT", "/api/auth/grant/" + options_.clientId, {cookie, kJson},
                                   nlohmann::json{{"scope", scope}}.dump()));
         const HttpAnswer granted = request("GET", target + "&g_continue", {cookie});
         if (granted.status != 302)
-            throw std::runtime_error("no redirect after consent: " + std::to_string(granted.status) + " " + granted.body);
+            throw std::runtime_error("no redirect after consent: " + std::to_string(granted.status) + " " +
+                                     granted.body);
         return granted.field("Location");
     }
 
-    std::string log() const { return fileContents(folder_.file("glewlwyd.log")) + fileContents(folder_.file("output.log")); }
+    std::string log() const
+    {
+        return fileContents(folder_.file("glewlwyd.log")) + fileContents(folder_.file("output.log"));
+    }
 
 private:
     static constexpr const char* kProgram = "/usr/bin/glewlwyd";
@@ -143,8 +148,8 @@ private:
     void expect(const std::string& step, const HttpAnswer& answer) const
     {
         if (answer.status != 200)
-            throw std::runtime_error("Glewlwyd refused " + step + ": " + std::to_string(answer.status) + " "
-                                     + answer.body + "\n" + log());
+            throw std::runtime_error("Glewlwyd refused " + step + ": " + std::to_string(answer.status) + " " +
+                                     answer.body + "\n" + log());
     }
 
     // Signs in with `credentials` (JSON) and gives the session's cookie as a header line.
@@ -218,8 +223,8 @@ private:
     // administrator.
     void setUp() const
     {
-        const std::string admin =
-            sessionCookie(nlohmann::json{{"username", "admin"}, {"password", "password"}}.dump(), "the administrator");
+        const std::string admin = sessionCookie(nlohmann::json{{"username", "admin"}, {"password", "password"}}.dump(),
+                                                "the administrator");
         const auto post = [&](const std::string& what, const std::string& path, const nlohmann::json& body) {
             expect("adding " + what, request("POST", path, {admin, kJson}, body.dump()));
         };
@@ -252,15 +257,26 @@ private:
                 {"email-claim", "mandatory"},
                 {"allowed-scope", {"openid", "mail"}}}}});
         post("the scope", "/api/scope/",
-             {{"name", "mail"}, {"display_name", "Mail"}, {"description", "Mail over IMAP"}, {"password_required", false},
+             {{"name", "mail"},
+              {"display_name", "Mail"},
+              {"description", "Mail over IMAP"},
+              {"password_required", false},
               {"scheme", nlohmann::json::object()}});
         post("the user", "/api/user/",
-             {{"username", options_.user}, {"name", options_.user}, {"email", options_.email},
-              {"password", options_.password}, {"scope", {"openid", "mail"}}, {"enabled", true}});
+             {{"username", options_.user},
+              {"name", options_.user},
+              {"email", options_.email},
+              {"password", options_.password},
+              {"scope", {"openid", "mail"}},
+              {"enabled", true}});
         post("the client", "/api/client/",
-             {{"client_id", options_.clientId}, {"name", options_.clientId}, {"confidential", false},
-              {"authorization_type", {"code", "refresh_token"}}, {"redirect_uri", {options_.redirectUri}},
-              {"scope", nlohmann::json::array()}, {"enabled", true}});
+             {{"client_id", options_.clientId},
+              {"name", options_.clientId},
+              {"confidential", false},
+              {"authorization_type", {"code", "refresh_token"}},
+              {"redirect_uri", {options_.redirectUri}},
+              {"scope", nlohmann::json::array()},
+              {"enabled", true}});
     }
 
     void stop()

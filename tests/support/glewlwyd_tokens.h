@@ -41,25 +41,27 @@ inline std::string s256Challenge(const std::string& verifier)
     return challenge.substr(0, challenge.find('='));
 }
 
-inline std::string randomText(std::size_t length) { return std::string(randomSecret(length).view()); }
+inline std::string randomText(std::size_t length)
+{
+    return std::string(randomSecret(length).view());
+}
 
 // The authorization address a desktop program opens in the user's browser, for the scopes
 // `openid mail`; `challengeQuery` carries PKCE's fields (or nothing).
 inline std::string authorizationAddress(const GlewlwydServer& server, const std::string& state,
                                         const std::string& challengeQuery)
 {
-    return server.authorizationEndpoint() + "?response_type=code&client_id=" + server.options().clientId
-           + "&redirect_uri=" + text::percentEncoded(server.options().redirectUri)
-           + "&scope=openid%20mail&state=" + state + "&nonce=" + randomText(16) + challengeQuery;
+    return server.authorizationEndpoint() + "?response_type=code&client_id=" + server.options().clientId +
+           "&redirect_uri=" + text::percentEncoded(server.options().redirectUri) +
+           "&scope=openid%20mail&state=" + state + "&nonce=" + randomText(16) + challengeQuery;
 }
 
 // The token request for `code`; `verifierField` is "&code_verifier=…" (or nothing).
 inline HttpAnswer redeemCode(const GlewlwydServer& server, const std::string& code, const std::string& verifierField)
 {
     return server.request("POST", "/api/oidc/token", {"Content-Type: application/x-www-form-urlencoded"},
-                          "grant_type=authorization_code&client_id=" + server.options().clientId
-                              + "&redirect_uri=" + text::percentEncoded(server.options().redirectUri)
-                              + "&code=" + code + verifierField);
+                          "grant_type=authorization_code&client_id=" + server.options().clientId + "&redirect_uri=" +
+                              text::percentEncoded(server.options().redirectUri) + "&code=" + code + verifierField);
 }
 
 struct GlewlwydTokens {

@@ -34,8 +34,8 @@ public:
             ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
-            ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate.c_str(),
-                     "-key", key.c_str(), "-WWW", static_cast<char*>(nullptr));
+            ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate.c_str(), "-key",
+                     key.c_str(), "-WWW", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         server_ = child;

@@ -32,15 +32,13 @@ inline bool standsAt(std::string_view page, std::size_t pos, std::string_view ma
 
 inline bool endsWith(const std::string& collected, std::string_view marker, bool foldCase)
 {
-    return collected.size() >= marker.size()
-        && standsAt(collected, collected.size() - marker.size(), marker, foldCase);
+    return collected.size() >= marker.size() && standsAt(collected, collected.size() - marker.size(), marker, foldCase);
 }
 
 // From `start`, append characters until the collected text ends with the end marker; the
 // marker may not begin at the start itself. The marker is then left out. Without it the
 // fragment runs to the end of the page.
-inline std::string collectFragment(std::string_view page, std::size_t start,
-                                   std::string_view endMarker, bool foldCase)
+inline std::string collectFragment(std::string_view page, std::size_t start, std::string_view endMarker, bool foldCase)
 {
     std::string fragment(1, page[start]);
     for (std::size_t pos = start + 1; pos < page.size(); ++pos) {
@@ -95,9 +93,9 @@ inline std::vector<std::string> literalTitles(std::string_view page)
             continue;
         const std::string anchor = literal_detail::collectFragment(page, start, "</A>", false);
         for (std::size_t j = 0; j < anchor.size(); ++j) {
-            if (literal_detail::standsAt(anchor, j, "id", true)
-                && literal_detail::standsAt(anchor, j + 3, "folderviewmsg", false)
-                && literal_detail::insideTag(anchor, j)) {
+            if (literal_detail::standsAt(anchor, j, "id", true) &&
+                literal_detail::standsAt(anchor, j + 3, "folderviewmsg", false) &&
+                literal_detail::insideTag(anchor, j)) {
                 std::string title = literal_detail::textAfterLastTagByHand(anchor);
                 for (char& c : title)
                     c = text::foldAscii(c);
@@ -115,8 +113,7 @@ inline std::vector<std::string> literalSenders(std::string_view page)
         if (!literal_detail::standsAt(page, start, "<tr", true))
             continue;
         const std::string row = literal_detail::collectFragment(page, start, "</tr>", true);
-        if (row.size() >= 16
-            && (row.substr(4, 12) == "class=msgnew" || row.substr(4, 12) == "class=msgold"))
+        if (row.size() >= 16 && (row.substr(4, 12) == "class=msgnew" || row.substr(4, 12) == "class=msgold"))
             rows.push_back(row);
     }
     std::vector<std::string> senders;

@@ -49,8 +49,8 @@ inline HttpAnswer loopbackHttp(std::uint16_t port, std::string_view method, std:
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
     const sockaddr_in address = loopbackAddress(port);
-    std::string request = std::string(method) + " " + std::string(target) + " HTTP/1.0\r\nHost: 127.0.0.1:"
-                          + std::to_string(port) + "\r\nConnection: close\r\n";
+    std::string request = std::string(method) + " " + std::string(target) +
+                          " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n";
     for (const std::string& field : fields)
         request += field + "\r\n";
     if (!body.empty() || method == "POST" || method == "PUT")
@@ -58,16 +58,16 @@ inline HttpAnswer loopbackHttp(std::uint16_t port, std::string_view method, std:
     request += "\r\n";
     request += body;
     std::string raw;
-    bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-                && ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     char bytes[4096];
     for (ssize_t got; sent && (got = ::recv(socket, bytes, sizeof bytes, 0)) > 0;)
         raw.append(bytes, static_cast<std::size_t>(got));
     ::close(socket);
     const std::size_t headEnd = raw.find("\r\n\r\n");
     if (!sent || !raw.starts_with("HTTP/1.") || headEnd == std::string::npos)
-        throw std::runtime_error("no HTTP answer on 127.0.0.1:" + std::to_string(port) + " to " + std::string(method)
-                                 + " " + std::string(target));
+        throw std::runtime_error("no HTTP answer on 127.0.0.1:" + std::to_string(port) + " to " + std::string(method) +
+                                 " " + std::string(target));
     HttpAnswer answer;
     answer.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
     answer.body = raw.substr(headEnd + 4);

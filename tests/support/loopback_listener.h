@@ -36,9 +36,9 @@ inline LoopbackListener listenOnLoopback(const std::string& what, int backlog = 
     LoopbackListener listener{::socket(AF_INET, SOCK_STREAM, 0), 0};
     sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
-    if (listener.socket < 0 || ::bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener.socket, backlog) != 0
-        || ::getsockname(listener.socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener.socket < 0 || ::bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.socket, backlog) != 0 ||
+        ::getsockname(listener.socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listener.socket >= 0)
             ::close(listener.socket);
         throw std::runtime_error("no " + what + " on loopback");

@@ -14,8 +14,8 @@ namespace quellix::test {
 // failed, when openssl cannot read the file.
 inline std::string opensslFingerprint(const std::string& file, const std::string& form = "PEM")
 {
-    const CommandOutput shown =
-        commandOutput({"openssl", "x509", "-inform", form, "-in", file, "-noout", "-fingerprint", "-sha256"});
+    const CommandOutput shown = commandOutput({"openssl", "x509", "-inform", form, "-in", file, "-noout",
+                                               "-fingerprint", "-sha256"});
     EXPECT_EQ(shown.exitCode, 0) << shown.text;
     const std::size_t at = shown.text.find('=');
     std::string fingerprint = at == std::string::npos ? std::string() : shown.text.substr(at + 1);

@@ -122,9 +122,10 @@ private:
     bool startBus()
     {
         const std::string config = folder_.file("bus.conf");
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << folder_.file("bus")
-                              << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        std::ofstream(config)
+            << "<busconfig><type>session</type><listen>unix:path=" << folder_.file("bus")
+            << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
             failure_ = "pipe failed";

@@ -53,8 +53,8 @@ inline std::vector<ProcessMapping> processMappings()
     for (std::string line; std::getline(smaps, line);) {
         const std::size_t dash = line.find('-');
         const std::size_t blank = line.find(' ');
-        if (dash != std::string::npos && blank != std::string::npos && dash < blank
-            && line.find_first_not_of("0123456789abcdef") == dash) {
+        if (dash != std::string::npos && blank != std::string::npos && dash < blank &&
+            line.find_first_not_of("0123456789abcdef") == dash) {
             ProcessMapping mapping;
             mapping.start = std::stoull(line.substr(0, dash), nullptr, 16);
             mapping.end = std::stoull(line.substr(dash + 1, blank - dash - 1), nullptr, 16);
@@ -100,8 +100,8 @@ inline std::vector<std::string> placesInDumpableMemory(std::string_view bytes)
     auto* chunk = static_cast<char*>(buffer);
     for (const ProcessMapping& mapping : processMappings()) {
         // The kernel's own pages for time and system calls are not the program's memory.
-        if (mapping.dontDump || mapping.permissions.empty() || mapping.permissions[0] != 'r'
-            || mapping.name == "[vvar]" || mapping.name == "[vvar_vclock]" || mapping.name == "[vsyscall]")
+        if (mapping.dontDump || mapping.permissions.empty() || mapping.permissions[0] != 'r' ||
+            mapping.name == "[vvar]" || mapping.name == "[vvar_vclock]" || mapping.name == "[vsyscall]")
             continue;
         for (std::uintptr_t at = mapping.start; at < mapping.end; at += kChunk) {
             const std::size_t length = std::min<std::uintptr_t>(kChunk + overlap, mapping.end - at);

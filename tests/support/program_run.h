@@ -142,7 +142,7 @@ inline bool answersASecondStart(const ProgramRun& running, const TempFolder& pro
 // second start), then ends it: what a start that tells of a damaged file must do. The boxes
 // it showed are then in `run.messages()`.
 inline ::testing::AssertionResult startsToldAndRunsOn(ProgramRun& run, const TempFolder& programFolder,
-                                                     const TempFolder& userFolder)
+                                                      const TempFolder& userFolder)
 {
     if (!run.process().waitForStarted())
         return ::testing::AssertionFailure() << "the program did not start";

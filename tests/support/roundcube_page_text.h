@@ -88,16 +88,18 @@ inline std::string roundcubeRow(RoundcubeSkin skin, const RoundcubeMessage& m)
 {
     const std::string sender = "<SPAN class=adr><SPAN title=" + attributeTextForm(m.address) +
                                " class=rcmContactAddress>" + pageTextForm(m.name) + "</SPAN></SPAN>";
-    const std::string subject = "<A href=" + attributeTextForm("/?_task=mail&_mbox=INBOX&_uid=" + std::to_string(m.uid) +
-                                                               "&_action=show") +
-                                " tabindex=-1><SPAN>" + pageTextForm(m.subject) + "</SPAN></A>";
-    std::string row = "<TR id=" + roundcubeRowId(m.uid) + " class=" +
-                      attributeTextForm(m.unread ? "message unread" : "message") + ">";
+    const std::string subject =
+        "<A href=" + attributeTextForm("/?_task=mail&_mbox=INBOX&_uid=" + std::to_string(m.uid) + "&_action=show") +
+        " tabindex=-1><SPAN>" + pageTextForm(m.subject) + "</SPAN></A>";
+    std::string row = "<TR id=" + roundcubeRowId(m.uid) +
+                      " class=" + attributeTextForm(m.unread ? "message unread" : "message") + ">";
     if (skin == RoundcubeSkin::Elastic) {
         row += "<TD class=selection><INPUT type=checkbox tabindex=-1></TD><TD class=subject><SPAN class=\"fromto "
-               "skip-on-drag\">" + sender + "</SPAN><SPAN class=\"date skip-on-drag\">2026-12-14 09:04</SPAN>"
-               "<SPAN class=subject><SPAN class=\"msgicon status\" title=\"\"></SPAN>" + subject +
-               "</SPAN></TD><TD class=flags><SPAN class=attachment>&nbsp;</SPAN></TD>";
+               "skip-on-drag\">" +
+               sender +
+               "</SPAN><SPAN class=\"date skip-on-drag\">2026-12-14 09:04</SPAN>"
+               "<SPAN class=subject><SPAN class=\"msgicon status\" title=\"\"></SPAN>" +
+               subject + "</SPAN></TD><TD class=flags><SPAN class=attachment>&nbsp;</SPAN></TD>";
     } else {
         row += "<TD class=threads></TD><TD class=subject><SPAN class=msgicon></SPAN>" + subject +
                "</TD><TD class=status></TD><TD class=fromto>" + sender + "</TD><TD class=date>2026-12-14 09:04</TD>";
@@ -142,7 +144,8 @@ inline std::string roundcubeInboxText(RoundcubeSkin skin, const std::vector<Roun
 inline std::string roundcubeLoginText(RoundcubeSkin skin)
 {
     const std::string folder = skin == RoundcubeSkin::Elastic ? "elastic" : "larry";
-    return "<HEAD><LINK rel=stylesheet href=\"skins/" + folder + "/styles/styles.min.css?s=1\"></HEAD>"
+    return "<HEAD><LINK rel=stylesheet href=\"skins/" + folder +
+           "/styles/styles.min.css?s=1\"></HEAD>"
            "<BODY class=\"task-login action-none\"><FORM name=login-form method=post action=\"./?_task=login\">"
            "<INPUT type=hidden name=_token value=abc><INPUT name=_user id=rcmloginuser required=\"\">"
            "<INPUT name=_pass id=rcmloginpwd type=password></FORM></BODY>\r\n";

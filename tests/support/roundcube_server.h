@@ -182,8 +182,7 @@ private:
         // threads, only calls that allocate nothing are safe.
         const std::string portArgument = "127.0.0.1:" + std::to_string(port_);
         std::vector<std::string> arguments = {kPhp, "-S", portArgument, "-t", kPublicFolder};
-        std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
-                                                "ROUNDCUBE_CONFIG_DIR=" + folder_.file("config"),
+        std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "ROUNDCUBE_CONFIG_DIR=" + folder_.file("config"),
                                                 // Pages load their parts in parallel.
                                                 "PHP_CLI_SERVER_WORKERS=4"};
         std::vector<char*> argv;
@@ -194,8 +193,7 @@ private:
         for (std::string& variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        const int logFile =
-            ::open(folder_.file("php.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int logFile = ::open(folder_.file("php.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (logFile < 0)
             throw std::runtime_error("could not open PHP's log");
         const pid_t child = forkIntoOwnSession();
@@ -270,12 +268,12 @@ private:
         const sockaddr_in address = loopbackAddress(port_);
         std::string answer;
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            const std::string request =
-                "GET / HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nConnection: close\r\n\r\n";
+            const std::string request = "GET / HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                        "\r\nConnection: close\r\n\r\n";
             if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
                 char bytes[256];
-                for (ssize_t got; answer.find("\r\n") == std::string::npos
-                                  && (got = ::recv(socket, bytes, sizeof bytes, 0)) > 0;)
+                for (ssize_t got;
+                     answer.find("\r\n") == std::string::npos && (got = ::recv(socket, bytes, sizeof bytes, 0)) > 0;)
                     answer.append(bytes, static_cast<std::size_t>(got));
             }
         }

@@ -41,8 +41,9 @@ public:
     explicit ScriptedConversation(std::string_view script, std::chrono::milliseconds idle = std::chrono::seconds(20))
         : steps_(parse(script))
     {
-        server_ = std::make_unique<ScriptedImapServer>([this](const ScriptedCommand& command) { return answer(command); },
-                                                       [this] { return greeting(); }, idle);
+        server_ =
+            std::make_unique<ScriptedImapServer>([this](const ScriptedCommand& command) { return answer(command); },
+                                                 [this] { return greeting(); }, idle);
     }
 
     ~ScriptedConversation()
@@ -110,8 +111,8 @@ private:
                                  std::chrono::milliseconds(std::stoul(std::string(line.substr(6, line.size() - 8)))),
                                  number});
             else
-                throw std::invalid_argument("script line " + std::to_string(number) + " is no step: " +
-                                            std::string(line));
+                throw std::invalid_argument("script line " + std::to_string(number) +
+                                            " is no step: " + std::string(line));
         }
         return steps;
     }

@@ -60,8 +60,8 @@ public:
     // An answer of `status` with `body` and any more header lines in `fields`.
     static std::string reply(int status, const std::string& body, const std::string& fields = {})
     {
-        return "HTTP/1.1 " + std::to_string(status) + " Scripted\r\nContent-Length: " + std::to_string(body.size())
-               + "\r\nConnection: close\r\n" + fields + "\r\n" + body;
+        return "HTTP/1.1 " + std::to_string(status) + " Scripted\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n" + fields + "\r\n" + body;
     }
 
 private:
@@ -99,8 +99,8 @@ private:
             const std::size_t headEnd = request.find("\r\n\r\n");
             if (headEnd != std::string::npos) {
                 const std::size_t length = request.find("Content-Length: ");
-                const std::size_t bodySize =
-                    length < headEnd ? std::strtoul(request.c_str() + length + 16, nullptr, 10) : 0;
+                const std::size_t bodySize = length < headEnd ? std::strtoul(request.c_str() + length + 16, nullptr, 10)
+                                                              : 0;
                 if (request.size() >= headEnd + 4 + bodySize)
                     return request;
             }

@@ -38,9 +38,9 @@ inline std::string enterOwnMountNamespace()
         const gid_t gid = ::getegid();
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return std::string("unshare(CLONE_NEWUSER|CLONE_NEWNS): ") + std::strerror(errno);
-        if (!writeTextFile("/proc/self/setgroups", "deny")
-            || !writeTextFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-            || !writeTextFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        if (!writeTextFile("/proc/self/setgroups", "deny") ||
+            !writeTextFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeTextFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
             return std::string("user namespace maps: ") + std::strerror(errno);
     }
     // Keep what is mounted here from showing in the namespace the tests run in.

@@ -27,11 +27,28 @@ public:
         : folder_(folder)
     {
         openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                 folder.file("ca.key"), "-out", folder.file("ca.pem"), "-days", "2", "-subj", "/CN=Quellix test authority",
-                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"});
-        openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                 folder.file("server.key"), "-out", folder.file("server.pem"), "-days", "2", "-subj",
-                 "/CN=quellix test server", "-CA", folder.file("ca.pem"), "-CAkey", folder.file("ca.key"), "-addext",
+                 folder.file("ca.key"), "-out", folder.file("ca.pem"), "-days", "2", "-subj",
+                 "/CN=Quellix test authority", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                 "keyUsage=critical,keyCertSign"});
+        openssl({"req",
+                 "-newkey",
+                 "ec",
+                 "-pkeyopt",
+                 "ec_paramgen_curve:prime256v1",
+                 "-nodes",
+                 "-keyout",
+                 folder.file("server.key"),
+                 "-out",
+                 folder.file("server.pem"),
+                 "-days",
+                 "2",
+                 "-subj",
+                 "/CN=quellix test server",
+                 "-CA",
+                 folder.file("ca.pem"),
+                 "-CAkey",
+                 folder.file("ca.key"),
+                 "-addext",
                  "subjectAltName=" + names});
         openssl({"x509", "-in", folder.file("server.pem"), "-out", folder.file("server.der"), "-outform", "DER"});
         openssl({"x509", "-in", folder.file("ca.pem"), "-out", folder.file("ca.der"), "-outform", "DER"});
@@ -64,7 +81,8 @@ inline std::string reportTrustingOnly(const std::string& bundle, const std::func
         if (::mount("quellix-test", "/etc/ssl/certs", "tmpfs", 0, "mode=0755") != 0)
             return "no tmpfs over the system's authorities";
         const int fd = ::open("/etc/ssl/certs/ca-certificates.crt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const bool written = fd >= 0 && ::write(fd, bundle.data(), bundle.size()) == static_cast<ssize_t>(bundle.size());
+        const bool written = fd >= 0 &&
+                             ::write(fd, bundle.data(), bundle.size()) == static_cast<ssize_t>(bundle.size());
         if (fd >= 0)
             ::close(fd);
         if (!written)

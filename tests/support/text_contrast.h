@@ -25,8 +25,8 @@ inline QPalette darkPalette()
     for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
         dark.setColor(role, QColor(0x35, 0x35, 0x35));
     dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
-                            QPalette::HighlightedText})
+    for (const auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText, QPalette::HighlightedText})
         dark.setColor(role, QColor(0xee, 0xee, 0xee));
     dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
     dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
@@ -37,9 +37,9 @@ inline QPalette darkPalette()
 // Whether a drawn colour is `expected` but for the rounding of a gradient's steps.
 inline bool nearlyColour(QColor drawn, QColor expected)
 {
-    return std::abs(drawn.red() - expected.red()) + std::abs(drawn.green() - expected.green())
-               + std::abs(drawn.blue() - expected.blue())
-           <= 6;
+    return std::abs(drawn.red() - expected.red()) + std::abs(drawn.green() - expected.green()) +
+               std::abs(drawn.blue() - expected.blue()) <=
+           6;
 }
 
 struct TextReading {
@@ -71,13 +71,12 @@ inline TextReading readText(QWidget& window, QWidget& widget, QPalette::ColorRol
     widget.setPalette(keptExplicit ? kept : QPalette());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            reading.worstContrast =
-                std::min(reading.worstContrast, ui::contrastRatio(reading.text, behind.pixelColor(x, y)));
+            reading.worstContrast = std::min(reading.worstContrast,
+                                             ui::contrastRatio(reading.text, behind.pixelColor(x, y)));
             const QColor drawn = withText.pixelColor(x, y);
-            reading.closestToText =
-                std::min(reading.closestToText, std::abs(drawn.red() - reading.text.red())
-                                                    + std::abs(drawn.green() - reading.text.green())
-                                                    + std::abs(drawn.blue() - reading.text.blue()));
+            reading.closestToText = std::min(reading.closestToText, std::abs(drawn.red() - reading.text.red()) +
+                                                                        std::abs(drawn.green() - reading.text.green()) +
+                                                                        std::abs(drawn.blue() - reading.text.blue()));
         }
     }
     return reading;

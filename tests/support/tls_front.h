@@ -31,10 +31,10 @@ public:
     explicit TlsFront(std::uint16_t backend, std::chrono::milliseconds idle = std::chrono::seconds(20))
         : backend_(backend), idle_(idle)
     {
-        if (gnutls_certificate_allocate_credentials(&credentials_) != GNUTLS_E_SUCCESS
-            || gnutls_certificate_set_x509_key_file(credentials_, authority_.file("server.pem").c_str(),
-                                                    authority_.file("server.key").c_str(),
-                                                    GNUTLS_X509_FMT_PEM) != GNUTLS_E_SUCCESS)
+        if (gnutls_certificate_allocate_credentials(&credentials_) != GNUTLS_E_SUCCESS ||
+            gnutls_certificate_set_x509_key_file(credentials_, authority_.file("server.pem").c_str(),
+                                                 authority_.file("server.key").c_str(),
+                                                 GNUTLS_X509_FMT_PEM) != GNUTLS_E_SUCCESS)
             throw std::runtime_error("the TLS front cannot load its certificate");
         const LoopbackListener listener = listenOnLoopback("TLS front");
         listening_ = listener.socket;
@@ -96,8 +96,7 @@ private:
         while (handshake == GNUTLS_E_SUCCESS && !stopping_) {
             pollfd sides[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             // What GnuTLS already holds of the client's records shows on no socket.
-            if (gnutls_record_check_pending(session) == 0
-                && ::poll(sides, 2, static_cast<int>(idle_.count())) <= 0)
+            if (gnutls_record_check_pending(session) == 0 && ::poll(sides, 2, static_cast<int>(idle_.count())) <= 0)
                 break;
             if (gnutls_record_check_pending(session) > 0 || (sides[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 const ssize_t got = gnutls_record_recv(session, buffer, sizeof buffer);

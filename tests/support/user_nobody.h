@@ -18,8 +18,8 @@ inline constexpr uid_t kUserNobody = 65534;
 // other groups. Returns an empty text on success, otherwise why not. Needs root.
 inline std::string becomeUserNobody()
 {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserNobody, kUserNobody, kUserNobody) != 0
-        || ::setresuid(kUserNobody, kUserNobody, kUserNobody) != 0)
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserNobody, kUserNobody, kUserNobody) != 0 ||
+        ::setresuid(kUserNobody, kUserNobody, kUserNobody) != 0)
         return std::string("becoming user nobody: ") + std::strerror(errno);
     return {};
 }

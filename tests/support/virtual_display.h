@@ -95,12 +95,12 @@ public:
     // 0xRRGGBB value a pixel, row after row; empty when the display cannot say.
     std::vector<std::uint32_t> screenPixels(int x, int y, int width, int height)
     {
-        const auto image = reply(xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x),
-                          static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                          ~0U),
-            nullptr));
+        const auto image = reply(xcb_get_image_reply(connection_,
+                                                     xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
+                                                                   static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                                   static_cast<uint16_t>(width),
+                                                                   static_cast<uint16_t>(height), ~0U),
+                                                     nullptr));
         std::vector<std::uint32_t> pixels;
         const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         // The display is 24 bits deep, kept in 32 bits a pixel.
@@ -123,8 +123,8 @@ public:
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             const xcb_window_t window = children[i];
-            const auto attributes = reply(xcb_get_window_attributes_reply(
-                connection_, xcb_get_window_attributes(connection_, window), nullptr));
+            const auto attributes = reply(
+                xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
                 continue;
             const std::string owner = property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
@@ -175,8 +175,7 @@ public:
         manager.data.data32[0] = XCB_CURRENT_TIME;
         manager.data.data32[1] = selection;
         manager.data.data32[2] = trayWindow_;
-        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&manager));
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
         xcb_flush(connection_);
     }
 
@@ -212,8 +211,9 @@ private:
 
     std::string property(xcb_window_t window, const char* name, xcb_atom_t type)
     {
-        const auto got = reply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, atom(name), type, 0, 1024), nullptr));
+        const auto got =
+            reply(xcb_get_property_reply(connection_,
+                                         xcb_get_property(connection_, 0, window, atom(name), type, 0, 1024), nullptr));
         if (!got)
             return {};
         return std::string(static_cast<const char*>(xcb_get_property_value(got.get())),

@@ -23,12 +23,9 @@ TEST(AsciiCase, EqualityNeedsSameLengthAndFoldedBytes)
         bool equal;
     };
     const Case cases[] = {
-        {"Hello"sv, "hELLO"sv, true},
-        {""sv, ""sv, true},
-        {"Hello"sv, "Hello "sv, false},
-        {"\xC4pfel"sv, "\xE4pfel"sv, false}, // non-ASCII letters are not folded
-        {"a\0b"sv, "A\0B"sv, true},
-        {"a\0b"sv, "a\0c"sv, false},
+        {"Hello"sv, "hELLO"sv, true},   {""sv, ""sv, true},
+        {"Hello"sv, "Hello "sv, false}, {"\xC4pfel"sv, "\xE4pfel"sv, false}, // non-ASCII letters are not folded
+        {"a\0b"sv, "A\0B"sv, true},     {"a\0b"sv, "a\0c"sv, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(equalsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;

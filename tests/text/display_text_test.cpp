@@ -21,11 +21,11 @@ TEST(DisplayText, OtherBytesAreReadAsWindows1252)
         const char* shown;
     };
     const Case cases[] = {
-        {"caf\xE9", "caf\xC3\xA9"},           // é
-        {"\x80 5", "\xE2\x82\xAC 5"},          // €
+        {"caf\xE9", "caf\xC3\xA9"},   // é
+        {"\x80 5", "\xE2\x82\xAC 5"}, // €
         {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"\x81", "\xC2\x81"},                  // unassigned: its own control character
-        {"\xC3", "\xC3\x83"},                  // a lone lead byte is Ã
+        {"\x81", "\xC2\x81"},                                 // unassigned: its own control character
+        {"\xC3", "\xC3\x83"},                                 // a lone lead byte is Ã
         {"\xE0\x80\x80", "\xC3\xA0\xE2\x82\xAC\xE2\x82\xAC"}, // an overlong form is not UTF-8
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},     // nor is a surrogate
     };

@@ -8,8 +8,7 @@ namespace {
 
 TEST(EscapeHtml, EscapesTheCharactersThatMakeMarkup)
 {
-    EXPECT_EQ(escapeHtml(R"(a & b < c > d "e" 'f')"),
-              "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'");
+    EXPECT_EQ(escapeHtml(R"(a & b < c > d "e" 'f')"), "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'");
     EXPECT_EQ(escapeHtml("&amp;"), "&amp;amp;");
     EXPECT_EQ(escapeHtml("Zoë"), "Zoë");
     EXPECT_EQ(escapeHtml(""), "");

@@ -39,11 +39,26 @@ TEST(TextEscape, ControlFormEscapesEveryC0ByteAndDelAndReadsThemBack)
         const char* escaped;
     };
     const Case cases[] = {
-        {'\0', "\\x00"},   {'\x01', "\\x01"}, {'\a', "\\x07"}, {'\b', "\\x08"}, {'\t', "\\t"},
-        {'\n', "\\n"},     {'\v', "\\x0B"},   {'\f', "\\x0C"}, {'\r', "\\r"},   {'\x0E', "\\x0E"},
-        {'\x1B', "\\x1B"}, {'\x1F', "\\x1F"}, {'\x7F', "\\x7F"}, {'\\', "\\\\"},
+        {'\0', "\\x00"},
+        {'\x01', "\\x01"},
+        {'\a', "\\x07"},
+        {'\b', "\\x08"},
+        {'\t', "\\t"},
+        {'\n', "\\n"},
+        {'\v', "\\x0B"},
+        {'\f', "\\x0C"},
+        {'\r', "\\r"},
+        {'\x0E', "\\x0E"},
+        {'\x1B', "\\x1B"},
+        {'\x1F', "\\x1F"},
+        {'\x7F', "\\x7F"},
+        {'\\', "\\\\"},
         // Printable ASCII and every byte above DEL stay as they are.
-        {' ', " "},         {'~', "~"},         {'\x80', "\x80"}, {'\x9B', "\x9B"}, {'\xFF', "\xFF"},
+        {' ', " "},
+        {'~', "~"},
+        {'\x80', "\x80"},
+        {'\x9B', "\x9B"},
+        {'\xFF', "\xFF"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("a") + c.byte + "b";
@@ -65,7 +80,8 @@ TEST(TextEscape, ControlFormEscapesEveryC0ByteAndDelAndReadsThemBack)
 
 TEST(TextEscape, ControlFormReadsHexInEitherCaseAndRefusesAShortOne)
 {
-    EXPECT_EQ(unescapeControlText("\\x1b\\x41"), "\x1B" "A");
+    EXPECT_EQ(unescapeControlText("\\x1b\\x41"), "\x1B"
+                                                 "A");
     for (const char* bad : {"\\x", "\\x1", "\\xG0", "\\x1G", "a\\", "\\T", "raw\ttab"})
         EXPECT_EQ(unescapeControlText(bad), std::nullopt) << bad;
 }

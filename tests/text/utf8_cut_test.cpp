@@ -10,7 +10,7 @@ namespace {
 
 TEST(Utf8Cut, NeverEndsInsideAUtf8Character)
 {
-    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const std::string euro = "\xE2\x82\xAC";      // three bytes
     const std::string smile = "\xF0\x9F\x98\x80"; // four bytes
     struct Case {
         std::string text;
@@ -20,9 +20,9 @@ TEST(Utf8Cut, NeverEndsInsideAUtf8Character)
     const Case cases[] = {
         {"abc", 5, "abc"},
         {"abcdef", 3, "abc"},
-        {"ab" + euro, 3, "ab"},          // cut would fall after the first byte
-        {"ab" + euro, 4, "ab"},          // ... after the second byte
-        {"ab" + euro, 5, "ab" + euro},   // fits
+        {"ab" + euro, 3, "ab"},        // cut would fall after the first byte
+        {"ab" + euro, 4, "ab"},        // ... after the second byte
+        {"ab" + euro, 5, "ab" + euro}, // fits
         {"ab" + euro + "c", 5, "ab" + euro},
         {"a" + smile + "b", 4, "a"},
         {"a" + smile + "b", 5, "a" + smile},
@@ -36,7 +36,10 @@ TEST(Utf8Cut, BytesThatAreNotUtf8AreCutExactly)
 {
     // Windows-1252: "é" is 0xE9 followed by plain letters, not a UTF-8 sequence.
     EXPECT_EQ(cutWithoutSplittingUtf8("caf\xE9s", 4), "caf\xE9");
-    EXPECT_EQ(cutWithoutSplittingUtf8("ab\xE9" "cd", 3), "ab\xE9");
+    EXPECT_EQ(cutWithoutSplittingUtf8("ab\xE9"
+                                      "cd",
+                                      3),
+              "ab\xE9");
     // A run of stray continuation bytes has no lead byte to back up to.
     EXPECT_EQ(cutWithoutSplittingUtf8("a\x80\x80\x80\x80\x80", 3), "a\x80\x80");
     // A lead byte whose sequence is broken after the cut is not a character either.

@@ -118,9 +118,10 @@ protected:
 
 TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
 {
-    const std::string standardOut = "3\tspam\tEve\tcheap watches\t Rule: spam_list=cheap partial match\teve@example.org\n"
-                                    "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\teve@example.org\n"
-                                    "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
+    const std::string standardOut =
+        "3\tspam\tEve\tcheap watches\t Rule: spam_list=cheap partial match\teve@example.org\n"
+        "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\teve@example.org\n"
+        "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
     const std::vector<Message> mailbox = {kFriend, kSpam2, kSpam3};
     // The mailbox another client deleted and made again: other messages under the same UIDs.
     const std::vector<Message> remade = {{1, "Minutes", "Boss <boss@example.org>"},
@@ -129,29 +130,95 @@ TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
     const std::string inboxIsTrash = "* LIST (\\HasNoChildren \\Trash) \"/\" INBOX\r\n";
     const Message nul{1, std::string("Cheap\0 newsletter", 17), "Shop <shop@example.org>"};
     const Script scripts[] = {
-        {"the mailbox remade after the read: an untagged NO, then other messages under the UIDs", mailbox, mailbox,
-         {}, remade, "* NO Mailbox was deleted\r\n", {}, standardOut, 2, "",
+        {"the mailbox remade after the read: an untagged NO, then other messages under the UIDs",
+         mailbox,
+         mailbox,
+         {},
+         remade,
+         "* NO Mailbox was deleted\r\n",
+         {},
+         standardOut,
+         2,
+         "",
          "told of a change of the mailbox \"INBOX\""},
-        {"the same messages, but another UIDVALIDITY after the read", mailbox, mailbox, {}, mailbox,
-         "* OK [UIDVALIDITY 99] a new mailbox\r\n", {}, standardOut, 2, "", "UIDVALIDITY is now 99"},
-        {"other messages under the UIDs, untold", mailbox, mailbox, {}, remade, {}, {}, standardOut, 2, "",
+        {"the same messages, but another UIDVALIDITY after the read",
+         mailbox,
+         mailbox,
+         {},
+         mailbox,
+         "* OK [UIDVALIDITY 99] a new mailbox\r\n",
+         {},
+         standardOut,
+         2,
+         "",
+         "UIDVALIDITY is now 99"},
+        {"other messages under the UIDs, untold",
+         mailbox,
+         mailbox,
+         {},
+         remade,
+         {},
+         {},
+         standardOut,
+         2,
+         "",
          "no longer shows them as they were read"},
-        {"a UID answered twice, first as a friend's, then as spam", mailbox, mailbox,
-         fetchAnswer(1, {1, "Cheap", "Eve <eve@example.org>"}), mailbox, {}, {}, standardOut, 0, "2:3",
+        {"a UID answered twice, first as a friend's, then as spam",
+         mailbox,
+         mailbox,
+         fetchAnswer(1, {1, "Cheap", "Eve <eve@example.org>"}),
+         mailbox,
+         {},
+         {},
+         standardOut,
+         0,
+         "2:3",
          "answered twice, with other headers, for 1 message"},
-        {"a UID answered twice, first as spam", mailbox, mailbox,
-         fetchAnswer(2, {2, "Hello", "Ann Lee <ann@example.org>"}), mailbox, {}, {}, standardOut, 2, "3",
+        {"a UID answered twice, first as spam",
+         mailbox,
+         mailbox,
+         fetchAnswer(2, {2, "Hello", "Ann Lee <ann@example.org>"}),
+         mailbox,
+         {},
+         {},
+         standardOut,
+         2,
+         "3",
          "answered twice for them"},
-        {"spam under a UID not asked for", {kFriend, kSpam2}, {kFriend, kSpam2}, fetchAnswer(3, kSpam3),
-         {kFriend, kSpam2}, {}, {},
+        {"spam under a UID not asked for",
+         {kFriend, kSpam2},
+         {kFriend, kSpam2},
+         fetchAnswer(3, kSpam3),
+         {kFriend, kSpam2},
+         {},
+         {},
          "2\tspam\tEve\tcheap pills\t Rule: spam_list=cheap partial match\teve@example.org\n"
          "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n",
-         0, "2", "1 message not asked for"},
-        {"a NUL in a subject", {nul}, {nul}, {}, {nul}, {}, {},
+         0,
+         "2",
+         "1 message not asked for"},
+        {"a NUL in a subject",
+         {nul},
+         {nul},
+         {},
+         {nul},
+         {},
+         {},
          // The whole title is judged, and printed with its NUL escaped.
          "1\tnot-spam\tShop\tcheap\\x00 newsletter\t Rule: not_spam_list=newsletter partial match\tshop@example.org\n",
-         0, "", "no spam to move"},
-        {"INBOX flagged as the Trash", mailbox, mailbox, {}, mailbox, {}, inboxIsTrash, "", 2, "",
+         0,
+         "",
+         "no spam to move"},
+        {"INBOX flagged as the Trash",
+         mailbox,
+         mailbox,
+         {},
+         mailbox,
+         {},
+         inboxIsTrash,
+         "",
+         2,
+         "",
          "is the Trash of tester"},
     };
     for (const Script& script : scripts) {
@@ -178,12 +245,13 @@ TEST_F(ImapCheckConfusedServerTest, OnlySpamTheServerStillShowsAsJudgedIsMoved)
                 return {extra + "* 2 EXPUNGE\r\n" + done};
             if (text.starts_with("LIST") && !script.listAnswer.empty())
                 return {extra + script.listAnswer + done};
-            ScriptedReply reply = ScriptedImapServer::standardReply(command, static_cast<std::uint32_t>(script.shown.size()));
+            ScriptedReply reply = ScriptedImapServer::standardReply(command,
+                                                                    static_cast<std::uint32_t>(script.shown.size()));
             reply.bytes = extra + reply.bytes;
             return reply;
         });
-        const ToolRun run = runTool(
-            {"imap-check", "--delete", rules.path(), "imap://tester@127.0.0.1:" + std::to_string(server.port()) + "/INBOX"});
+        const ToolRun run = runTool({"imap-check", "--delete", rules.path(),
+                                     "imap://tester@127.0.0.1:" + std::to_string(server.port()) + "/INBOX"});
         EXPECT_EQ(run.status, script.status) << run.err;
         EXPECT_EQ(run.out, script.out);
         EXPECT_THAT(run.err, HasSubstr(script.told));

@@ -31,7 +31,7 @@ using ::testing::HasSubstr;
 
 // How a run of the tool ended.
 struct MeasuredRun {
-    int exitCode = -1;       // -1: killed or crashed
+    int exitCode = -1;        // -1: killed or crashed
     std::uint64_t peakKb = 0; // the most memory it ever had (ru_maxrss)
     std::string err;
 };
@@ -82,7 +82,11 @@ TEST(ImapCheckMemory, HostileAnswersEndTheRunWithinHalfAGigabyte)
         {"a header of 1 GiB", {fetchStart + "{1073741824}\r\n", false, {}, megabyte, 1024}, "literal of 1073741824"},
         {"a literal of 4 GiB announced", {fetchStart + "{4294967295}\r\n"}, "literal of 4294967295"},
         {"a million FETCH answers",
-         {{}, false, {}, "* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {14}\r\nSubject: x\r\n\r\n)\r\n", 1000000},
+         {{},
+          false,
+          {},
+          "* 1 FETCH (UID 1 BODY[HEADER.FIELDS (SUBJECT FROM)] {14}\r\nSubject: x\r\n\r\n)\r\n",
+          1000000},
          "more than 20,000 untagged"},
     };
     for (const Case& c : cases) {
@@ -94,7 +98,8 @@ TEST(ImapCheckMemory, HostileAnswersEndTheRunWithinHalfAGigabyte)
                 return c.answer;
             return ScriptedImapServer::standardReply(command, 1);
         });
-        const MeasuredRun run = runImapCheck(folder, "imap://tester@127.0.0.1:" + std::to_string(server.port()) + "/INBOX");
+        const MeasuredRun run = runImapCheck(folder,
+                                             "imap://tester@127.0.0.1:" + std::to_string(server.port()) + "/INBOX");
         EXPECT_GT(run.exitCode, 0) << "it did not end by itself: " << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.named));
         EXPECT_LT(run.peakKb, 512u << 10) << "peak " << run.peakKb / 1024 << " MB";

@@ -116,7 +116,8 @@ private:
         pollfd outputs[] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         if (outputOpen_[0] + outputOpen_[1] == 0)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0 || ::poll(outputs, 2, static_cast<int>(left.count())) <= 0)
             return false;
         for (int n = 0; n < 2; ++n) {
@@ -147,8 +148,9 @@ const std::vector<std::string> kMails = {
     "From: Ann Lee <ann@example.org>\r\nSubject: Lunch\r\n\r\nHello.\r\n",
     "From: deals@pharma.example\r\nSubject: Cheap pills\r\n\r\nBuy.\r\n",
 };
-const std::string kVerdicts = "2\tspam\tdeals@pharma.example\tcheap pills\t Rule: spam_list=cheap partial match\tdeals@pharma.example\n"
-                              "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
+const std::string kVerdicts =
+    "2\tspam\tdeals@pharma.example\tcheap pills\t Rule: spam_list=cheap partial match\tdeals@pharma.example\n"
+    "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n";
 
 class ImapCheckOAuthTest : public test::OAuthServersTest {
 protected:
@@ -175,7 +177,8 @@ protected:
         writeProvider("unregistered", "xoauth2", "");
         writeProvider("unregistered-bearer", "oauthbearer", "");
         // Stands in for the desktop's xdg-open: keeps the address it was given.
-        test::writeFileContents(data.file("bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + data.file("opened") + "'\n");
+        test::writeFileContents(data.file("bin/xdg-open"),
+                                "#!/bin/sh\nprintf '%s' \"$1\" > '" + data.file("opened") + "'\n");
         ::chmod(data.file("bin/xdg-open").c_str(), 0700);
         path.emplace("PATH", (data.file("bin") + ":" + std::getenv("PATH")).c_str());
     }
@@ -197,7 +200,10 @@ protected:
         test::writeFileContents(data.file("quellix/providers/" + id + ".json"), provider.dump());
     }
 
-    std::string url() const { return "imap://" + imap->options().user + "@127.0.0.1:" + std::to_string(imap->port()) + "/INBOX"; }
+    std::string url() const
+    {
+        return "imap://" + imap->options().user + "@127.0.0.1:" + std::to_string(imap->port()) + "/INBOX";
+    }
 
     // Plays the user's browser for the authorization address: signs in, consents, and takes
     // the redirect to the tool's listener; gives the code that went there.
@@ -209,9 +215,9 @@ protected:
             ADD_FAILURE() << "redirected to " << redirect;
             return {};
         }
-        const test::HttpAnswer answer = test::loopbackHttp(
-            static_cast<std::uint16_t>(std::stoi(prefix.substr(prefix.rfind(':') + 1))), "GET",
-            "/" + redirect.substr(prefix.size()));
+        const test::HttpAnswer answer =
+            test::loopbackHttp(static_cast<std::uint16_t>(std::stoi(prefix.substr(prefix.rfind(':') + 1))), "GET",
+                               "/" + redirect.substr(prefix.size()));
         EXPECT_EQ(answer.status, 200) << answer.body;
         return test::queryValue(redirect, "code");
     }
@@ -246,7 +252,8 @@ TEST_F(ImapCheckOAuthTest, SignsInThroughTheProviderInTheBrowserAndJudgesOrMoves
             args.push_back("--delete");
         args.insert(args.end(), {rules.path(), url()});
         RunningTool tool(args);
-        const std::string told = tool.errorLineWith(authorization->authorizationEndpoint() + "?", std::chrono::seconds(30));
+        const std::string told = tool.errorLineWith(authorization->authorizationEndpoint() + "?",
+                                                    std::chrono::seconds(30));
         ASSERT_THAT(told, HasSubstr("in your browser: ")) << tool.err;
         const std::string address = told.substr(told.find(authorization->authorizationEndpoint()));
         if (c.browser) {
@@ -310,7 +317,10 @@ TEST_F(ImapCheckOAuthTest, EveryFailureOfTheSignInExitsTwoSayingWhyAndShowsNoTok
     };
     const Case cases[] = {
         {"a refused token", refused, {}, "refused the sign-in of tester@example.org"},
-        {"a provider of no file", "", {"--oauth", "nowhere"}, "no provider \"nowhere\"; those that sign in with OAuth 2.0: "},
+        {"a provider of no file",
+         "",
+         {"--oauth", "nowhere"},
+         "no provider \"nowhere\"; those that sign in with OAuth 2.0: "},
         {"a provider without a client id", "", {"--oauth", "unregistered"}, "has no client id yet"},
         {"--no-browser alone", "", {"--no-browser"}, "--no-browser goes with --oauth"},
     };

@@ -93,20 +93,23 @@ TEST_F(ImapCheckTest, JudgesEveryMessageNewestFirstAsAPageLoadOrRunDoes)
         std::vector<std::string> options;
         const char* spamTitleRule; // a page load names the first partial match, "Run" the last
     };
-    for (const Case& c : {Case{{}, " Rule: spam_list=cheap partial match"},
-                          Case{{"--run"}, " Rule: spam_list=pills partial match"}}) {
+    for (const Case& c :
+         {Case{{}, " Rule: spam_list=cheap partial match"}, Case{{"--run"}, " Rule: spam_list=pills partial match"}}) {
         std::vector<std::string> args = {"imap-check"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), {rules.path(), url()});
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match\ttj@example.org\n"
-                           "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\tbob@example.org\n"
-                           "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC" "5\t" +
-                               std::string(c.spamTitleRule) +
-                               "\tdeals@pharma.example\n"
-                               "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n");
+        EXPECT_EQ(
+            run.out,
+            "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match\ttj@example.org\n"
+            "3\tunknown\tbob@example.org\ttom &amp; jerry tonight\t\tbob@example.org\n"
+            "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC"
+            "5\t" +
+                std::string(c.spamTitleRule) +
+                "\tdeals@pharma.example\n"
+                "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=Ann Lee perfect match\tann@example.org\n");
     }
     // Judging reads and changes nothing.
     EXPECT_EQ(server->messages("INBOX").size(), kMails.size());
@@ -120,13 +123,15 @@ TEST_F(ImapCheckTest, AddressAndDomainRulesReadTheFromAddress)
     writeRuleFile({{"@example.org", true}}, rules.file("friends.dat"));
     const ToolRun run = runTool({"imap-check", rules.path(), url()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match"
-                       "\ttj@example.org\n"
-                       "3\tnot-spam\tbob@example.org\ttom &amp; jerry tonight\t Rule: Friends_list=@example.org perfect "
-                       "match\tbob@example.org\n"
-                       "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC" "5\t Rule: spam_list=cheap partial match"
-                       "\tdeals@pharma.example\n"
-                       "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=@example.org perfect match\tann@example.org\n");
+    EXPECT_EQ(run.out,
+              "4\tspam\tTom &amp; Jerry\tcaf\xC3\xA9\t Rule: Not_Friend_list=Tom &amp; Jerry perfect match"
+              "\ttj@example.org\n"
+              "3\tnot-spam\tbob@example.org\ttom &amp; jerry tonight\t Rule: Friends_list=@example.org perfect "
+              "match\tbob@example.org\n"
+              "2\tspam\tPharma &amp; Co\tcheap pills \xE2\x82\xAC"
+              "5\t Rule: spam_list=cheap partial match"
+              "\tdeals@pharma.example\n"
+              "1\tnot-spam\tAnn Lee\tlunch\t Rule: Friends_list=@example.org perfect match\tann@example.org\n");
 }
 
 TEST_F(ImapCheckTest, DeleteMovesExactlyTheSpamToTheTrash)
@@ -222,8 +227,9 @@ TEST_F(ImapCheckTest, WithoutAPasswordNothingIsSent)
         const ToolRun run = runTool({"imap-check", rules.path(), url()}, input);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_THAT(run.err, HasSubstr(input.empty() ? "no password: set QUELLIX_IMAP_PASSWORD"
-                                                     : "the password on the first line of the standard input is empty"));
+        EXPECT_THAT(run.err,
+                    HasSubstr(input.empty() ? "no password: set QUELLIX_IMAP_PASSWORD"
+                                            : "the password on the first line of the standard input is empty"));
     }
     EXPECT_EQ(server->clientCommands(), "");
 }
@@ -268,7 +274,8 @@ TEST_F(ImapCheckTest, RefusesAnUntrustedCertificateUnlessItsFingerprintIsGiven)
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_THAT(refused.err, HasSubstr("127.0.0.1:" + std::to_string(server->tlsPort())));
-    EXPECT_THAT(refused.err, HasSubstr("To accept this certificate, set QUELLIX_IMAP_FINGERPRINT=" + fingerprint + "\n"));
+    EXPECT_THAT(refused.err,
+                HasSubstr("To accept this certificate, set QUELLIX_IMAP_FINGERPRINT=" + fingerprint + "\n"));
     // The password was not sent: no command after the login reached the server.
     EXPECT_EQ(server->clientCommands(), "");
 

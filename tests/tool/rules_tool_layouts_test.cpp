@@ -68,10 +68,11 @@ TEST_F(RulesToolLayoutsTest, ARoundcubePageIsReadThroughTheLayoutThatRecognisesI
         // Judged as the pass judges them, each from its own row, the address the row shows last.
         const ToolRun check = runTool({"check", folder.path(), page}, {}, layouts);
         EXPECT_EQ(check.status, 0) << check.err;
-        EXPECT_EQ(check.out, "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\tann@example.org\n"
-                             "1\tnot-spam\tBob\\tKay\tteam &lt;minutes&gt; &amp; notes\t Rule: Friends_list=Bob\\tKay "
-                             "perfect match\tbob@example.org\n"
-                             "2\tunknown\t\thello there\t\n");
+        EXPECT_EQ(check.out,
+                  "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\tann@example.org\n"
+                  "1\tnot-spam\tBob\\tKay\tteam &lt;minutes&gt; &amp; notes\t Rule: Friends_list=Bob\\tKay "
+                  "perfect match\tbob@example.org\n"
+                  "2\tunknown\t\thello there\t\n");
         const ToolRun run = runTool({"check", "--run", "--layout", layouts.layouts[skin == RoundcubeSkin::Larry].name,
                                      folder.path(), page},
                                     {}, layouts);
@@ -85,7 +86,8 @@ TEST_F(RulesToolLayoutsTest, ARoundcubePageIsReadThroughTheLayoutThatRecognisesI
 TEST_F(RulesToolLayoutsTest, PagesSavedFromARealRoundcubeAreJudgedRowByRow)
 {
     for (const char* file : {"roundcube-elastic-inbox.txt", "roundcube-larry-inbox.txt"}) {
-        const ToolRun run = runTool({"check", folder.path(), std::string(QUELLIX_SAVED_PAGES) + "/" + file}, {}, layouts);
+        const ToolRun run = runTool({"check", folder.path(), std::string(QUELLIX_SAVED_PAGES) + "/" + file}, {},
+                                    layouts);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "0\tspam\tEve\tfree&nbsp;offer now\t Rule: spam_list=offer partial match\teve@example.org\n"
                            "1\tunknown\tJörg Müller\tgrüße aus köln\t\tjoerg@example.org\n"
@@ -116,8 +118,9 @@ TEST_F(RulesToolLayoutsTest, TheNamedReadingIsUsedWhateverThePageIs)
         {{"scan", "titles", "--layout", "roundcube-larry", elastic},
          0,
          "cheap pills offer\nteam &lt;minutes&gt; &amp; notes\nhello there\n",
-         "quellix-rules: " + elastic + ": the page is not recognised as the inbox of \"roundcube-larry\"; its rows "
-                                       "are read all the same\n"},
+         "quellix-rules: " + elastic +
+             ": the page is not recognised as the inbox of \"roundcube-larry\"; its rows "
+             "are read all the same\n"},
         {{"scan", "senders", "--layout", "roundcube-elastic", folder.file("classic.html")},
          0,
          "",
@@ -148,7 +151,8 @@ TEST_F(RulesToolLayoutsTest, APageNoReadingKnowsEndsWithStatusOne)
     };
     const Case cases[] = {
         {folder.file("plain.html"), 1, "quellix-rules: no messages found: the page is not in a known layout\n"},
-        {folder.file("login.html"), 1, "quellix-rules: no messages found: the page asks to sign in to \"roundcube-larry\"\n"},
+        {folder.file("login.html"), 1,
+         "quellix-rules: no messages found: the page asks to sign in to \"roundcube-larry\"\n"},
         // An inbox a layout knows that holds no message is no failure.
         {folder.file("empty.html"), 0, ""},
     };
@@ -191,7 +195,8 @@ TEST_F(RulesToolLayoutsTest, TheLayoutOptionIsCheckedLikeTheOthers)
         {{"check", "--layout", "classic", "--layout=classic", folder.path(), page}, "check: --layout is given twice"},
         {{"scan", "contacts", "--layout", "roundcube-elastic", page},
          "scan: contacts are read from classic pages only, not through \"roundcube-elastic\""},
-        {{"imap-check", "--layout", "classic", folder.path(), "imaps://a@b/INBOX"}, "imap-check: unknown option \"--layout\""},
+        {{"imap-check", "--layout", "classic", folder.path(), "imaps://a@b/INBOX"},
+         "imap-check: unknown option \"--layout\""},
         {{"export", "--layout=classic", "x.dat"}, "export: unknown option \"--layout=classic\""},
     };
     for (const auto& c : cases) {
@@ -251,7 +256,8 @@ TEST(ToolLayoutFoldersTest, TheProgramReadsTheLayoutFilesQuellixLayoutsNames)
                          "<BODY><UL id=mail><LI data-id=1><I>Ann</I> <B>Hello</B></LI><LI data-id=2><B>Spam</B></LI>"
                          "</UL></BODY>\r\n");
     const test::ScopedEnvironment named(kLayoutsVariable, (root.file("nothing") + ":" + root.file("mine")).c_str());
-    const test::CommandOutput run = test::commandOutput({QUELLIX_RULES_BINARY, "scan", "titles", root.file("page.txt")});
+    const test::CommandOutput run = test::commandOutput({QUELLIX_RULES_BINARY, "scan", "titles",
+                                                         root.file("page.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.text;
     // The damaged file is named first, on the standard error; the titles follow.
     EXPECT_TRUE(run.text.starts_with("quellix-rules: " + root.file("mine/broken.json") + ": ")) << run.text;

@@ -86,8 +86,8 @@ TEST_F(RulesToolTest, ImportRefusesAnEmptyInputUnlessAllowed)
 
     const ToolRun refused = runTool({"import", path}, "");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "quellix-rules: the input is empty, so " + path +
-                               " is left as it is; --allow-empty empties it\n");
+    EXPECT_EQ(refused.err,
+              "quellix-rules: the input is empty, so " + path + " is left as it is; --allow-empty empties it\n");
     EXPECT_EQ(test::readFileBytes(path), before);
 
     for (const auto& args : {std::vector<std::string>{"import", "--allow-empty", path},
@@ -105,16 +105,16 @@ TEST_F(RulesToolTest, ImportWarnsOfEachTextCutTo255Bytes)
     const std::string over(300, 'b');
     // 254 letters and a two-byte letter: the cut does not split the letter.
     const std::string letterAtTheEdge = std::string(254, 'c') + "\xC3\xA9";
-    const ToolRun run = runTool({"import", folder.file("spam_list.dat")},
-                                "contains\t" + fits + "\nexact\t" + over + "\ncontains\t" +
-                                    letterAtTheEdge + "\ncontains\tshort\n");
+    const ToolRun run = runTool({"import", folder.file("spam_list.dat")}, "contains\t" + fits + "\nexact\t" + over +
+                                                                              "\ncontains\t" + letterAtTheEdge +
+                                                                              "\ncontains\tshort\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "quellix-rules: line 2: the text is 300 bytes long and is cut to its first 255\n"
                        "quellix-rules: line 3: the text is 256 bytes long and is cut to its first 254\n");
     RuleList list;
     loadRuleFile(list, folder.file("spam_list.dat"));
-    EXPECT_EQ(list, (RuleList{{fits, false}, {over.substr(0, 255), true},
-                              {std::string(254, 'c'), false}, {"short", false}}));
+    EXPECT_EQ(list,
+              (RuleList{{fits, false}, {over.substr(0, 255), true}, {std::string(254, 'c'), false}, {"short", false}}));
 }
 
 TEST_F(RulesToolTest, AMalformedImportLineIsNamedAndLeavesTheFileUntouched)
@@ -167,7 +167,8 @@ TEST_F(RulesToolTest, ImportRefusesALinkAnotherUserPlantedInASharedFolder)
     const ToolRun run = runTool({"import", planted}, "contains\tlottery\n");
 
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "quellix-rules: " + planted + ": Not a regular file, but a link another user could have placed\n");
+    EXPECT_EQ(run.err,
+              "quellix-rules: " + planted + ": Not a regular file, but a link another user could have placed\n");
     EXPECT_EQ(test::readFileBytes(notes), "the user's own notes");
     EXPECT_TRUE(std::filesystem::is_symlink(planted));
     EXPECT_EQ(test::fileNamesIn(shared), std::vector<std::string>{"spam_list.dat"});
@@ -203,10 +204,9 @@ TEST_F(RulesToolTest, CheckJudgesEveryTitleAsThePassWould)
 
     const ToolRun load = runTool({"check", folder.path(), folder.file("inbox.html")});
     EXPECT_EQ(load.status, 0) << load.err;
-    EXPECT_EQ(load.out,
-              "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\n"
-              "1\tnot-spam\tBob\\tKay\tteam minutes\t Rule: Friends_list=Bob\\tKay perfect match\n"
-              "2\tunknown\t\thello there\t\n");
+    EXPECT_EQ(load.out, "0\tspam\tAnn Lee\tcheap pills offer\t Rule: spam_list=pills partial match\n"
+                        "1\tnot-spam\tBob\\tKay\tteam minutes\t Rule: Friends_list=Bob\\tKay perfect match\n"
+                        "2\tunknown\t\thello there\t\n");
 
     // "Run" lets a later partial match name the rule.
     const ToolRun run = runTool({"check", "--run", folder.path(), folder.file("inbox.html")});
@@ -229,8 +229,9 @@ TEST_F(RulesToolTest, ExportRefusesAPieceOfARecordUnlessLenient)
     const ToolRun refused = runTool({"export", path});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "quellix-rules: " + path + ": 600 bytes are not a whole number of "
-                           "257-byte records (86 bytes over 2 records); --lenient exports the 2\n");
+    EXPECT_EQ(refused.err, "quellix-rules: " + path +
+                               ": 600 bytes are not a whole number of "
+                               "257-byte records (86 bytes over 2 records); --lenient exports the 2\n");
 
     const ToolRun lenient = runTool({"export", "--lenient", path});
     EXPECT_EQ(lenient.status, 0) << lenient.err;
@@ -326,8 +327,7 @@ TEST_F(RulesToolTest, ErrorsExitWithStatusTwo)
 TEST_F(RulesToolTest, TheProgramPrintsBytesUnconverted)
 {
     writeRuleFile({{"caf\xE9", true}}, folder.file("spam_list.dat"));
-    const std::string command = std::string(QUELLIX_RULES_BINARY) + " export '" +
-                                folder.file("spam_list.dat") + "'";
+    const std::string command = std::string(QUELLIX_RULES_BINARY) + " export '" + folder.file("spam_list.dat") + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -378,19 +378,18 @@ TEST_F(RulesToolTest, ImportWarnsWhenQuellixRunsWithTheFilesFolder)
         bool warned;
     } cases[] = {
         {"a copy runs with the file's folder",
-         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
-         folder.file("spam_list.dat"), true},
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); }, folder.file("spam_list.dat"),
+         true},
         {"the same folder by another way there",
          [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
          folder.file("sub/../spam_list.dat"), true},
         {"a copy runs with another folder",
-         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), other.path()); },
-         folder.file("spam_list.dat"), false},
+         [&] { return std::make_unique<RunningCopyMark>(runtime.path(), other.path()); }, folder.file("spam_list.dat"),
+         false},
         {"a file of the folder that is no rule list",
          [&] { return std::make_unique<RunningCopyMark>(runtime.path(), folder.path()); },
          folder.file("spam_backup.dat"), false},
-        {"no copy runs", [] { return std::unique_ptr<RunningCopyMark>(); }, folder.file("spam_list.dat"),
-         false},
+        {"no copy runs", [] { return std::unique_ptr<RunningCopyMark>(); }, folder.file("spam_list.dat"), false},
         {"a copy that ended without a word left its mark",
          [&] {
              // The copy's process ends with the mark still there, as at a crash.

@@ -124,10 +124,12 @@ TEST(AboutBox, ClosesWithOkEnterAndItsCloseBoxButNotWithEscape)
     } cases[] = {
         {"OK", [](AboutBox& box) { QTest::mouseClick(&okButton(box), Qt::LeftButton); }, true},
         {"Enter", [&](AboutBox& box) { keyOnFocus(box, Qt::Key_Return); }, true},
-        {"close box", [](AboutBox& box) {
+        {"close box",
+         [](AboutBox& box) {
              QCloseEvent event;
              QApplication::sendEvent(&box, &event);
-         }, true},
+         },
+         true},
         {"Escape", [&](AboutBox& box) { keyOnFocus(box, Qt::Key_Escape); }, false},
     };
     AboutBox box;

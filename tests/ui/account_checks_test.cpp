@@ -202,7 +202,10 @@ protected:
     }
     void stopLoop() { test::toolButton(*window, names::kStopLoopButton).click(); }
 
-    bool passesEnded() { return test::runUntil([this] { return !accounts->passesInHand(); }, 60s); }
+    bool passesEnded()
+    {
+        return test::runUntil([this] { return !accounts->passesInHand(); }, 60s);
+    }
     // Runs the window until `done`, for at most a minute: the longest wait between two turns of
     // its event loop, or nothing when `done` did not come.
     static std::optional<qint64> longestStallUntil(const std::function<bool()>& done)
@@ -506,8 +509,9 @@ TEST_F(AccountChecksTest, TheLoopJudgesWhatArrivedSinceItsLastPassAndAllAfterANe
     EXPECT_TRUE(window->loopTimer().isActive());
     ASSERT_TRUE(test::runUntil([this] { return lastJudgedUid() == 2; }, 60s));
     // As a page load judges: the first partial match ends the stage.
-    EXPECT_THAT(logLines(), ElementsAre("Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match",
-                                        "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match"));
+    EXPECT_THAT(logLines(),
+                ElementsAre("Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match",
+                            "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match"));
 
     server->addMessage("INBOX", mailFrom("Bob <bob@example.org>", "Free pills"));
     server->addMessage("INBOX", mailFrom("Carl <carl@example.org>", "Holiday photos"));
@@ -985,10 +989,10 @@ TEST_F(OAuthAccountChecksTest, ARevokedSignInIsToldOnceLeftOutOfTheLoopAndSigned
     noteTokens(first);
     // The refresh token used once elsewhere (the provider takes each only once), and an access
     // token the server refuses: the login fails, and so does the renewal.
-    const test::HttpAnswer used = authorization->request(
-        "POST", "/api/oidc/token", {"Content-Type: application/x-www-form-urlencoded"},
-        "grant_type=refresh_token&client_id=" + authorization->options().clientId +
-            "&refresh_token=" + std::string(first.refreshToken.view()));
+    const test::HttpAnswer used =
+        authorization->request("POST", "/api/oidc/token", {"Content-Type: application/x-www-form-urlencoded"},
+                               "grant_type=refresh_token&client_id=" + authorization->options().clientId +
+                                   "&refresh_token=" + std::string(first.refreshToken.view()));
     ASSERT_EQ(used.status, 200) << used.body;
     signin::Tokens revoked = first;
     revoked.accessToken = "not-a-token-" + std::string(first.accessToken.view().substr(0, 8));

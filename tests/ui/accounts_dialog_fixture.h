@@ -8,12 +8,12 @@
 #include "platform/data_folders.h"
 #include "support/command_output.h"
 #include "support/dialog_answers.h"
+#include "support/dovecot_server.h"
 #include "support/event_loop.h"
-#include "support/password_prompt_watch.h"
 #include "support/file_bytes.h"
+#include "support/password_prompt_watch.h"
 #include "support/recording_desktop.h"
 #include "support/scoped_environment.h"
-#include "support/dovecot_server.h"
 #include "support/temp_folder.h"
 #include "ui/accounts_dialog.h"
 #include "ui/mailbox_description_text.h"
@@ -53,8 +53,8 @@ struct Form {
 // The fingerprint of a certificate file as openssl gives it: upper-case hex pairs joined by ':'.
 inline std::string fingerprintOf(const std::string& certificateFile)
 {
-    const quellix::test::CommandOutput output =
-        quellix::test::commandOutput({"openssl", "x509", "-in", certificateFile, "-noout", "-fingerprint", "-sha256"});
+    const quellix::test::CommandOutput output = quellix::test::commandOutput({"openssl", "x509", "-in", certificateFile,
+                                                                              "-noout", "-fingerprint", "-sha256"});
     const std::size_t equals = output.text.find('=');
     if (output.exitCode != 0 || equals == std::string::npos)
         return "openssl failed: " + output.text;
@@ -175,10 +175,10 @@ protected:
     // The autoconfiguration documents "Add" is answered with (none where it is not set);
     // called on a thread of the dialog's, and set before "Add".
     std::function<std::optional<std::string>(const std::string& url)> documents;
-    AccountsDialog dialog{store, passwords, desktop,
-                          AccountLookup{dataFolders(QUELLIX_PROGRAM_FOLDER, "providers"), [this](const std::string& url) {
-                                            return documents ? documents(url) : std::nullopt;
-                                        }}};
+    AccountsDialog dialog{
+        store, passwords, desktop,
+        AccountLookup{dataFolders(QUELLIX_PROGRAM_FOLDER, "providers"),
+                      [this](const std::string& url) { return documents ? documents(url) : std::nullopt; }}};
 
     // Writes a provider file of the user's.
     void writeProvider(const std::string& name, const std::string& json)

@@ -30,20 +30,20 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quellix::ui {
 namespace {
 
+using imap::Security;
 using test_support::AccountsDialogOnDovecotTest;
 using test_support::AccountsDialogTest;
-using test_support::Form;
 using test_support::describedBySession;
 using test_support::fingerprintOf;
+using test_support::Form;
 using test_support::sessionFailure;
-using imap::Security;
 using ::testing::HasSubstr;
 
 // The test program runs in a desktop session of its own with a secret service.
@@ -87,7 +87,8 @@ TEST_F(AccountsDialogTest, AccountsAreAddedEditedAndRemovedThroughTheStoreAndThe
     click("RemoveButton");
     ASSERT_EQ(questions.size(), 2U);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("mail.example.net"))) << questions[0].toStdString();
-    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{{"1", {Security::Tls, "ann@example.org", "imap.example.org", 993, "Junk"}, ""}}));
+    EXPECT_EQ(store.accounts(), (std::vector<mail::MailAccount>{
+                                    {"1", {Security::Tls, "ann@example.org", "imap.example.org", 993, "Junk"}, ""}}));
     EXPECT_EQ(keptPassword("2"), std::nullopt);
     EXPECT_EQ(keptPassword("1"), "ann's password");
     EXPECT_TRUE(boxes.empty());
@@ -218,8 +219,9 @@ TEST_F(AccountsDialogTest, ANewAccountNotSavedIsAskedAboutAndOneThatCannotBeSave
 std::string autoconfigDocument(const std::string& host, int port, const std::string& socketType)
 {
     return "<?xml version=\"1.0\"?>\n<clientConfig version=\"1.1\"><emailProvider id=\"x\">"
-           "<incomingServer type=\"imap\"><hostname>" + host + "</hostname><port>" + std::to_string(port) +
-           "</port><socketType>" + socketType + "</socketType><username>%EMAILADDRESS%</username>"
+           "<incomingServer type=\"imap\"><hostname>" +
+           host + "</hostname><port>" + std::to_string(port) + "</port><socketType>" + socketType +
+           "</socketType><username>%EMAILADDRESS%</username>"
            "<authentication>password-cleartext</authentication></incomingServer></emailProvider></clientConfig>\n";
 }
 
@@ -227,9 +229,11 @@ std::string autoconfigDocument(const std::string& host, int port, const std::str
 std::string providerFile(const std::string& id, const std::string& domain, const std::string& host, int port,
                          const std::string& security, const std::string& oauth2 = {})
 {
-    return "{\"id\": \"" + id + "\", \"name\": \"" + id + " Mail\", \"domains\": [\"" + domain + "\"], "
-           "\"imap\": {\"host\": \"" + host + "\", \"port\": " + std::to_string(port) + ", \"security\": \"" + security +
-           "\"}" + (oauth2.empty() ? "" : ", \"oauth2\": " + oauth2) + "}";
+    return "{\"id\": \"" + id + "\", \"name\": \"" + id + " Mail\", \"domains\": [\"" + domain +
+           "\"], "
+           "\"imap\": {\"host\": \"" +
+           host + "\", \"port\": " + std::to_string(port) + ", \"security\": \"" + security + "\"}" +
+           (oauth2.empty() ? "" : ", \"oauth2\": " + oauth2) + "}";
 }
 
 // Documents that are handed out only once the test lets them go, as a slow network would.
@@ -290,8 +294,8 @@ TEST_F(AccountsDialogTest, AnAddressIsLookedUpOnAThreadAndFillsInTheFormItDidNot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto held = std::make_shared<HeldDocuments>(
-            std::map<std::string, std::string>{{autoconfig, autoconfigDocument("mail.example.net", 993, "SSL")}});
+        auto held = std::make_shared<HeldDocuments>(std::map<std::string, std::string>{
+            {autoconfig, autoconfigDocument("mail.example.net", 993, "SSL")}});
         documents = [held](const std::string& url) { return (*held)(url); };
         // Each case starts from a dialog just opened.
         dialog.hide();
@@ -450,9 +454,10 @@ TEST_F(AccountsDialogTest, SignInOpensTheBrowserAndWaitsUntilTheUserGivesUpOrClo
     const std::string authorizationUrl = "https://auth.example.org/authorize";
     writeProvider("example.json",
                   providerFile("Example", "example.org", "imap.example.org", 993, "tls",
-                               "{\"authorization_url\": \"" + authorizationUrl + "\", \"token_url\": "
-                               "\"https://auth.example.org/token\", \"scopes\": [\"mail\"], \"client_id\": "
-                               "\"quellix-test\", \"sasl\": \"oauthbearer\"}"));
+                               "{\"authorization_url\": \"" + authorizationUrl +
+                                   "\", \"token_url\": "
+                                   "\"https://auth.example.org/token\", \"scopes\": [\"mail\"], \"client_id\": "
+                                   "\"quellix-test\", \"sasl\": \"oauthbearer\"}"));
     const std::vector<std::pair<const char*, std::function<void()>>> givingUp = {
         {"the button again", [this] { click("SignInButton"); }},
         {"closing the dialog", [this] { dialog.close(); }},
@@ -576,7 +581,8 @@ TEST_F(AccountsDialogOnDovecotTest, TestConnectsOnAThreadAndShowsWhatTheServerHa
     EXPECT_TRUE(shownResult().starts_with("Testing")) << shownResult();
     ASSERT_TRUE(test::runUntil([this] { return !dialog.testing(); }, std::chrono::seconds(60)));
     EXPECT_EQ(shownResult(),
-              describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "secret")));
+              describedBySession(sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"},
+                                                "secret")));
     EXPECT_TRUE(control<QPushButton>("TestButton").isEnabled());
     EXPECT_TRUE(boxes.empty());
 }
@@ -593,14 +599,17 @@ TEST_F(AccountsDialogOnDovecotTest, TheChosenAccountShowsItsChecksFromItsLastChe
     const std::string working =
         checkedStore.add({Security::Plain, server.options().user, "127.0.0.1", server.port(), "INBOX"}, {}).id;
     const std::string failing =
-        checkedStore.add({Security::Plain, server.options().user, "127.0.0.1", test::freeLoopbackPort(), "INBOX"}, {}).id;
+        checkedStore.add({Security::Plain, server.options().user, "127.0.0.1", test::freeLoopbackPort(), "INBOX"}, {})
+            .id;
     for (const std::string& id : {working, failing})
         passwords.setPassword(id, server.options().password);
     mail::AccountChecks checks(host, host, passwords, 200);
     AccountsDialog stateDialog(checkedStore, passwords, desktop, {}, &checks);
     stateDialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&stateDialog));
-    const auto shownState = [&] { return quellix::test::child<QLabel>(stateDialog, "AccountStateLabel").text().toStdString(); };
+    const auto shownState = [&] {
+        return quellix::test::child<QLabel>(stateDialog, "AccountStateLabel").text().toStdString();
+    };
     EXPECT_THAT(shownState(), HasSubstr("Not checked yet"));
 
     checks.run();
@@ -702,7 +711,8 @@ TEST_F(AccountsDialogOnDovecotTest, AFailedTestShowsTheSessionsMessageInABox)
     test::DovecotServer server;
     fill({Security::Plain, "127.0.0.1", server.port(), "tester", "wrong password", "INBOX"});
     testAndWait();
-    const auto options = sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"}, "wrong password");
+    const auto options = sessionOptions({Security::Plain, "tester", "127.0.0.1", server.port(), "INBOX"},
+                                        "wrong password");
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, withFullStop(QString::fromStdString(sessionFailure(options))));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -765,8 +775,8 @@ TEST_F(AccountsDialogOnDovecotTest, ASelfSignedCertificateIsOfferedByItsFingerpr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        const mail::MailAccount account =
-            store.add({Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"}, c.acceptedBefore);
+        const mail::MailAccount account = store.add({Security::Tls, "tester", "127.0.0.1", server.tlsPort(), "INBOX"},
+                                                    c.acceptedBefore);
         passwords.setPassword(account.id, "secret");
         dialog.hide();
         dialog.show();
@@ -844,7 +854,8 @@ protected:
         ASSERT_TRUE(redirect.starts_with(authorization.options().redirectUri)) << redirect;
         const std::string listener = "http://127.0.0.1:";
         const auto port = static_cast<std::uint16_t>(std::stoi(redirect.substr(listener.size())));
-        const test::HttpAnswer page = test::loopbackHttp(port, "GET", redirect.substr(redirect.find('/', listener.size())));
+        const test::HttpAnswer page = test::loopbackHttp(port, "GET",
+                                                         redirect.substr(redirect.find('/', listener.size())));
         EXPECT_EQ(page.status, 200) << page.body;
     }
 
@@ -858,7 +869,8 @@ protected:
                                    "{\"authorization_url\": \"" + authorization.authorizationEndpoint() +
                                        "\", \"token_url\": \"" + authorization.tokenEndpoint() +
                                        "\", \"scopes\": [\"openid\", \"mail\"], \"client_id\": \"" + options.clientId +
-                                       "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" + options.redirectUri + "\"}"));
+                                       "\", \"sasl\": \"xoauth2\", \"redirect_uri\": \"" + options.redirectUri +
+                                       "\"}"));
         control<QLineEdit>("EmailField").setText(QString::fromStdString(options.email));
         click("AddButton");
         ASSERT_TRUE(test::runUntil([this] { return !dialog.guessing(); }));

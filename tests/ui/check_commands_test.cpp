@@ -98,8 +98,11 @@ public:
 };
 
 // Two spam messages (0 and 3), one wanted (1), two unknown (2 and 4).
-const std::string kInboxText = test::inboxPageText(
-    {{"Eve", "Cheap pills"}, {"Ann Lee", "Lunch"}, {"Carl", "Holiday photos"}, {"Bob", "Free pills"}, {"Dana", "Budget"}});
+const std::string kInboxText = test::inboxPageText({{"Eve", "Cheap pills"},
+                                                    {"Ann Lee", "Lunch"},
+                                                    {"Carl", "Holiday photos"},
+                                                    {"Bob", "Free pills"},
+                                                    {"Dana", "Budget"}});
 
 using Rows = test::PaneRows;
 
@@ -161,10 +164,7 @@ protected:
         test::toolButton(*window, names::kStartLoopButton).click();
         return answers.dropWaitingSteps() == 0;
     }
-    static void clickOk(IntervalDialog& d)
-    {
-        QTest::mouseClick(d.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-    }
+    static void clickOk(IntervalDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("Button1"), Qt::LeftButton); }
     static void clickCancel(IntervalDialog& d)
     {
         QTest::mouseClick(d.findChild<QPushButton*>("Button2"), Qt::LeftButton);
@@ -212,8 +212,7 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         bool loopLeftAlone; // Timer1 and "Start Chk" as they were
     };
     const Case cases[] = {
-        {"inbox, loop on", kInbox, true,
-         {"folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"}, true, true},
+        {"inbox, loop on", kInbox, true, {"folderviewmsg0checkbox", "folderviewmsg3checkbox", "deletetop"}, true, true},
         {"another page, loop on", "http://mail.example/ym/Compose", true, {}, false, true},
         {"inbox, loop off", kInbox, false, {}, false, false},
     };
@@ -237,10 +236,9 @@ TEST_F(CheckCommandsTest, ALoadedInboxIsCheckedOnlyWhileTheLoopIsOn)
         EXPECT_EQ(page.clicks, c.clicks) << c.what;
         if (c.checked) {
             EXPECT_EQ(paneRows(), (Rows{{"Carl", "holiday photos"}, {"Dana", "budget"}})) << c.what;
-            EXPECT_EQ(logText(),
-                      "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
-                      "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
-                      "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n")
+            EXPECT_EQ(logText(), "Spam[12/15/2026]: Eve->cheap pills ||| Rule: spam_list=cheap partial match\r\n"
+                                 "NoSp[12/15/2026]: Ann Lee->lunch ||| Rule: Friends_list=Ann Lee perfect match\r\n"
+                                 "Spam[12/15/2026]: Bob->free pills ||| Rule: spam_list=pills partial match\r\n")
                 << c.what;
             EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 2") << c.what;
         } else {
@@ -682,7 +680,8 @@ TEST(CheckCommandsOnTheEngine, ALoadedInboxWithFramesIsCheckedOnce)
     test::writeFileBytes(folder.file("inbox.html"),
                          "<script>function record(e) { document.getElementById('clicks').textContent += e.id + ' '; }"
                          "</script><div id=clicks></div><input type=button id=deletetop onclick=record(this)>"
-                         "<table>" + rows + "</table><iframe src=inbox-frame.html></iframe>");
+                         "<table>" +
+                             rows + "</table><iframe src=inbox-frame.html></iframe>");
     const test::PageLoads pages(window.browser());
     test::toolButton(window, names::kStartLoopButton).defaultAction()->setChecked(true);
     const QUrl inbox = QUrl::fromLocalFile(QString::fromStdString(folder.file("inbox.html")));

@@ -42,8 +42,8 @@ TEST(CheckEndToEnd, TheLoopDeletesTheSpamOfTheDemoMailboxAndKeepsTheRest)
     for (const demo::Message& message : afterPress.messages()) {
         const std::string title = text::lowerAscii(message.mail.title);
         if (message.mail.kind == demo::MailKind::Spam)
-            spamLines.push_back(std::string("Spam[") + test::DemoCheckRun::kDayStamp + "]: " +
-                                message.mail.sender + "->" + title + " |||");
+            spamLines.push_back(std::string("Spam[") + test::DemoCheckRun::kDayStamp + "]: " + message.mail.sender +
+                                "->" + title + " |||");
         else if (!checking::matchesAnyRule(rules, title, message.mail.sender)) {
             unknownTitles.push_back(title);
             unknownSenders.push_back(message.mail.sender);
@@ -61,9 +61,12 @@ TEST(CheckEndToEnd, TheLoopDeletesTheSpamOfTheDemoMailboxAndKeepsTheRest)
     // deleted, which reloads the inbox once more. The next press is a minute away.
     MainWindow& window = run.window();
     const auto spamLeft = [&server] { return idsOf(server.mailbox(), demo::MailKind::Spam); };
-    ASSERT_TRUE(runUntil([&] { return server.mailbox().waitingCount() < demo::Mailbox::seeded().waitingCount()
-                                      && spamLeft().empty() && run.pages().count() >= 4; },
-                         45s))
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return server.mailbox().waitingCount() < demo::Mailbox::seeded().waitingCount() && spamLeft().empty() &&
+                   run.pages().count() >= 4;
+        },
+        45s))
         << "spam left: " << spamLeft().size() << ", pages completed: " << run.pages().count();
     // The check of the reload after the deletion, too, has its turn.
     runFor(500ms);

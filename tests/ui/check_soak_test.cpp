@@ -112,10 +112,10 @@ void printMemoryHeading()
 // One line of figures, printed as soon as it is read, so a long run shows how it goes.
 void printMemory(const MemorySample& sample)
 {
-    std::cout << std::setw(6) << sample.passes << std::setw(7) << sample.inboxSize << std::fixed
-              << std::setprecision(1) << std::setw(9) << megabytes(sample.program.residentKb) << " ("
-              << std::setw(6) << megabytes(sample.program.proportionalKb) << ")" << std::setw(9)
-              << megabytes(sample.engineKb) << " (" << std::setw(6) << megabytes(sample.enginePssKb) << ") ";
+    std::cout << std::setw(6) << sample.passes << std::setw(7) << sample.inboxSize << std::fixed << std::setprecision(1)
+              << std::setw(9) << megabytes(sample.program.residentKb) << " (" << std::setw(6)
+              << megabytes(sample.program.proportionalKb) << ")" << std::setw(9) << megabytes(sample.engineKb) << " ("
+              << std::setw(6) << megabytes(sample.enginePssKb) << ") ";
     for (const auto& [name, kilobytes] : sample.engineKbByProcess)
         std::cout << ' ' << name << ' ' << megabytes(kilobytes);
     std::cout << std::endl;
@@ -199,8 +199,7 @@ TEST(CheckSoak, TheLoopKeepsDeletingArrivingSpamAndNeverTouchesWantedMail)
             deletedMessages.insert(message.mail.sender + "->" + text::lowerAscii(message.mail.title));
 
     EXPECT_GE(settled.checkCount(), passes);
-    EXPECT_THAT(idsOf(settled, demo::MailKind::Wanted),
-                ElementsAreArray(idsOf(delivered, demo::MailKind::Wanted)))
+    EXPECT_THAT(idsOf(settled, demo::MailKind::Wanted), ElementsAreArray(idsOf(delivered, demo::MailKind::Wanted)))
         << "every wanted message is kept, in its place";
 
     // One log line per deleted message, unless the oldest lines have made room for newer
@@ -236,9 +235,8 @@ TEST(CheckSoak, TheLoopKeepsDeletingArrivingSpamAndNeverTouchesWantedMail)
     EXPECT_THAT(run.boxes(), IsEmpty());
 
     std::cout << "soak: " << settled.checkCount() << " passes in "
-              << std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() << " s, "
-              << deletedIds.size() << " spam deleted, " << settled.messages().size()
-              << " wanted kept, " << lines.size() << " log lines\n";
+              << std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() << " s, " << deletedIds.size()
+              << " spam deleted, " << settled.messages().size() << " wanted kept, " << lines.size() << " log lines\n";
 }
 
 // The memory figures above come from every process below the test's own: its children and

@@ -29,8 +29,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,29 +72,37 @@ const DialogCase& dialogCase(std::string_view name)
 const std::vector<DialogCase>& dialogCases()
 {
     static const std::vector<DialogCase> cases = {
-        {"add", QSize(363, 79), [](SettingsStore&) { return std::make_unique<AddDialog>(); },
+        {"add",
+         QSize(363, 79),
+         [](SettingsStore&) { return std::make_unique<AddDialog>(); },
          {"Edit1", "Button1", "Button2", "CheckBox2", "CheckBox1"}},
-        {"Edit_Window", QSize(275, 88),
+        {"Edit_Window",
+         QSize(275, 88),
          [](SettingsStore&) {
              auto dialog = std::make_unique<EditDialog>();
              dialog->load(QStringLiteral("an entry"), true);
              return dialog;
          },
          {"Edit1", "CheckBox1", "Button1", "Button2"}},
-        {"Add_filter", QSize(373, 178), [](SettingsStore&) { return std::make_unique<AddFilterDialog>(); },
-         {"Edit1", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CheckBox1", "CheckBox2",
-          "Button1", "Button2"}},
-        {"Form3", QSize(323, 58),
+        {"Add_filter",
+         QSize(373, 178),
+         [](SettingsStore&) { return std::make_unique<AddFilterDialog>(); },
+         {"Edit1", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CheckBox1", "CheckBox2", "Button1",
+          "Button2"}},
+        {"Form3",
+         QSize(323, 58),
          [](SettingsStore& settings) { return std::make_unique<IntervalDialog>(settings); },
          {"SpinEdit1", "Button1", "Button2"}},
-        {"AboutBox", QSize(309, 187),
+        {"AboutBox",
+         QSize(309, 187),
          [](SettingsStore&) {
              auto box = std::make_unique<AboutBox>();
              box->setMakerWebSite(QStringLiteral("https://quellix.example.org/"));
              return box;
          },
          {"OKButton"}},
-        {"MailAccountsDialog", QSize(460, 360),
+        {"MailAccountsDialog",
+         QSize(460, 360),
          [](SettingsStore& settings) { return std::make_unique<AccountsDialogWithItsStore>(settings); },
          {"AccountList", "RemoveButton", "EmailField", "AddButton", "SecurityField", "HostField", "PortField",
           "UserField", "SignInField", "PasswordField", "MailboxField", "TestButton", "SaveButton", "CloseButton"}},
@@ -109,8 +117,9 @@ std::vector<QWidget*> controls(QDialog& dialog)
     std::vector<QWidget*> found;
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {
         const bool innerPart = qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr;
-        if (!innerPart && (qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr
-                           || qobject_cast<QAbstractSpinBox*>(widget) != nullptr))
+        if (!innerPart &&
+            (qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr ||
+             qobject_cast<QAbstractSpinBox*>(widget) != nullptr))
             found.push_back(widget);
     }
     return found;
@@ -166,8 +175,9 @@ TEST_F(DialogsOnAnyDesktopTest, GrowWithTheFontAndCutNothingOff)
             EXPECT_TRUE(test::atLeast(dialog->size(), c.drawnSize));
             std::vector<QWidget*> shown;
             for (QWidget* widget : dialog->findChildren<QWidget*>()) {
-                if (widget->isVisible() && (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr
-                                            || std::ranges::count(controls(*dialog), widget) != 0))
+                if (widget->isVisible() &&
+                    (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr ||
+                     std::ranges::count(controls(*dialog), widget) != 0))
                     shown.push_back(widget);
             }
             for (QWidget* widget : shown) {
@@ -251,7 +261,8 @@ TEST_F(DialogsOnAnyDesktopTest, DrawnColoursOnALightPaletteAndADarkPalettesOwnOn
             SCOPED_TRACE(std::string(look.name) + " in " + p.name);
             dialog->setPalette(p.palette);
             if (p.pictureSuffix != nullptr)
-                test::saveDocsPicture(*dialog, QString::fromLatin1(look.picture) + QString::fromLatin1(p.pictureSuffix));
+                test::saveDocsPicture(*dialog,
+                                      QString::fromLatin1(look.picture) + QString::fromLatin1(p.pictureSuffix));
             const QImage picture = dialog->grab().toImage();
             const QPoint end = look.endsAtTheRight ? QPoint(picture.width() - 1, 0) : QPoint(0, picture.height() - 1);
             for (const auto& [at, expected] : {std::pair{QPoint(0, 0), p.start}, std::pair{end, p.end}}) {
@@ -276,8 +287,8 @@ TEST_F(DialogsOnAnyDesktopTest, TheAboutLinkReadsOnItsBandsAndLooksLikeALinkOnEi
         box->setPalette(palette);
         const QColor text = box->findChild<QLabel*>(QStringLiteral("Label1"))->palette().color(QPalette::WindowText);
         const test::TextReading reading = test::readText(*box, *link, QPalette::WindowText);
-        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " link "
-                     + reading.text.name().toStdString());
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " link " +
+                     reading.text.name().toStdString());
         EXPECT_GE(reading.worstContrast, 4.5);
         EXPECT_LE(reading.closestToText, 48);
         // Not the text colour of the words around it: the link stands out by colour too.
@@ -330,10 +341,11 @@ TEST_F(DialogsOnAnyDesktopTest, TabWalksTheControlsInTheirDrawnOrder)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<QDialog> dialog = show(c);
         std::vector<QString> walked;
-        for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get(); widget = widget->nextInFocusChain()) {
+        for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get();
+             widget = widget->nextInFocusChain()) {
             // Tab passes over what the dialog hides in its present state.
-            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(dialog.get())
-                && !widget->objectName().startsWith(QLatin1String("qt_")))
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(dialog.get()) &&
+                !widget->objectName().startsWith(QLatin1String("qt_")))
                 walked.push_back(widget->objectName());
         }
         EXPECT_EQ(walked, c.tabOrder);

@@ -55,9 +55,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quellix::ui {
@@ -182,8 +182,8 @@ protected:
         QObject::disconnect(&window->browser(), &browser::WebBrowser::documentComplete, window.get(), nullptr);
         intervalDialog = std::make_unique<IntervalDialog>(*settings);
         editCommands = std::make_unique<RuleEditCommands>(*window, addDialog, editDialog, addFilterDialog);
-        checkCommands = std::make_unique<CheckCommands>(*window, *intervalDialog,
-                                                        checking::kMillisecondsPerMinute, &page);
+        checkCommands = std::make_unique<CheckCommands>(*window, *intervalDialog, checking::kMillisecondsPerMinute,
+                                                        &page);
     }
 
     void startProgram()
@@ -409,12 +409,11 @@ TEST_P(WriteFaultTest, EachWriteGivesTheProgramsTextAndLeavesEveryFileWhole)
         boxes.clear();
         run();
         const QString countFailure = "Today's count of deleted spam could not be saved (" + text + ").";
-        EXPECT_EQ(boxes, std::vector<QString>{GetParam().logHasRoom
-                                                  ? countFailure
-                                                  : "The log file \"" + QString::fromStdString(logFile()) +
-                                                        "\" could not be written (" + text +
-                                                        "): it holds none of this check's decisions.\n" +
-                                                        countFailure});
+        EXPECT_EQ(boxes, std::vector<QString>{
+                             GetParam().logHasRoom
+                                 ? countFailure
+                                 : "The log file \"" + QString::fromStdString(logFile()) + "\" could not be written (" +
+                                       text + "): it holds none of this check's decisions.\n" + countFailure});
         EXPECT_EQ(window->statusText(StatusPanel::DayCount), "Current day: 0");
     }
     auto expected = before;
@@ -441,8 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteFaultCase{FaultKind::FoldersShut, "FoldersReadOnlyWithoutRootsFileCapabilities",
                                      "File access denied"},
                       WriteFaultCase{FaultKind::DiskFull, "DiskFullOnA64KiBTmpfs", "Disk full", true},
-                      WriteFaultCase{FaultKind::FileSizeLimit, "FileSizeLimitWithSigxfszIgnored",
-                                     "File too large"}),
+                      WriteFaultCase{FaultKind::FileSizeLimit, "FileSizeLimitWithSigxfszIgnored", "File too large"}),
     [](const ::testing::TestParamInfo<WriteFaultCase>& faultCase) { return std::string(faultCase.param.name); });
 
 // --- a rule file replaced by a folder -------------------------------------------------------
@@ -502,8 +500,7 @@ TEST_F(FileFaultsTest, AReadOnlyRuleFileAtStartIsToldAndNoListLeftUnreadIsWritte
         bool reached = false;
         for (const RuleListId id : kAllRuleLists) {
             reached = reached || id == readOnly;
-            EXPECT_EQ(window->ruleBook()[id], reached ? RuleList{} : kUsedLists[id])
-                << ruleFileName(id);
+            EXPECT_EQ(window->ruleBook()[id], reached ? RuleList{} : kUsedLists[id]) << ruleFileName(id);
         }
 
         // An entry dropped on every list: the lists read at start are saved with it; a list
@@ -565,10 +562,9 @@ TEST_F(FileFaultsTest, AHalfWrittenSettingsFileIsSetAsideAndTheProgramStartsWith
             // The cut line is the file's last.
             const auto line = std::count(c.bytes.begin(), c.bytes.end(), '\n') + 1;
             EXPECT_EQ(*settings->loadProblem(),
-                      "The settings file \"" + settingsFile() + "\" could not be read (line " +
-                          std::to_string(line) +
-                          ": a byte list is not two-digit hex bytes separated by commas); it was kept as \"" +
-                          kept + "\" and Quellix starts with default settings.");
+                      "The settings file \"" + settingsFile() + "\" could not be read (line " + std::to_string(line) +
+                          ": a byte list is not two-digit hex bytes separated by commas); it was kept as \"" + kept +
+                          "\" and Quellix starts with default settings.");
             EXPECT_EQ(test::readFileBytes(kept), c.bytes);
             EXPECT_FALSE(std::filesystem::exists(settingsFile()));
         } else {

@@ -155,10 +155,11 @@ TEST_F(IntervalDialogTest, TheKeptValueIsReadAtTheFirstShowingOnly)
     IntervalDialog dialog(settings);
     EXPECT_EQ(dialog.minutes(), 15); // not yet shown
     int shown = 0;
-    EXPECT_EQ(showAnswering(dialog, [&shown](IntervalDialog& d) {
-                  shown = d.minutes();
-                  d.close();
-              }),
+    EXPECT_EQ(showAnswering(dialog,
+                            [&shown](IntervalDialog& d) {
+                                shown = d.minutes();
+                                d.close();
+                            }),
               IntervalDialog::kAbort);
     EXPECT_EQ(shown, 120);
 

@@ -109,12 +109,14 @@ public:
             report.states.push_back(row == rows.end() ? checking::RowSelectState::Missing
                                                       : checking::RowSelectState::Selected);
         }
-        report.pressed = std::all_of(report.states.begin(), report.states.end(),
-                                     [](checking::RowSelectState s) { return s == checking::RowSelectState::Selected; });
+        report.pressed = std::all_of(report.states.begin(), report.states.end(), [](checking::RowSelectState s) {
+            return s == checking::RowSelectState::Selected;
+        });
         if (report.pressed) {
             for (const checking::RowSelectRequest& request : requests) {
                 report.removed.push_back(request.identity);
-                std::erase_if(rows, [&](const mailpage::LayoutRow& shown) { return shown.identity == request.identity; });
+                std::erase_if(rows,
+                              [&](const mailpage::LayoutRow& shown) { return shown.identity == request.identity; });
             }
             if (site.tellsDeleteOutcome())
                 report.deleteOutcome = told;
@@ -186,7 +188,9 @@ protected:
     void startLoop()
     {
         test::DialogAnswers answers{dialog.get()};
-        answers.then([](QDialog& shown) { QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
+        answers.then([](QDialog& shown) {
+            QTest::mouseClick(shown.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
         test::toolButton(*window, names::kStartLoopButton).click();
         ASSERT_EQ(answers.dropWaitingSteps(), 0U) << "the interval dialog did not open";
         ASSERT_TRUE(startCheck().isChecked());

@@ -24,9 +24,13 @@ TEST(MailboxDescriptionTextTest, EachFactIsToldInItsOwnLine)
          "Trash: \"Corbeille \xC3\xA0 papier\"\n"
          "Moving to the Trash: in one step (MOVE)\n"
          "New mail: reported at once (IDLE)\n"},
-        {{"127.0.0.1:1143", Security::Plain, "Entw\xC3\xBC" "rfe", 2, "Trash", false, false, false},
+        {{"127.0.0.1:1143", Security::Plain,
+          "Entw\xC3\xBC"
+          "rfe",
+          2, "Trash", false, false, false},
          "Server: 127.0.0.1:1143, no encryption (this computer only)\n"
-         "Mailbox \"Entw\xC3\xBC" "rfe\": 2 messages\n"
+         "Mailbox \"Entw\xC3\xBC"
+         "rfe\": 2 messages\n"
          "Trash: none yet; \"Trash\" will be created when the first message is removed\n"
          "Moving to the Trash: copy, then remove (the server has no MOVE)\n"
          "New mail: found by asking now and then (the server has no IDLE)\n"},

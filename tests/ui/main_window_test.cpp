@@ -27,8 +27,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStyle>
 #include <QSplitter>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -85,11 +85,11 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
     const auto window = makeWindow();
     EXPECT_EQ(window->objectName(), "Form1");
     EXPECT_EQ(window->windowTitle(), "Quellix");
-    for (const char* name : {"mWB", "lv", "sender_lv", "spam_lv", "ListView1", "ListView2", "ListView3",
-                             "Panel1", "Panel2", "Panel3", "Splitter1", "Splitter2", "Splitter3",
-                             "Splitter4", "Splitter5", "Splitter6", "ToolBar1", "StatusBar1", "MainMenu1",
-                             "Timer1", "StatusBarTimer", "JvTrayIcon1", "TrayMenu", "PopupMenu1",
-                             "PopupMenu2", "PopupMenu3", "PopupMenu4", "ToolButton8"})
+    for (const char* name :
+         {"mWB",         "lv",        "sender_lv",  "spam_lv",    "ListView1",  "ListView2",  "ListView3",
+          "Panel1",      "Panel2",    "Panel3",     "Splitter1",  "Splitter2",  "Splitter3",  "Splitter4",
+          "Splitter5",   "Splitter6", "ToolBar1",   "StatusBar1", "MainMenu1",  "Timer1",     "StatusBarTimer",
+          "JvTrayIcon1", "TrayMenu",  "PopupMenu1", "PopupMenu2", "PopupMenu3", "PopupMenu4", "ToolButton8"})
         EXPECT_NE(window->findChild<QObject*>(name), nullptr) << name;
 
     const struct {
@@ -98,7 +98,8 @@ TEST_F(MainWindowTest, EveryControlIsThereByName)
         const char* hint;
     } buttons[] = {
         {"ToolButton1", "Yahoo", "Go to Yahoo mail page."},
-        {"ToolButton3", "Get info", "Get emails info from inbox page or if you are in address list page this will get all your contact names."},
+        {"ToolButton3", "Get info",
+         "Get emails info from inbox page or if you are in address list page this will get all your contact names."},
         {"ToolButton14", "Unkn Only", "Show only  unknown senders and emails."},
         {"ToolButton4", "Add", "Add a spam filter"},
         {"ToolButton2", "Run", "Delete spam from current web page. (Ctrl+R)"},
@@ -383,7 +384,8 @@ TEST_F(MainWindowTest, TheRepeatedCommandsHaveTheirKeys)
         QTest::keySequence(QApplication::focusWidget(), keys[pressed].key);
         // That command once, and no other.
         for (std::size_t i = 0; i < std::size(keys); ++i)
-            EXPECT_EQ(triggered[i]->count(), i <= pressed ? 1 : 0) << name << " then " << keys[i].command->objectName().toStdString();
+            EXPECT_EQ(triggered[i]->count(), i <= pressed ? 1 : 0)
+                << name << " then " << keys[i].command->objectName().toStdString();
     }
     // The keys the menus show beside their items.
     EXPECT_EQ(actions.help->shortcut(), QKeySequence(QKeySequence::HelpContents));
@@ -739,9 +741,9 @@ TEST(MessageBoxes, AFullStopFollowsWhatSortsAfterAFullStop)
         const char* shown;
     };
     const Case cases[] = {
-        {"Disk full", "Disk full."},   {"Done.", "Done."},     {"Wait !", "Wait !"},
-        {"(see log)", "(see log)"},    {"file 7", "file 7."},  {"", ""},
-        {"a,", "a,"},                  {"path/", "path/."},    {"caf\u00e9", "caf\u00e9."},
+        {"Disk full", "Disk full."}, {"Done.", "Done."}, {"Wait !", "Wait !"}, {"(see log)", "(see log)"},
+        {"file 7", "file 7."},       {"", ""},           {"a,", "a,"},         {"path/", "path/."},
+        {"caf\u00e9", "caf\u00e9."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(withFullStop(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;

@@ -5,10 +5,10 @@
 #include "ui/page_info_commands.h"
 
 #include "browser/web_browser.h"
-#include "support/window_controls.h"
 #include "support/file_bytes.h"
 #include "support/page_loads.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -34,30 +34,28 @@ using Strings = std::vector<std::string>;
 
 constexpr auto kPageLoadBound = 30s;
 
-const QString kSendersCaption =
-    QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
+const QString kSendersCaption = QStringLiteral("Senders - Double click or drag and drop to add to Friends section.");
 const QString kContactsCaption =
     QStringLiteral("Contact list - Double click or drag and drop to add to Friends section.");
 
-std::string messageRow(int n, const std::string& sender, const std::string& anchorAttributes,
-                       const std::string& title)
+std::string messageRow(int n, const std::string& sender, const std::string& anchorAttributes, const std::string& title)
 {
     const std::string id = "folderviewmsg" + std::to_string(n);
-    return "<tr class=\"" + std::string(n % 2 == 0 ? "msgnew" : "msgold") + "\"><td><input type=\"checkbox\" id=\"" + id
-           + "checkbox\"></td><td>" + sender + "</td><td><a id=\"" + id + "\"" + anchorAttributes
-           + " href=\"#m\">" + title + "</a></td></tr>\n";
+    return "<tr class=\"" + std::string(n % 2 == 0 ? "msgnew" : "msgold") + "\"><td><input type=\"checkbox\" id=\"" +
+           id + "checkbox\"></td><td>" + sender + "</td><td><a id=\"" + id + "\"" + anchorAttributes + " href=\"#m\">" +
+           title + "</a></td></tr>\n";
 }
 
 std::string page(const std::string& body)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Mail</title></head><body>" + body
-           + "</body></html>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Mail</title></head><body>" + body +
+           "</body></html>";
 }
 
-const std::string kInboxRows = "<table>\n" + messageRow(0, "Ann Lee", "", "Cheap Offer")
-                               + messageRow(1, "Bob Smith", "", "Meeting MONDAY")
-                               + messageRow(2, "Carl Jones", "", "Your Invoice")
-                               + messageRow(3, "Dora", "", "Lunch?") + "</table>\n";
+const std::string kInboxRows = "<table>\n" + messageRow(0, "Ann Lee", "", "Cheap Offer") +
+                               messageRow(1, "Bob Smith", "", "Meeting MONDAY") +
+                               messageRow(2, "Carl Jones", "", "Your Invoice") + messageRow(3, "Dora", "", "Lunch?") +
+                               "</table>\n";
 
 const std::string kContactSpans = "<div><span class=\"contactname\">Ann Lee<br></span>"
                                   "<span class=\"contactname\">BOB Smith<br></span>"
@@ -167,8 +165,8 @@ TEST_F(PageInfoCommandsTest, UnknOnlyOnTheInboxListsTheMessagesNoRuleKnowsTitles
 
 TEST_F(PageInfoCommandsTest, AnAnchorNamingTwoMessagesIsOneTitleForGetInfoAndTwoForUnknOnly)
 {
-    open("inbox.html", page("<table>\n" + messageRow(0, "Ann Lee", " name=\"xid=folderviewmsg7\"", "Twice Named")
-                            + messageRow(1, "Bob", "", "Once") + "</table>\n"));
+    open("inbox.html", page("<table>\n" + messageRow(0, "Ann Lee", " name=\"xid=folderviewmsg7\"", "Twice Named") +
+                            messageRow(1, "Bob", "", "Once") + "</table>\n"));
     getInfo();
     EXPECT_EQ(titles(), (Strings{"Twice Named", "Once"}));
     EXPECT_EQ(senders(), (Strings{"Ann Lee", "Bob"}));

@@ -33,11 +33,9 @@ TEST(PaletteColours, APaletteIsDarkByItsWindowColour)
         QColor text;
         bool dark;
     } cases[] = {
-        {QColor(0xef, 0xef, 0xef), Qt::black, false},
-        {QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xee), true},
+        {QColor(0xef, 0xef, 0xef), Qt::black, false}, {QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xee), true},
         {QColor(0x80, 0x80, 0x80), Qt::black, false}, // the middle counts as light
-        {QColor(0x7f, 0x7f, 0x7f), Qt::white, true},
-        {QColor(0, 0, 0x80), Qt::white, true}, // navy
+        {QColor(0x7f, 0x7f, 0x7f), Qt::white, true},  {QColor(0, 0, 0x80), Qt::white, true}, // navy
     };
     for (const auto& c : cases) {
         QPalette palette;

@@ -55,7 +55,8 @@ inline std::string rawMail(const WebmailMail& mail, int number)
 {
     return "From: " + mail.from + "\r\nTo: tester@example.org\r\nSubject: " + mail.subject +
            "\r\nDate: Mon, 14 Dec 2026 09:" + (number < 10 ? "0" : "") + std::to_string(number % 60) +
-           ":00 +0000\r\nMessage-ID: <" + std::to_string(number) + "@example.org>\r\n"
+           ":00 +0000\r\nMessage-ID: <" + std::to_string(number) +
+           "@example.org>\r\n"
            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
 }
 
@@ -102,7 +103,8 @@ public:
         evaluate(QStringLiteral("document.getElementById('rcmloginuser').value = '%1';"
                                 "document.getElementById('rcmloginpwd').value = '%2';"
                                 "document.getElementById('rcmloginsubmit').click();")
-                     .arg(QString::fromStdString(mail_.options().user), QString::fromStdString(mail_.options().password)));
+                     .arg(QString::fromStdString(mail_.options().user),
+                          QString::fromStdString(mail_.options().password)));
         const auto listed = [&] {
             const browser::LayoutPageRead shown = read();
             return shown.state == browser::LayoutPageRead::State::Inbox && !shown.listBusy && shown.rows.size() == rows;
@@ -143,10 +145,7 @@ public:
     void pressRun() { toolButton(window(), ui::object_names::kRunButton).click(); }
 
     // What the status bar says of the last check of the page.
-    QString checkResult()
-    {
-        return controlNamed<QLabel>(window(), QStringLiteral("CheckResultPanel")).text();
-    }
+    QString checkResult() { return controlNamed<QLabel>(window(), QStringLiteral("CheckResultPanel")).text(); }
 
     // The subjects of `mailbox`'s messages, sorted; a mailbox that does not exist holds none.
     std::vector<std::string> subjectsIn(const std::string& mailbox) const

@@ -27,13 +27,13 @@ namespace quellix::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAreArray;
 using test::RoundcubeCheckRun;
 using test::runFor;
 using test::runUntil;
 using test::WebmailMail;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 // A loop minute in these tests: long enough for a pass on a loaded machine, short enough to
 // see a few of them.

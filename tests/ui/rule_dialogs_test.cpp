@@ -193,7 +193,8 @@ TEST_F(RuleDialogsTest, TheAddFilterDialogAsDesigned)
     const char* const names[] = {"Spam list", "Not spam list", "Friends list", "Not friend list"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("Label%1").arg(i + 2).toLatin1().constData()).text(), names[i]);
-        EXPECT_FALSE(child<QRadioButton>(dialog, QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData()).isChecked());
+        EXPECT_FALSE(
+            child<QRadioButton>(dialog, QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData()).isChecked());
     }
     EXPECT_EQ(dialog.chosenList(), std::nullopt);
     EXPECT_TRUE(dialog.exactMatch());

@@ -6,17 +6,17 @@
 #include "ui/rule_edit_commands.h"
 
 #include "rules/rule_file.h"
-#include "support/window_controls.h"
 #include "support/dialog_answers.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
 #include "support/file_capabilities.h"
 #include "support/main_window_readers.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/add_dialog.h"
 #include "ui/add_filter_dialog.h"
-#include "ui/edit_dialog.h"
 #include "ui/dragged_entries.h"
+#include "ui/edit_dialog.h"
 #include "ui/harvest_pane_view.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -44,10 +44,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quellix::ui {
@@ -127,10 +127,7 @@ protected:
         return list(id).dropFrom(&window->titlesPane(), *draggedEntriesData(dropped));
     }
 
-    static void select(RuleListView& view, std::initializer_list<std::size_t> rows)
-    {
-        view.selectRows(rows);
-    }
+    static void select(RuleListView& view, std::initializer_list<std::size_t> rows) { view.selectRows(rows); }
 
     static void select(HarvestPaneView& pane, std::initializer_list<int> rows)
     {
@@ -589,7 +586,8 @@ TEST_F(RuleEditCommandsTest, ADropCopiesTheSelectedEntriesOfAnySourceInListOrder
     // Onto itself: copies appended.
     select(notSpam, {0});
     EXPECT_TRUE(notSpam.dropFrom(&notSpam, *notSpam.dragData()));
-    EXPECT_EQ(entriesOf(RuleListId::NotSpam), (RuleList{{"Invoice", false}, {"skip", true}, {"Meeting", true}, {"Invoice", false}}));
+    EXPECT_EQ(entriesOf(RuleListId::NotSpam),
+              (RuleList{{"Invoice", false}, {"skip", true}, {"Meeting", true}, {"Invoice", false}}));
 
     // The window saved every change.
     EXPECT_EQ(onDisk(RuleListId::Spam), entriesOf(RuleListId::Spam));
@@ -828,7 +826,8 @@ TEST_F(RuleEditCommandsTest, AFileThatCannotBeReadAnyMoreIsToldOnceAndNeverWritt
     }
 
     const QString path = QString::fromStdString(ruleFile(RuleListId::Friends));
-    EXPECT_EQ(boxes, std::vector<QString>{"The rule file \"" + path + "\" changed on disk and cannot be read (File "
+    EXPECT_EQ(boxes, std::vector<QString>{"The rule file \"" + path +
+                                          "\" changed on disk and cannot be read (File "
                                           "access denied). Until Quellix starts again, its list is not saved and no "
                                           "check is made."});
     EXPECT_TRUE(entriesOf(RuleListId::Friends).empty());
@@ -978,10 +977,16 @@ TEST_F(RuleEditCommandsTest, AnEntryJustAddedTakesItsRowsOutOfThePanesWhicheverW
          },
          {{"Bob", "Lunch"}}},
         // As a dialog adds what was typed: lower-cased, in any list.
-        {"an entry typed in another case", [&] { window->ruleBook().append(RuleListId::Friends, {{"cheap offer", false}}); },
+        {"an entry typed in another case",
+         [&] {
+             window->ruleBook().append(RuleListId::Friends, {{"cheap offer", false}});
+         },
          {{"Bob", "Lunch"}}},
         // Only the entry's own text is known: a part of it, or a sender's address, is no name.
-        {"a partial entry", [&] { window->ruleBook().append(RuleListId::Spam, {{"cheap", false}}); },
+        {"a partial entry",
+         [&] {
+             window->ruleBook().append(RuleListId::Spam, {{"cheap", false}});
+         },
          {{"Ann Lee", "Cheap Offer"}, {"Bob", "Lunch"}}},
         {"the sender's address",
          [&] {

@@ -89,7 +89,8 @@ TEST_F(RuleListModelTest, ARowShowsTheEntrysTextAndItsFlag)
         const QModelIndex index = model.index(r.row);
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), r.shown);
         EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), r.check);
-        EXPECT_TRUE(model.flags(index).testFlags(Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled | Qt::ItemIsSelectable));
+        EXPECT_TRUE(model.flags(index).testFlags(Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+                                                 Qt::ItemIsSelectable));
         EXPECT_FALSE(model.flags(index).testFlag(Qt::ItemIsEditable));
     }
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Title");

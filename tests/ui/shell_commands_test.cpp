@@ -9,8 +9,8 @@
 #include "platform/file_io.h"
 #include "support/file_bytes.h"
 #include "support/recording_desktop.h"
-#include "support/window_controls.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -18,12 +18,12 @@
 #include "ui/statistics_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -230,7 +230,7 @@ TEST_F(ShellCommandsTest, LogFileWithNoLogYetSaysSoInAPlainNotice)
     EXPECT_TRUE(desktop.files.empty());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text.toStdString(), "There is no log yet: Quellix starts \"" + folder.file("log.txt") +
-                                         "\" when a check first decides on a message.");
+                                               "\" when a check first decides on a message.");
     EXPECT_EQ(boxes[0].caption, "Quellix");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
 }

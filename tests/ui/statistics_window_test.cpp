@@ -51,7 +51,8 @@ std::vector<ShownLabel> shownAxisLabels(StatisticsWindow& window)
         const qreal margin = text->document()->documentMargin();
         const QRectF lines = text->boundingRect().adjusted(margin, margin, -margin, -margin);
         const QRect inView = view->mapFromScene(text->mapToScene(lines)).boundingRect();
-        shown.push_back({text->toPlainText(), QRect(view->viewport()->mapTo(&window, inView.topLeft()), inView.size())});
+        shown.push_back({text->toPlainText(),
+                         QRect(view->viewport()->mapTo(&window, inView.topLeft()), inView.size())});
     }
     return shown;
 }
@@ -120,18 +121,21 @@ TEST_F(StatisticsWindowTest, CloseAndEscapeCloseItWhereverTheFocusIs)
         const char* how;
         std::function<void(StatisticsWindow&)> act;
     } ways[] = {
-        {"Close", [](StatisticsWindow& w) {
+        {"Close",
+         [](StatisticsWindow& w) {
              auto* close = w.findChild<QPushButton*>(QStringLiteral("CloseButton"));
              ASSERT_NE(close, nullptr);
              EXPECT_EQ(close->text(), "Close");
              QTest::mouseClick(close, Qt::LeftButton);
          }},
-        {"Escape on the rules", [](StatisticsWindow& w) {
+        {"Escape on the rules",
+         [](StatisticsWindow& w) {
              auto* rules = w.findChild<QWidget*>(QStringLiteral("TopRules"));
              rules->setFocus();
              QTest::keyClick(rules, Qt::Key_Escape);
          }},
-        {"Escape on the chart", [](StatisticsWindow& w) {
+        {"Escape on the chart",
+         [](StatisticsWindow& w) {
              auto* chart = w.findChild<QWidget*>(QStringLiteral("DailySpamChart"));
              chart->setFocus();
              QTest::keyClick(chart, Qt::Key_Escape);

@@ -93,8 +93,7 @@ TEST_F(WindowLayoutStorageTest, ADamagedPositionIsReportedAndMissingValuesChange
     storage.save(window, {});
     // The text kept for this screen size is the one read first.
     const QSize screen = window.screen()->geometry().size();
-    const std::string twin = "NormPos(" + std::to_string(screen.width()) + "x" +
-                             std::to_string(screen.height()) + ")";
+    const std::string twin = "NormPos(" + std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ")";
     settings.write("Software\\Quellix", twin, std::string("garbage"));
     EXPECT_THROW(storage.restorePlacement(window), std::runtime_error);
 }
