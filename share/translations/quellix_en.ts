@@ -651,6 +651,10 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
         <source>No check was made, because the rule file &quot;%1&quot; could not be read at start: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No check was made, because the rule file &quot;%1&quot; could not be read when it changed on disk: checking without that list could delete wanted mail. Make the file readable and start Quellix again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quellix::ui::MainWindow</name>
@@ -892,6 +896,10 @@ A changed certificate can mean that someone else answers in the server&apos;s pl
     </message>
     <message>
         <source>The list was not saved, because its file &quot;%1&quot; changed on disk meanwhile. The list now shows what the file holds: make your change again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list was not saved, because its file &quot;%1&quot; could not be read when it changed on disk and is left as it is</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -104,6 +104,7 @@ void RuleBook::takeFromFile(RuleListId id, RuleList entries)
 void RuleBook::markUnread(RuleListId id)
 {
     readAtStart_[index(id)] = false;
+    lostInRun_[index(id)] = true;
     onDisk_[index(id)].reset();
 }
 

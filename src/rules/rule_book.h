@@ -72,6 +72,8 @@ public:
     bool wasReadAtStart(RuleListId id) const { return readAtStart_[index(id)]; }
     // The first list whose file was not read whole at start or at its last reload, if any.
     std::optional<RuleListId> listNotReadAtStart() const;
+    // The list's file was read whole at start but not when it changed on disk later in the run.
+    bool wasLostInRun(RuleListId id) const { return lostInRun_[index(id)]; }
     // The content changed since the list was loaded or last written.
     bool isUnwritten(RuleListId id) const { return unwritten_[index(id)]; }
 
@@ -136,6 +138,7 @@ private:
     std::string folder_;
     RuleLists lists_;
     std::array<bool, 4> readAtStart_{};
+    std::array<bool, 4> lostInRun_{};
     std::array<bool, 4> unwritten_{};
     // What each file held when the book last read or wrote it; none after a failed read.
     std::array<std::optional<FileImage>, 4> onDisk_{};

@@ -19,6 +19,13 @@ std::optional<QString> ListsNotReadRefusal::refusalText() const
     if (!unread)
         return std::nullopt;
     const std::string path = window_.programFolder() + std::string(ruleFileName(*unread));
+    if (window_.listLostInRun(*unread))
+        return QCoreApplication::translate(
+                   "quellix::ui::ListsNotReadRefusal",
+                   "No check was made, because the rule file \"%1\" could not be read when it changed on disk: "
+                   "checking without that list could delete wanted mail. Make the file readable and start "
+                   "Quellix again.")
+            .arg(QFile::decodeName(path.c_str()));
     return QCoreApplication::translate(
                "quellix::ui::ListsNotReadRefusal",
                "No check was made, because the rule file \"%1\" could not be read at start: checking "

@@ -441,9 +441,15 @@ void MainWindow::writeRuleList(RuleListId id)
     try {
         ruleBook_.write(id);
     } catch (const RuleListNotReadAtStart& refusal) {
+        const QString path = QFile::decodeName(refusal.path().c_str());
+        if (ruleBook_.wasLostInRun(id))
+            throw IoError(tr("The list was not saved, because its file \"%1\" could not be read when it changed on "
+                             "disk and is left as it is")
+                              .arg(path)
+                              .toStdString());
         throw IoError(tr("The list was not saved, because its file \"%1\" was not read at start and is left "
                          "as it is")
-                          .arg(QFile::decodeName(refusal.path().c_str()))
+                          .arg(path)
                           .toStdString());
     } catch (const RuleFileChangedOnDisk& refusal) {
         throw IoError(tr("The list was not saved, because its file \"%1\" changed on disk meanwhile. The list "

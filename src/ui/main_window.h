@@ -98,6 +98,8 @@ public:
     // The rule list whose file could not be read at start, if any: loading stopped there, so
     // it and the lists after it hold less than their files.
     std::optional<RuleListId> listNotReadAtStart() const { return ruleBook_.listNotReadAtStart(); }
+    // Such a list was read at start, and its file could not be read when it changed on disk.
+    bool listLostInRun(RuleListId id) const { return ruleBook_.wasLostInRun(id); }
     HarvestPaneView& titlesPane() { return *titlesPane_; }   // `lv`
     HarvestPaneView& sendersPane() { return *sendersPane_; } // `sender_lv`
     QTimer& loopTimer() { return *loopTimer_; }

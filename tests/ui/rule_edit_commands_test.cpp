@@ -2,6 +2,7 @@
 // Editing the rule lists on the main window as the user does it: the popup commands with
 // their dialogs, the keys, drops, double clicks and the toolbar "Add", and the files they
 // leave on disk.
+#include "ui/lists_not_read_refusal.h"
 #include "ui/object_names.h"
 #include "ui/rule_edit_commands.h"
 
@@ -838,8 +839,16 @@ TEST_F(RuleEditCommandsTest, AFileThatCannotBeReadAnyMoreIsToldOnceAndNeverWritt
     drop(RuleListId::Friends, {{"carl", true}});
     test::runFor(std::chrono::milliseconds(500));
     EXPECT_EQ(boxes, std::vector<QString>{"The list was not saved, because its file \"" + path +
-                                          "\" was not read at start and is left as it is."});
+                                          "\" could not be read when it changed on disk and is left as it is."});
     EXPECT_EQ(onDisk(RuleListId::Friends), imported);
+
+    // A check is refused in words of what happened in this run, not of the start.
+    boxes.clear();
+    EXPECT_TRUE(ListsNotReadRefusal(*window).refusesCommand());
+    EXPECT_EQ(boxes, std::vector<QString>{"No check was made, because the rule file \"" + path +
+                                          "\" could not be read when it changed on disk: checking without that "
+                                          "list could delete wanted mail. Make the file readable and start Quellix "
+                                          "again."});
 }
 
 // --- Edit > Undo ---------------------------------------------------------------------------
