@@ -48,6 +48,15 @@ void RuleBook::load()
     }
 }
 
+bool RuleBook::FileStamp::operator==(const FileStamp& other) const
+{
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
+           same(changed, other.changed);
+}
+
 RuleBook::FileImage RuleBook::imageOf(std::string_view bytes)
 {
     return {bytes.size(), std::hash<std::string_view>{}(bytes)};
@@ -61,9 +70,15 @@ bool RuleBook::reloadIfChanged(RuleListId id)
         return false;
     const std::string path = filePath(id);
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno == ENOENT || errno == ENOTDIR)
+    const bool stated = ::stat(path.c_str(), &info) == 0;
+    if (stated ? !S_ISREG(info.st_mode) : errno == ENOENT || errno == ENOTDIR)
         return false;
     const std::size_t slot = index(id);
+    std::optional<FileStamp> stamp;
+    if (stated)
+        stamp = FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    if (stamp && readStamp_[slot] == stamp)
+        return false;
     std::optional<ReadResult> file;
     try {
         file = readWholeFile(path, ReadAccess::ReadWrite);
@@ -75,8 +90,10 @@ bool RuleBook::reloadIfChanged(RuleListId id)
     if (!file)
         return false;
     const FileImage image = imageOf(file->bytes);
-    if (!file->errnoValue && onDisk_[slot] == image)
+    if (!file->errnoValue && onDisk_[slot] == image) {
+        readStamp_[slot] = stamp;
         return false;
+    }
     RuleList loaded;
     appendRuleRecords(loaded, file->bytes);
     takeFromFile(id, std::move(loaded));
@@ -86,6 +103,7 @@ bool RuleBook::reloadIfChanged(RuleListId id)
     }
     readAtStart_[slot] = true;
     onDisk_[slot] = image;
+    readStamp_[slot] = stamp;
     return true;
 }
 
@@ -106,6 +124,7 @@ void RuleBook::markUnread(RuleListId id)
     readAtStart_[index(id)] = false;
     lostInRun_[index(id)] = true;
     onDisk_[index(id)].reset();
+    readStamp_[index(id)].reset();
 }
 
 std::optional<RuleListId> RuleBook::listNotReadAtStart() const
@@ -288,6 +307,7 @@ void RuleBook::write(RuleListId id)
     const std::string image = encodeRuleRecords(lists_[id]);
     replaceFileAtomically(filePath(id), image, kUserOnlyFile);
     onDisk_[index(id)] = imageOf(image);
+    readStamp_[index(id)].reset();
 }
 
 void RuleBook::changed(RuleListId id)

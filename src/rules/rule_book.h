@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace quellix {
 
 class RuleListObserver;
@@ -124,6 +126,17 @@ private:
         bool operator==(const FileImage&) const = default;
     };
     static FileImage imageOf(std::string_view bytes);
+    // A file's identity and times as stat gives them: while they stay, its bytes are those read
+    // last, so the folder's frequent notices (the log is written beside the lists at every
+    // check) cost a stat each, not a read of four lists.
+    struct FileStamp {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        timespec changed;
+        bool operator==(const FileStamp& other) const;
+    };
 
     void appendLoaded(RuleListId id, const RuleList& entries);
     // The list becomes what its file holds (or what of it was read), with no history.
@@ -142,6 +155,9 @@ private:
     std::array<bool, 4> unwritten_{};
     // What each file held when the book last read or wrote it; none after a failed read.
     std::array<std::optional<FileImage>, 4> onDisk_{};
+    // The file's stamp as it was just before its bytes were last read; none after the book's
+    // own write, so that a change landing just after it is read, not taken for the book's.
+    std::array<std::optional<FileStamp>, 4> readStamp_{};
     std::array<RuleListObserver*, 4> observers_{};
     std::function<void(RuleListId)> changeHandler_;
     std::function<void()> historyHandler_;
