@@ -100,7 +100,12 @@ TEST_F(WindowSystem, TheFirstCloseIntoTheTrayIsToldOncePerUser)
         const xcb_window_t window = display.windowsOf(program).at(0).id;
         EXPECT_TRUE(waitFor([&] { return display.dockRequests() > docked; }));
         display.closeWindow(window);
-        const auto shown = [&] { return display.windowsOf(program); };
+        // The program's windows but its tray icon, which this tray never takes in.
+        const auto shown = [&] {
+            std::vector<test::ShownWindow> windows = display.windowsOf(program);
+            std::erase_if(windows, [&](const test::ShownWindow& w) { return display.isTrayIcon(w.id); });
+            return windows;
+        };
         EXPECT_TRUE(waitFor([&] {
             const std::vector<test::ShownWindow> now = shown();
             return std::none_of(now.begin(), now.end(), [&](const test::ShownWindow& w) { return w.id == window; });

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -187,12 +188,22 @@ public:
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
                 constexpr quint32 kRequestDock = 0;
-                if (message->type == opcode && message->data.data32[1] == kRequestDock)
+                if (message->type == opcode && message->data.data32[1] == kRequestDock) {
                     ++dockRequests_;
+                    trayIcons_.push_back(message->data.data32[2]);
+                }
             }
             std::free(event);
         }
         return dockRequests_;
+    }
+
+    // The icon windows that asked to be docked: this tray takes none in, so an icon may show
+    // as a window of its program's own.
+    bool isTrayIcon(xcb_window_t window)
+    {
+        dockRequests();
+        return std::find(trayIcons_.begin(), trayIcons_.end(), window) != trayIcons_.end();
     }
 
 private:
@@ -227,6 +238,7 @@ private:
     xcb_window_t root_ = 0;
     xcb_window_t trayWindow_ = 0;
     int dockRequests_ = 0;
+    std::vector<xcb_window_t> trayIcons_;
 };
 
 } // namespace quellix::test
