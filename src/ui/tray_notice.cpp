@@ -17,12 +17,13 @@ void TrayNotice::tellOnce(SettingsStore& settings, QSystemTrayIcon& icon)
 {
     if (settings.readNumber(kProgramKey, kTrayNoticeShownValue).value_or(0) != 0)
         return;
-    showDesktopNotice(icon, text());
+    // Kept before it shows: a program ended while the notice is on the screen has told it.
     try {
         settings.write(kProgramKey, kTrayNoticeShownValue, std::uint32_t{1});
     } catch (const IoError&) {
         // Told again at the next close rather than in a box over a window just put away.
     }
+    showDesktopNotice(icon, text());
 }
 
 } // namespace quellix::ui
